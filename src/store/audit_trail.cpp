@@ -1,0 +1,138 @@
+#include "store/audit_trail.h"
+
+#include <QSet>
+
+#include "store/helpers.h"
+#include "store/schema.h"
+
+namespace tolvane::store {
+namespace {
+
+// The first column is the table, the rest are its columns whose long texts are excerpted.
+const QSet<QString>& ExcerptedColumns() {
+  static const QSet<QString> columns = [] {
+    QSet<QString> set;
+    const QStringList lists[] = {
+        {"Crop", "DataProvider", "VerifiedBy", "Description", "Treatment", "BestPractices"},
+        {"CropSynonym", "Description"},
+        {"Pathogen", "Pathogen", "Description"},
+        {"PathogenSynonym", "Description"},
+        {"PathogenCrop", "Description", "Significance", "Symptoms", "BiologyTransmission",
+         "Detection_or_Indexing", "Treatment", "ParticleMorphology", "Cause",
+         "GeographicalDistribution"},
+        {"Link", "Description"}};
+    for (const QStringList& list : lists) {
+      for (qsizetype i = 1; i < list.size(); ++i) set.insert(list[0] + u'.' + list[i]);
+    }
+    return set;
+  }();
+  return columns;
+}
+
+}  // namespace
+
+std::pair<QString, QString> ChangeExcerpt(const QString& old_value, const QString& new_value) {
+  const qsizetype length_a = old_value.size();
+  const qsizetype length_b = new_value.size();
+  if (length_a < 256 && length_b < 256) return {old_value, new_value};
+
+  const qsizetype shorter = std::min(length_a, length_b);
+  qsizetype prefix = 0;
+  while (prefix < shorter && old_value[prefix] == new_value[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < shorter && old_value[length_a - 1 - suffix] == new_value[length_b - 1 - suffix]) {
+    ++suffix;
+  }
+
+  // Positions count from 1, as in the texts people read.
+  const qsizetype start = prefix < 16 ? 1 : prefix - 15;
+  const qsizetype end_a = suffix < 16 ? length_a : length_a - suffix + 15;
+  const qsizetype end_b = suffix < 16 ? length_b : length_b - suffix + 15;
+  // When the common beginning and ending overlap, the end can fall before the start: the
+  // excerpt is then empty.
+  const auto cut = [start](const QString& text, qsizetype end) {
+    return end < start ? QString() : text.mid(start - 1, end - start + 1);
+  };
+  return {cut(old_value, end_a), cut(new_value, end_b)};
+}
+
+bool StoresExcerpt(const QString& table, const QString& field) {
+  return ExcerptedColumns().contains(table + u'.' + field);
+}
+
+AuditTrail::AuditTrail(Connection& main, const Clock& clock, QString user)
+    : main_(main), clock_(clock), user_(std::move(user)) {}
+
+bool AuditTrail::WriteChange(const ColumnChange& change, const Stamps& stamps) {
+  const QVariant largest = main_.Scalar(QStringLiteral("SELECT MAX(ChangeID) AS ID FROM Change"));
+  if (!main_.Errors().empty()) return false;
+  const auto [from, to] = StoresExcerpt(change.table, change.field)
+                              ? ChangeExcerpt(change.old_value, change.new_value)
+                              : std::pair{change.old_value, change.new_value};
+  return main_.Run(
+      QStringLiteral("INSERT INTO Change (ChangeID, ChangeGUID, Table_, Field, From_, To_, "
+                     "ChangeOfGUID, ChangeOfID, ChangeUser, ChangeDate, ChangeTime) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      {largest.toLongLong() + 1, NewRecordGuid(), change.table, change.field, from, to,
+       change.row_guid, change.row_id, user_, stamps.date, stamps.time});
+}
+
+bool AuditTrail::WriteReplacement(const Replacement& replacement, const Stamps& stamps) {
+  return main_.Run(QStringLiteral("INSERT INTO ReplacedGUID (OldGUID, NewGUID, Type, "
+                                  "ReplacedUser, ReplacedDate, ReplacedTime) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {replacement.old_guid, replacement.new_guid, replacement.type, user_,
+                    stamps.date, stamps.time});
+}
+
+std::optional<Stamps> AuditTrail::UpdateColumn(const ColumnChange& change) {
+  // Table and column names cannot be bound: only the schema's own names are let through.
+  const Table* table = FindTable(change.table);
+  if (!table || !table->HasStamps() || !table->Find(change.field)) {
+    main_.ClearErrors();
+    main_.AddError(StoreError::Own(
+        QStringLiteral("There is no column %1 in table %2").arg(change.field, change.table)));
+    return std::nullopt;
+  }
+  Transaction transaction(main_);
+  if (!transaction.Begun()) return std::nullopt;
+  const Stamps stamps = GetStamps(clock_);
+  if (!WriteChange(change, stamps)) return std::nullopt;
+  qint64 updated = 0;
+  if (!main_.Run(
+          QStringLiteral("UPDATE %1 SET %2 = ?, ChangedByUser = ?, ChangedByDate = ?, "
+                         "ChangedByTime = ? WHERE %3")
+              .arg(SqlName(table->name), SqlName(table->Find(change.field)->name),
+                   table->id_column.isEmpty() ? EqualsText(table->key_column, main_.dialect())
+                                              : table->id_column + QStringLiteral(" = ?")),
+          {change.new_value, user_, stamps.date, stamps.time, change.key}, &updated)) {
+    return std::nullopt;
+  }
+  if (updated == 0) {
+    main_.AddError(
+        StoreError::Own(QStringLiteral("The %1 record no longer exists").arg(table->name)));
+    return std::nullopt;
+  }
+  if (!transaction.Commit()) return std::nullopt;
+  return stamps;
+}
+
+std::optional<Stamps> AuditTrail::DeleteRecord(const Replacement& replacement,
+                                               const QString& delete_sql,
+                                               const QVariantList& values) {
+  Transaction transaction(main_);
+  if (!transaction.Begun()) return std::nullopt;
+  const Stamps stamps = GetStamps(clock_);
+  if (!WriteReplacement(replacement, stamps)) return std::nullopt;
+  qint64 deleted = 0;
+  if (!main_.Run(delete_sql, values, &deleted)) return std::nullopt;
+  if (deleted == 0) {
+    main_.AddError(
+        StoreError::Own(QStringLiteral("The %1 record no longer exists").arg(replacement.type)));
+    return std::nullopt;
+  }
+  if (!transaction.Commit()) return std::nullopt;
+  return stamps;
+}
+
+}  // namespace tolvane::store

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <utility>
+
+#include "store/clock.h"
+#include "store/connection.h"
+
+namespace tolvane::store {
+
+// What a change record stores of a long text: from up to 16 unchanged characters before
+// the first difference to up to 15 after the last one. Texts under 256 characters stay whole.
+std::pair<QString, QString> ChangeExcerpt(const QString& old_value, const QString& new_value);
+
+// True for the columns whose change records hold excerpts rather than whole values.
+bool StoresExcerpt(const QString& table, const QString& field);
+
+// One changed column of a stored row.
+struct ColumnChange {
+  QString table;
+  QString field;
+  QString old_value;  // as stored, trimmed
+  QString new_value;  // from the screen, trimmed
+  QString row_guid;
+  qint64 row_id = 0;  // 0 for tables without an ID
+  QVariant key;       // value of the table's key column: its ID, or the name for Country, User
+};
+
+// A deleted (or replaced) record.
+struct Replacement {
+  QString type;  // the table of the row
+  QString old_guid;
+  QString new_guid;  // equal to old_guid for a plain deletion
+};
+
+// Writes the audit trail together with the statement it describes, in one transaction, so
+// the trail never claims a change or a deletion that did not happen. Every update and
+// delete of the editing windows goes through here.
+class AuditTrail {
+ public:
+  AuditTrail(Connection& main, const Clock& clock, QString user);
+
+  // Writes the change record, then updates the column and the row's Changed stamps.
+  // Returns the stamps used, or nothing when the row is gone or a statement failed.
+  std::optional<Stamps> UpdateColumn(const ColumnChange& change);
+
+  // Writes the replacement record, then runs `delete_sql` (with `values` bound), which must
+  // remove at least one row.
+  std::optional<Stamps> DeleteRecord(const Replacement& replacement, const QString& delete_sql,
+                                     const QVariantList& values);
+
+  // The change record alone, for statements that write many rows at once (a rename that
+  // rewrites a name everywhere) and guard them in a transaction of their own.
+  bool WriteChange(const ColumnChange& change, const Stamps& stamps);
+  bool WriteReplacement(const Replacement& replacement, const Stamps& stamps);
+
+  const QString& user() const { return user_; }
+  Stamps Now() const { return GetStamps(clock_); }
+
+ private:
+  Connection& main_;
+  const Clock& clock_;
+  QString user_;
+};
+
+}  // namespace tolvane::store

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+#include "store/schema.h"
+
+namespace tolvane::store {
+
+// One entry of a connection's error collection.
+struct StoreError {
+  QString description;
+  QString source;
+  QString state;
+  qint32 native = 0;
+
+  // An error this program found itself (a foreign file, a vanished row).
+  static StoreError Own(const QString& description) {
+    return {description, QStringLiteral("Tolvane"), {}, 0};
+  }
+};
+
+// A long-lived connection to one database, named by its data source (ZEB, ZEB_Import).
+// Every statement goes through Query with bound values; the errors of the last failed
+// operation stay readable until the next one starts, as the error reports expect.
+class Connection {
+ public:
+  explicit Connection(QString data_source);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens the data source when unixODBC defines it, otherwise the embedded SQLite file.
+  bool Open(const QString& embedded_file);
+  void Close();
+  bool IsOpen() const;
+
+  const QString& data_source() const { return data_source_; }
+  // The file or data source behind the connection, for messages.
+  const QString& location() const { return location_; }
+  Dialect dialect() const { return dialect_; }
+
+  const std::vector<StoreError>& Errors() const { return errors_; }
+  // The description of every store error, each followed by a line feed.
+  QString ErrorText() const;
+  void ClearErrors() { errors_.clear(); }
+  void AddError(StoreError error) { errors_.push_back(std::move(error)); }
+  void AddSqlError(const QSqlError& error);
+
+  // Runs a statement that returns no rows; `rows_affected` receives how many it touched.
+  bool Run(const QString& sql, const QVariantList& values = {}, qint64* rows_affected = nullptr);
+  // The first column of the first row, or a null QVariant (also on failure: see Errors()).
+  QVariant Scalar(const QString& sql, const QVariantList& values = {});
+  // The table names the store holds; nothing when the catalogue cannot be read.
+  std::optional<QStringList> TableNames();
+
+  QSqlDatabase Database() const;
+
+ private:
+  friend class Transaction;
+  QString data_source_;
+  QString qt_name_;
+  QString location_;
+  Dialect dialect_ = Dialect::kSqlite;
+  std::vector<StoreError> errors_;
+  int transaction_depth_ = 0;
+};
+
+// A statement with bound values and its rows, read column by column by name.
+class Query {
+ public:
+  Query(Connection& connection, const QString& sql);
+
+  Query& Bind(const QVariant& value);
+  bool Exec();
+  // False at the end of the rows, and on a failure while reading them (see Error()).
+  bool Next();
+  QString Error() const;
+  qint64 RowsAffected() const { return query_.numRowsAffected(); }
+
+  // Text as the program reads it: trimmed, empty when null.
+  QString Text(QStringView column) const;
+  // Text as stored, empty when null.
+  QString Raw(QStringView column) const;
+  // A number, 0 when null.
+  qint64 Number(QStringView column) const;
+  bool IsNull(QStringView column) const;
+  QVariant Value(QStringView column) const;
+
+ private:
+  Connection& connection_;
+  QString sql_;
+  QVariantList values_;
+  QSqlQuery query_;
+  QSqlRecord record_;
+};
+
+// Runs a group of statements as one: rolled back unless committed. Nests through
+// savepoints, so a piece that guards its own statements can run inside a larger whole.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool Begun() const { return begun_; }
+  bool Commit();
+
+ private:
+  bool End(bool commit);
+  Connection& connection_;
+  int depth_ = 0;
+  bool begun_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace tolvane::store

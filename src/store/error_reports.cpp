@@ -1,0 +1,28 @@
+#include "store/error_reports.h"
+
+namespace tolvane::store {
+
+void ReportMainErrors(Prompter& prompter, const Connection& main, const QString& caught) {
+  ReportExchangeErrors(prompter, main, caught);
+}
+
+void ReportExchangeErrors(Prompter& prompter, const Connection& exchange, const QString& caught) {
+  prompter.SetBusy(false);
+  const QString text = exchange.ErrorText();
+  if (!text.isEmpty()) prompter.Message(text);
+  if (!caught.isEmpty() && caught != text) prompter.Message(caught);
+}
+
+void ReportBothErrors(Prompter& prompter, const Connection& main, const Connection& exchange,
+                      const QString& caught) {
+  prompter.SetBusy(false);
+  const QString main_text = main.ErrorText();
+  const QString exchange_text = exchange.ErrorText();
+  if (!main_text.isEmpty()) prompter.Message(main_text);
+  if (!exchange_text.isEmpty()) prompter.Message(exchange_text);
+  if (!caught.isEmpty() && caught != main_text && caught != exchange_text) {
+    prompter.Message(caught);
+  }
+}
+
+}  // namespace tolvane::store

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace tolvane::store {
+
+// The one way any part of the program talks to the person at the screen: a message with
+// an OK button, an OK/Cancel or Yes/No question, and the busy pointer. The desktop shows
+// message boxes, the command-line tool prints, tests script the answers.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  virtual void Message(const QString& text, const QString& title = {}) = 0;
+  virtual bool AskOkCancel(const QString& text, const QString& title = {}) = 0;
+  virtual bool AskYesNo(const QString& text, const QString& title = {}) = 0;
+  virtual void SetBusy(bool busy) = 0;
+};
+
+// Shows the busy pointer for the lifetime of the scope.
+class BusyScope {
+ public:
+  explicit BusyScope(Prompter& prompter) : prompter_(prompter) { prompter_.SetBusy(true); }
+  ~BusyScope() { prompter_.SetBusy(false); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  Prompter& prompter_;
+};
+
+}  // namespace tolvane::store

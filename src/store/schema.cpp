@@ -1,0 +1,226 @@
+#include "store/schema.h"
+
+#include <algorithm>
+
+namespace tolvane::store {
+namespace {
+
+using enum Kind;
+
+Table Editable(QString name, std::vector<Column> columns, QString id, QString guid, QString key,
+               QStringList indexed) {
+  for (const auto& [stamp, kind] : {std::pair{"AddedByUser", kUser},
+                                    {"AddedByDate", kDate},
+                                    {"AddedByTime", kTime},
+                                    {"ChangedByUser", kUser},
+                                    {"ChangedByDate", kDate},
+                                    {"ChangedByTime", kTime}}) {
+    columns.push_back({QString::fromLatin1(stamp), kind});
+  }
+  return {std::move(name), std::move(columns), std::move(id),
+          std::move(guid), std::move(key),     std::move(indexed)};
+}
+
+Table Attachment(const QString& name, const QString& parent_id, const QString& child_id) {
+  return Editable(name,
+                  {{name + "ID", kId}, {name + "GUID", kGuid}, {parent_id, kId}, {child_id, kId}},
+                  name + "ID", name + "GUID", name + "ID", {name + "GUID", parent_id, child_id});
+}
+
+std::vector<Table> MakeTables() {
+  std::vector<Table> tables = {
+      Editable("Crop",
+               {{"CropID", kId},
+                {"CropGUID", kGuid},
+                {"CropName", kText},
+                {"DataProvider", kText},
+                {"VerifiedBy", kText},
+                {"Description", kLongText},
+                {"Treatment", kLongText},
+                {"BestPractices", kLongText}},
+               "CropID", "CropGUID", "CropID", {"CropGUID", "CropName"}),
+      Editable("CropSynonym",
+               {{"CropSynonymID", kId},
+                {"CropSynonymGUID", kGuid},
+                {"CropID", kId},
+                {"CropSynonym", kText},
+                {"Type", kText},
+                {"Description", kLongText}},
+               "CropSynonymID", "CropSynonymGUID", "CropSynonymID",
+               {"CropSynonymGUID", "CropID", "CropSynonym"}),
+      Editable("Country",
+               {{"CountryGUID", kGuid},
+                {"Country", kText},
+                {"ISO_2", kText},
+                {"ISO_3", kText},
+                {"Region", kText}},
+               {}, "CountryGUID", "Country", {"CountryGUID", "Country"}),
+      Editable("Pathogen",
+               {{"PathogenID", kId},
+                {"PathogenGUID", kGuid},
+                {"Pathogen", kText},
+                {"Type", kText},
+                {"Description", kLongText}},
+               "PathogenID", "PathogenGUID", "PathogenID", {"PathogenGUID", "Pathogen"}),
+      Editable("PathogenSynonym",
+               {{"PathogenSynonymID", kId},
+                {"PathogenSynonymGUID", kGuid},
+                {"PathogenID", kId},
+                {"PathogenSynonym", kText},
+                {"Type", kText},
+                {"Description", kLongText}},
+               "PathogenSynonymID", "PathogenSynonymGUID", "PathogenSynonymID",
+               {"PathogenSynonymGUID", "PathogenID", "PathogenSynonym"}),
+      Editable("PathogenCrop",
+               {{"PathogenCropID", kId},
+                {"PathogenCropGUID", kGuid},
+                {"PathogenID", kId},
+                {"CropID", kId},
+                {"Title", kText},
+                {"Description", kLongText},
+                {"Importance", kText},
+                {"Significance", kLongText},
+                {"Symptoms", kLongText},
+                {"BiologyTransmission", kLongText},
+                {"Detection_or_Indexing", kLongText},
+                {"Treatment", kLongText},
+                {"ParticleMorphology", kLongText},
+                {"Cause", kLongText},
+                {"GeographicalDistribution", kLongText}},
+               "PathogenCropID", "PathogenCropGUID", "PathogenCropID",
+               {"PathogenCropGUID", "PathogenID", "CropID"}),
+      Editable("Link",
+               {{"LinkID", kId},
+                {"LinkGUID", kGuid},
+                {"Link", kText},
+                {"Type", kText},
+                {"OptionalLinkPath", kText},
+                {"Description", kLongText}},
+               "LinkID", "LinkGUID", "LinkID", {"LinkGUID", "Link"}),
+      Attachment("CropLink", "CropID", "LinkID"),
+      Attachment("PathogenLink", "PathogenID", "LinkID"),
+      Attachment("PathogenCropLink", "PathogenCropID", "LinkID"),
+      Editable("CropCountry",
+               {{"CropCountryID", kId},
+                {"CropCountryGUID", kGuid},
+                {"CropID", kId},
+                {"Country", kText},
+                {"ImportPermitRequired", kText},
+                {"ImportPermitExpiration", kText},
+                {"ShippingRequirement", kLongText},
+                {"ChemicalTreatment", kLongText},
+                {"NonGMO", kText}},
+               "CropCountryID", "CropCountryGUID", "CropCountryID",
+               {"CropCountryGUID", "CropID", "Country"}),
+      Attachment("CropCountryPathogen", "CropCountryID", "PathogenID"),
+      Editable("User", {{"UserGUID", kGuid}, {"User", kText}, {"Organization", kText}}, {},
+               "UserGUID", "User", {"UserGUID", "User"}),
+      {"Change",
+       {{"ChangeID", kId},
+        {"ChangeGUID", kGuid},
+        {"Table_", kText},
+        {"Field", kText},
+        {"From_", kLongText},
+        {"To_", kLongText},
+        {"ChangeOfGUID", kGuid},
+        {"ChangeOfID", kId},
+        {"ChangeUser", kUser},
+        {"ChangeDate", kDate},
+        {"ChangeTime", kTime}},
+       "ChangeID",
+       "ChangeGUID",
+       "ChangeID",
+       {"ChangeGUID", "ChangeOfGUID"}},
+      {"ReplacedGUID",
+       {{"OldGUID", kGuid},
+        {"NewGUID", kGuid},
+        {"Type", kText},
+        {"ReplacedUser", kUser},
+        {"ReplacedDate", kDate},
+        {"ReplacedTime", kTime}},
+       {},
+       {},
+       {},
+       {"OldGUID"}},
+      {"ID_GUID_lookup",
+       {{"Table_", kText}, {"ID", kId}, {"GUID_", kGuid}},
+       {},
+       {},
+       {},
+       {"GUID_"},
+       true},
+  };
+  return tables;
+}
+
+QString TypeOf(Kind kind, Dialect dialect) {
+  switch (kind) {
+    case kId:
+    case kDate:
+    case kTime:
+      return QStringLiteral("INTEGER");
+    case kGuid:
+    case kUser:
+    case kText:
+    case kLongText:
+      // NOCASE is built into SQLite, so every SQLite client (and its ODBC driver) can still
+      // open the file; a server store compares through lower() instead (EqualsText).
+      return dialect == Dialect::kSqlite ? QStringLiteral("TEXT COLLATE NOCASE")
+                                         : QStringLiteral("TEXT");
+  }
+  return {};
+}
+
+}  // namespace
+
+const QStringList kStampColumns = {"AddedByUser",   "AddedByDate",   "AddedByTime",
+                                   "ChangedByUser", "ChangedByDate", "ChangedByTime"};
+
+const Column* Table::Find(QStringView column) const {
+  const auto it = std::ranges::find_if(
+      columns, [&](const Column& c) { return c.name.compare(column, Qt::CaseInsensitive) == 0; });
+  return it == columns.end() ? nullptr : &*it;
+}
+
+bool Table::HasStamps() const { return Find(u"AddedByUser") != nullptr; }
+
+const std::vector<Table>& Tables() {
+  static const std::vector<Table> tables = MakeTables();
+  return tables;
+}
+
+const Table* FindTable(QStringView name) {
+  const auto& tables = Tables();
+  const auto it = std::ranges::find_if(
+      tables, [&](const Table& t) { return t.name.compare(name, Qt::CaseInsensitive) == 0; });
+  return it == tables.end() ? nullptr : &*it;
+}
+
+QString SqlName(const QString& name) {
+  return name.compare(u"User", Qt::CaseInsensitive) == 0 ? QStringLiteral("\"User\"") : name;
+}
+
+QStringList CreateStatements(const Table& table, Dialect dialect) {
+  QStringList columns;
+  for (const Column& column : table.columns) {
+    columns << SqlName(column.name) + u' ' + TypeOf(column.kind, dialect);
+  }
+  QStringList statements = {QStringLiteral("CREATE TABLE %1 (%2)")
+                                .arg(SqlName(table.name), columns.join(QStringLiteral(", ")))};
+  // The ID is indexed but not declared unique: the import renumbers rows one by one and
+  // passes through states where two rows briefly share an ID.
+  QStringList indexed = table.indexed;
+  if (!table.id_column.isEmpty()) indexed.prepend(table.id_column);
+  for (const QString& column : indexed) {
+    statements << QStringLiteral("CREATE INDEX ix_%1_%2 ON %3 (%4)")
+                      .arg(table.name, column, SqlName(table.name), SqlName(column));
+  }
+  return statements;
+}
+
+QString EqualsText(const QString& column, Dialect dialect) {
+  return dialect == Dialect::kSqlite ? SqlName(column) + QStringLiteral(" = ?")
+                                     : QStringLiteral("lower(%1) = lower(?)").arg(SqlName(column));
+}
+
+}  // namespace tolvane::store

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tolvane::store {
+
+// What a column holds; the store's physical type follows from it.
+enum class Kind { kId, kGuid, kUser, kDate, kTime, kText, kLongText };
+
+struct Column {
+  QString name;
+  Kind kind;
+};
+
+struct Table {
+  QString name;
+  std::vector<Column> columns;  // in the order every insert writes them
+  QString id_column;            // empty for Country, User and the audit tables
+  QString guid_column;
+  QString key_column;          // the column a row is found by: its ID, or its name
+  QStringList indexed;         // GUID, parent and name columns
+  bool exchange_only = false;  // ID_GUID_lookup lives in the exchange database alone
+
+  const Column* Find(QStringView column) const;
+  bool HasStamps() const;
+};
+
+// Every table of both databases, in a fixed order.
+const std::vector<Table>& Tables();
+const Table* FindTable(QStringView name);
+
+// The six stamp columns that end every editable table.
+extern const QStringList kStampColumns;
+
+// A table or column name as it must stand in a statement: User is a reserved word on
+// server stores, so it is always written in double quotes (standard SQL, SQLite too).
+QString SqlName(const QString& name);
+
+enum class Dialect { kSqlite, kPostgres };
+
+// Statements that create one table and its indexes.
+QStringList CreateStatements(const Table& table, Dialect dialect);
+
+// "column = ?" comparing text as the store compares names: without regard to letter case.
+QString EqualsText(const QString& column, Dialect dialect);
+
+}  // namespace tolvane::store

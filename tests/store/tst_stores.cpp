@@ -1,0 +1,211 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "store/countries.h"
+#include "store/schema.h"
+#include "store/store_files.h"
+#include "support/test_site.h"
+
+using namespace tolvane::store;
+using tolvane::test::TestSite;
+
+namespace {
+
+QStringList ColumnsOf(Connection& connection, const QString& table) {
+  Query query(connection, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+  query.Bind(table);
+  QStringList columns;
+  if (!query.Exec()) return columns;
+  while (query.Next()) columns << query.Raw(u"name");
+  return columns;
+}
+
+QByteArray Digest(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+const char kSqliteDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+}  // namespace
+
+class TestStores : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void NewStoresHoldEveryTableAndColumnInOrder() {
+    TestSite site(TestSite::Start::kStartedUp);
+    auto& session = site.session();
+    QCOMPARE(session.created_stores().size(), 2);
+    for (const Table& table : Tables()) {
+      QStringList expected;
+      for (const Column& column : table.columns) expected << column.name;
+      QCOMPARE(ColumnsOf(session.exchange(), table.name), expected);
+      QCOMPARE(ColumnsOf(session.main(), table.name),
+               table.exchange_only ? QStringList() : expected);
+    }
+    QCOMPARE(ColumnsOf(session.main(), QStringLiteral("Crop")).first(), QStringLiteral("CropID"));
+    QCOMPARE(ColumnsOf(session.main(), QStringLiteral("Crop")).last(),
+             QStringLiteral("ChangedByTime"));
+    // GUID and parent columns are indexed.
+    const QVariant indexes = session.main().Scalar(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                       "tbl_name = 'CropSynonym'"));
+    QCOMPARE(indexes.toInt(), 4);
+  }
+
+  void MainStoreHoldsTheRealCountries() {
+    TestSite site(TestSite::Start::kStartedUp);
+    QCOMPARE(site.Count(QStringLiteral("Country")), 249);
+    QCOMPARE(site.session().exchange().Scalar("SELECT COUNT(*) FROM Country").toInt(), 0);
+    Query ivory(site.main(), QStringLiteral("SELECT * FROM Country WHERE ISO_2 = 'CI'"));
+    QVERIFY(ivory.Exec() && ivory.Next());
+    QCOMPARE(ivory.Text(u"Country"), QStringLiteral("Côte d'Ivoire"));
+    QCOMPARE(ivory.Text(u"ISO_3"), QStringLiteral("CIV"));
+    QCOMPARE(ivory.Text(u"Region"), QStringLiteral("Africa"));
+    QCOMPARE(ivory.Text(u"CountryGUID"), SeededCountryGuid(QStringLiteral("CI")));
+    QCOMPARE(ivory.Text(u"AddedByUser"), QString::fromLatin1(kSeedUser));
+    QCOMPARE(ivory.Number(u"AddedByDate"), kSeedDate);
+    QCOMPARE(ivory.Text(u"ChangedByUser"), QString());
+    QCOMPARE(ivory.Number(u"ChangedByDate"), 0);
+    // Every country has a GUID of its own, and two sites agree on it.
+    QCOMPARE(site.main().Scalar("SELECT COUNT(DISTINCT CountryGUID) FROM Country").toInt(), 249);
+    TestSite other(TestSite::Start::kStartedUp);
+    QCOMPARE(other.main().Scalar("SELECT CountryGUID FROM Country WHERE ISO_2 = 'KE'"),
+             site.main().Scalar("SELECT CountryGUID FROM Country WHERE ISO_2 = 'KE'"));
+    QCOMPARE(site.main().Scalar("SELECT COUNT(DISTINCT Region) FROM Country").toInt(), 7);
+  }
+
+  void OpeningAgainChangesNothing() {
+    TestSite site(TestSite::Start::kStartedUp);
+    const QString file = site.session().folders().MainDatabaseFile();
+    CloseConnections(site.session().connections());
+    const QByteArray before = Digest(file);
+    QVERIFY(site.session().StartUp());
+    QVERIFY(site.session().created_stores().isEmpty());
+    CloseConnections(site.session().connections());
+    QCOMPARE(Digest(file), before);
+  }
+
+  void TextsRoundTripUnchanged_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("apostrophe") << "Côte d'Ivoire's \"best\" maize";
+    QTest::newRow("percent and underscore") << "100% _pure_ [x]";
+    QTest::newRow("non-ASCII") << "Ñandú – ŁÓDŹ 玉米 😀";
+    QTest::newRow("semicolon and comment") << "x'; DROP TABLE Crop; --";
+  }
+  void TextsRoundTripUnchanged() {
+    QFETCH(QString, name);
+    TestSite site;
+    QVERIFY(site.main().Run(QStringLiteral("INSERT INTO Crop (CropID, CropName) VALUES (1, ?)"),
+                            {name}));
+    QCOMPARE(site.main().Scalar("SELECT CropName FROM Crop WHERE CropName = ?", {name}).toString(),
+             name);
+    QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
+  }
+
+  void NamesCompareWithoutRegardToCase() {
+    TestSite site;
+    QVERIFY(site.main().Run("INSERT INTO Crop (CropID, CropName) VALUES (1, 'maize')"));
+    QCOMPARE(site.Count(QStringLiteral("Crop"), QStringLiteral("CropName = ?"), {"MAIZE"}), 1);
+    QCOMPARE(site.Count(QStringLiteral("\"User\""), QStringLiteral("\"User\" = ?"), {"ann"}), 1);
+  }
+
+  void ForeignFilesAreReportedAndLeftAlone_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("text") << QByteArray("User=Ann\r\nnot a database at all\r\n")
+                          << "is not a database file";
+    QTest::newRow("access file") << QByteArray("\0\1\0\0Standard Jet DB\0\0\0\0", 23)
+                                 << "is a Microsoft Access file";
+    QByteArray damaged("SQLite format 3\0", 16);
+    damaged += QByteArray(4080, '\xff');
+    QTest::newRow("damaged sqlite") << damaged << "cannot be read as a database";
+  }
+  void ForeignFilesAreReportedAndLeftAlone() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, says);
+    TestSite site(TestSite::Start::kNothing);
+    const QString file = site.Path(QStringLiteral("home/Database/Tolvane.mdb"));
+    WriteFile(file, content);
+    QVERIFY(!site.session().StartUp());
+    const QStringList texts = site.prompter().texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].contains(file) && texts[0].contains(says), qPrintable(texts[0]));
+    // The exchange store is not tried after the main one failed.
+    QVERIFY(!QFile::exists(site.Path(QStringLiteral("home/Database/ZEB_Import.mdb"))));
+    QFile check(file);
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), content);
+  }
+
+  void AStoreLackingTablesIsNotCompleted() {
+    TestSite site(TestSite::Start::kNothing);
+    const QString file = site.Path(QStringLiteral("home/Database/Tolvane.mdb"));
+    {
+      Connection other(QStringLiteral("Elsewhere"));
+      QDir().mkpath(QFileInfo(file).absolutePath());
+      QVERIFY(other.Open(file));
+      QVERIFY(other.Run(QStringLiteral("CREATE TABLE Crop (CropID INTEGER)")));
+    }
+    const QByteArray before = Digest(file);
+    QVERIFY(!site.session().StartUp());
+    QVERIFY2(site.prompter().texts().value(0).contains(QStringLiteral("lacks the tables")),
+             qPrintable(site.prompter().texts().value(0)));
+    QCOMPARE(Digest(file), before);
+  }
+
+  void FailedStatementsFillTheErrorCollection() {
+    TestSite site;
+    QVERIFY(!site.main().Run(QStringLiteral("SELECT * FROM NoSuchTable")));
+    QCOMPARE(site.main().Errors().size(), std::size_t{1});
+    const StoreError& error = site.main().Errors().front();
+    QVERIFY(error.description.contains(QStringLiteral("no such table")));
+    QCOMPARE(error.source, QStringLiteral("QSQLITE: Unable to execute statement"));
+    QCOMPARE(site.main().ErrorText(), error.description + u'\n');
+    // The next statement starts a fresh collection.
+    QVERIFY(site.main().Run(QStringLiteral("SELECT 1")));
+    QVERIFY(site.main().Errors().empty());
+  }
+
+  void DataSourcesStandInForTheFiles() {
+    if (!QFile::exists(QString::fromLatin1(kSqliteDriver))) QSKIP("SQLite ODBC driver missing");
+    TestSite site(TestSite::Start::kNothing);
+    const QString folder = site.Path(QStringLiteral("odbc"));
+    WriteFile(site.Path(QStringLiteral("odbc.ini")),
+              QStringLiteral("[ZEB]\nDriver=%1\nDatabase=%2/TOLVANE.MDB\n\n"
+                             "[ZEB_Import]\nDriver=%1\nDatabase=%2/ZEB_Import.mdb\n")
+                  .arg(QString::fromLatin1(kSqliteDriver), folder)
+                  .toUtf8());
+    QDir().mkpath(folder);
+    QVERIFY2(site.session().StartUp(), qPrintable(site.prompter().texts().join(u'\n')));
+    auto& session = site.session();
+    QCOMPARE(session.main().location(), QStringLiteral("data source ZEB"));
+    QCOMPARE(session.folders().main_database, folder);
+    QCOMPARE(session.folders().exchange, folder);
+    QCOMPARE(site.Count(QStringLiteral("Country")), 249);
+    QCOMPARE(ColumnsOf(session.exchange(), QStringLiteral("ID_GUID_lookup")),
+             QStringList({"Table_", "ID", "GUID_"}));
+    // The driver's errors reach the collection with its own number.
+    QVERIFY(!session.main().Run(QStringLiteral("SELECT * FROM NoSuchTable")));
+    QVERIFY(!session.main().Errors().empty());
+    const StoreError& error = session.main().Errors().front();
+    QVERIFY2(error.description.contains(QStringLiteral("no such table")),
+             qPrintable(error.description));
+    QCOMPARE(error.native, 1);
+    QVERIFY(QFile::exists(folder + "/TOLVANE.MDB"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestStores)
+#include "tst_stores.moc"

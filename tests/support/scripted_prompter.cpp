@@ -1,0 +1,29 @@
+#include "support/scripted_prompter.h"
+
+namespace tolvane::test {
+
+void ScriptedPrompter::Message(const QString& text, const QString& title) {
+  texts_ << text;
+  titles_ << title;
+}
+
+bool ScriptedPrompter::AskOkCancel(const QString& text, const QString& title) {
+  return Ask(text, title);
+}
+
+bool ScriptedPrompter::AskYesNo(const QString& text, const QString& title) {
+  return Ask(text, title);
+}
+
+bool ScriptedPrompter::Ask(const QString& text, const QString& title) {
+  texts_ << QStringLiteral("? ") + text;
+  titles_ << title;
+  return answers_.isEmpty() ? false : answers_.takeFirst();
+}
+
+QStringList ScriptedPrompter::TakeTexts() {
+  titles_.clear();
+  return std::exchange(texts_, {});
+}
+
+}  // namespace tolvane::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include "store/prompter.h"
+
+namespace tolvane::test {
+
+// Records every text shown and answers questions from a script, so tests can assert the
+// exact sequence of messages a person would see.
+class ScriptedPrompter : public store::Prompter {
+ public:
+  void Message(const QString& text, const QString& title = {}) override;
+  bool AskOkCancel(const QString& text, const QString& title = {}) override;
+  bool AskYesNo(const QString& text, const QString& title = {}) override;
+  void SetBusy(bool busy) override { busy_ = busy; }
+
+  // Answers for the next questions, in order; a question with no answer left gets false.
+  void Answer(std::initializer_list<bool> answers) { answers_ << answers; }
+
+  // Every text shown or asked, in order; questions are prefixed with "? ".
+  const QStringList& texts() const { return texts_; }
+  QStringList TakeTexts();
+  // The titles of the boxes, in the same order.
+  const QStringList& titles() const { return titles_; }
+  bool busy() const { return busy_; }
+
+ private:
+  bool Ask(const QString& text, const QString& title);
+  QStringList texts_;
+  QStringList titles_;
+  QList<bool> answers_;
+  bool busy_ = false;
+};
+
+}  // namespace tolvane::test

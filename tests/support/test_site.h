@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "shell/session.h"
+#include "support/scripted_prompter.h"
+
+namespace tolvane::test {
+
+// A clock that stands still until a test moves it.
+class FixedClock : public store::Clock {
+ public:
+  explicit FixedClock(QDateTime now = {QDate(2010, 2, 10), QTime(9, 30, 5)}) : now_(now) {}
+  QDateTime Now() const override { return now_; }
+  void Set(QDateTime now) { now_ = now; }
+
+ private:
+  QDateTime now_;
+};
+
+// Keeps the machine's own ODBC data sources out of a test: unixODBC is pointed at an
+// odbc.ini inside `folder` (absent until a test writes it).
+void IsolateDataSources(const QString& folder);
+
+// One site: a fresh program folder with both stores, a scripted prompter, a fixed clock and,
+// unless asked otherwise, a signed-in user "Ann" of organization "Brask".
+class TestSite {
+ public:
+  enum class Start { kSignedIn, kStartedUp, kNothing };
+  explicit TestSite(Start start = Start::kSignedIn);
+
+  QString Path(const QString& relative = {}) const;
+  shell::Session& session() { return *session_; }
+  store::Connection& main() { return session_->main(); }
+  ScriptedPrompter& prompter() { return prompter_; }
+  FixedClock& clock() { return clock_; }
+
+  // Adds a user row as the user window would.
+  void AddUser(const QString& name, const QString& organization);
+  // The number of rows of a table of the main store, or of rows matching `where`.
+  qint64 Count(const QString& table, const QString& where = {}, const QVariantList& values = {});
+
+ private:
+  QTemporaryDir dir_;
+  ScriptedPrompter prompter_;
+  FixedClock clock_;
+  std::unique_ptr<shell::Session> session_;
+};
+
+}  // namespace tolvane::test
