@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tolvane::shell {
+
+// The folders a session works with.
+struct Folders {
+  QString program;        // the program's own files: ZEB.INI, FLAG.ZIP, the exchange store
+  QString data;           // local reference files; the "Global Path"
+  QString main_database;  // folder of Tolvane.mdb
+  QString exchange;       // folder of ZEB_Import.mdb
+
+  QString MainDatabaseFile() const;
+  QString ExchangeDatabaseFile() const;
+  QString SettingsFile() const;
+};
+
+// $TOLVANE_HOME when set, otherwise the user's data folder (~/.local/share/tolvane). Never
+// the build tree, so a rebuild or a fresh clone cannot wipe a site's database.
+QString ProgramFolder();
+
+// The start-up path rules: the data folder from the setting (else the program folder); the
+// main database folder from data source ZEB when its file is a Tolvane.mdb (else the data
+// folder's Database folder); the exchange folder from data source ZEB_Import when its file
+// is a ZEB_Import.mdb (else the program folder's Database folder).
+Folders SettleFolders(const QString& program_folder, const QString& data_setting);
+
+// Creates the folders that are missing. Returns one message per folder that cannot be
+// created or written to, naming it.
+QStringList PrepareFolders(const Folders& folders);
+
+// Settles the text editor: a setting naming no existing program is dropped; an empty one
+// becomes $VISUAL, $EDITOR or the desktop's opener, the first that is installed.
+QString FindTextEditor(const QString& setting);
+
+}  // namespace tolvane::shell

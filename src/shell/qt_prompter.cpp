@@ -1,0 +1,42 @@
+#include "shell/qt_prompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace tolvane::shell {
+namespace {
+
+QString TitleOr(const QString& title) {
+  return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
+
+}  // namespace
+
+void QtPrompter::Message(const QString& text, const QString& title) {
+  // A message must be readable even while an operation shows the busy pointer.
+  if (busy_) QApplication::restoreOverrideCursor();
+  QMessageBox::information(parent_, TitleOr(title), text);
+  if (busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+bool QtPrompter::AskOkCancel(const QString& text, const QString& title) {
+  return QMessageBox::question(parent_, TitleOr(title), text,
+                               QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool QtPrompter::AskYesNo(const QString& text, const QString& title) {
+  return QMessageBox::question(parent_, TitleOr(title), text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void QtPrompter::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+}  // namespace tolvane::shell

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "store/prompter.h"
+
+namespace tolvane::shell {
+
+// Message boxes and the busy pointer of the desktop program.
+class QtPrompter : public store::Prompter {
+ public:
+  // Boxes are centred on `parent` when it is set (see SetParent).
+  void SetParent(QWidget* parent) { parent_ = parent; }
+
+  void Message(const QString& text, const QString& title = {}) override;
+  bool AskOkCancel(const QString& text, const QString& title = {}) override;
+  bool AskYesNo(const QString& text, const QString& title = {}) override;
+  void SetBusy(bool busy) override;
+
+ private:
+  QPointer<QWidget> parent_;
+  bool busy_ = false;
+};
+
+}  // namespace tolvane::shell
