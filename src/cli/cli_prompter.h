@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QTextStream>
+
+#include "store/prompter.h"
+
+namespace tolvane::cli {
+
+// Messages go to standard error; questions are answered no, since the tool runs unattended.
+class CliPrompter : public store::Prompter {
+ public:
+  void Message(const QString& text, const QString& title = {}) override;
+  bool AskOkCancel(const QString& text, const QString& title = {}) override;
+  bool AskYesNo(const QString& text, const QString& title = {}) override;
+  void SetBusy(bool) override {}
+};
+
+}  // namespace tolvane::cli

@@ -1,0 +1,45 @@
+#include "cli/commands.h"
+
+#include <QDir>
+
+#include "shell/settings.h"
+#include "store/data_sources.h"
+
+namespace tolvane::cli {
+namespace {
+
+// Where a store lives: its data source when unixODBC defines one, else its file.
+QString StoreLocation(const char* data_source, const QString& file) {
+  if (const auto source = store::FindDataSource(QString::fromLatin1(data_source))) {
+    return QStringLiteral("data source %1 (%2)").arg(source->name, source->database_path);
+  }
+  return file;
+}
+
+}  // namespace
+
+int Paths(QTextStream& out) {
+  const QString program = shell::ProgramFolder();
+  const shell::Settings settings =
+      shell::ReadSettings(QDir(program).filePath(QString::fromLatin1(shell::kSettingsFileName)));
+  const shell::Folders folders = shell::SettleFolders(program, settings.data_path);
+  out << "Program folder:    " << folders.program << '\n'
+      << "Data folder:       " << folders.data << '\n'
+      << "Main database:     " << StoreLocation(store::kMainDataSource, folders.MainDatabaseFile())
+      << '\n'
+      << "Exchange database: "
+      << StoreLocation(store::kExchangeDataSource, folders.ExchangeDatabaseFile()) << '\n'
+      << "Settings file:     " << folders.SettingsFile() << '\n';
+  return 0;
+}
+
+int Init(shell::Session& session, QTextStream& out) {
+  if (!session.StartUp()) return 1;
+  if (session.created_stores().isEmpty()) {
+    out << "Both stores exist; nothing was changed.\n";
+  }
+  for (const QString& store : session.created_stores()) out << "Created " << store << '\n';
+  return 0;
+}
+
+}  // namespace tolvane::cli
