@@ -175,6 +175,10 @@ QVariant Query::Value(QStringView column) const {
   return index < 0 ? QVariant() : query_.value(index);
 }
 
+int Query::ColumnIndex(QStringView column) const { return record_.indexOf(column.toString()); }
+
+QVariant Query::ValueAt(int index) const { return index < 0 ? QVariant() : query_.value(index); }
+
 QString Query::Raw(QStringView column) const {
   const QVariant value = Value(column);
   return value.isNull() ? QString() : value.toString();

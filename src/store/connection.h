@@ -92,6 +92,11 @@ class Query {
   bool IsNull(QStringView column) const;
   QVariant Value(QStringView column) const;
 
+  // Reading a long result by position: the column's position, or -1 when the rows have no
+  // such column, then the value at that position (null for -1). Spares a name lookup per row.
+  int ColumnIndex(QStringView column) const;
+  QVariant ValueAt(int index) const;
+
  private:
   Connection& connection_;
   QString sql_;

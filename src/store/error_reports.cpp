@@ -25,4 +25,23 @@ void ReportBothErrors(Prompter& prompter, const Connection& main, const Connecti
   }
 }
 
+void ReportOperationFailure(Prompter& prompter, const Connection& main, const QString& message,
+                            const QString& caught) {
+  prompter.SetBusy(false);
+  QString text = main.ErrorText();
+  if (!text.isEmpty()) {
+    text.chop(1);
+    prompter.Message(text);
+  }
+  if (!caught.isEmpty() && caught != text) prompter.Message(caught);
+  prompter.Message(message);
+}
+
+void ReportShowFailure(Prompter& prompter, const Connection& main, const QString& message) {
+  prompter.SetBusy(false);
+  const QString text = main.ErrorText();
+  if (!text.isEmpty()) prompter.Message(text);
+  prompter.Message(message);
+}
+
 }  // namespace tolvane::store

@@ -15,4 +15,12 @@ void ReportExchangeErrors(Prompter& prompter, const Connection& exchange,
 void ReportBothErrors(Prompter& prompter, const Connection& main, const Connection& exchange,
                       const QString& caught = {});
 
+// The failure path of an add, update or delete: the store error text without its final line
+// feed, the caught failure's description when it says something else, then `message`.
+void ReportOperationFailure(Prompter& prompter, const Connection& main, const QString& message,
+                            const QString& caught = {});
+
+// The failure path of a show: the store error text when there is one, then `message`.
+void ReportShowFailure(Prompter& prompter, const Connection& main, const QString& message);
+
 }  // namespace tolvane::store
