@@ -32,4 +32,15 @@ bool Session::SaveSettings() {
 
 void Session::SignIn(SignedInUser user) { user_ = std::move(user); }
 
+void Session::ResetHistories() {
+  for (VisitedHistory& history : histories_) history.Reset();
+}
+
+QString Session::CropNameForID(qint64 crop_id) const {
+  for (const auto& [id, name] : crop_names_) {
+    if (id == crop_id) return name;
+  }
+  return {};
+}
+
 }  // namespace tolvane::shell

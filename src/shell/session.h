@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 #include "shell/folders.h"
 #include "shell/settings.h"
+#include "shell/visited_history.h"
 #include "store/clock.h"
 #include "store/prompter.h"
 #include "store/store_files.h"
 
 namespace tolvane::shell {
+
+// One entry of the crop name cache: a crop's ID and its name as stored.
+using CropNameEntry = std::pair<qint64, QString>;
 
 struct SignedInUser {
   QString name;
@@ -43,6 +49,20 @@ class Session {
   store::Connection& main() { return connections_.main; }
   store::Connection& exchange() { return connections_.exchange; }
   const SignedInUser& user() const { return user_; }
+  // The visited-ID history of one kind of record.
+  VisitedHistory& history(RecordKind kind) { return histories_[static_cast<std::size_t>(kind)]; }
+  void ResetHistories();
+
+  // False only while a list's choice runs a show operation, so that the show leaves the
+  // list that was just clicked alone.
+  bool click_guard() const { return click_guard_; }
+  void set_click_guard(bool on) { click_guard_ = on; }
+
+  // Every crop's ID and name, in name order, as the crop lists were last filled.
+  std::vector<CropNameEntry>& crop_names() { return crop_names_; }
+  // The name of the first cached crop with this ID, or empty text.
+  QString CropNameForID(qint64 crop_id) const;
+
   // The stores that StartUp created, by location.
   const QStringList& created_stores() const { return created_stores_; }
 
@@ -55,6 +75,9 @@ class Session {
   store::Connections connections_;
   SignedInUser user_;
   QStringList created_stores_;
+  VisitedHistories histories_;
+  bool click_guard_ = true;
+  std::vector<CropNameEntry> crop_names_;
 };
 
 }  // namespace tolvane::shell

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "shell/visited_history.h"
+
+class QLineEdit;
+namespace Ui {
+class frmMain;
+}
+
+namespace tolvane::shell {
+
+class ListFillers;
+class Session;
+
+// The index of each editing tab in the button arrays (cmdAdd0 to cmdAdd9 and the rest).
+// It is not the tab's position in the window: "Import Req" comes first there.
+enum TabIndex : int {
+  kCropTab = 0,
+  kCropSynonymTab = 1,
+  kCountryTab = 2,
+  kPathogenTab = 3,
+  kPathogenCrop2Tab = 4,
+  kPathogenCrop3Tab = 5,
+  kPathogenSynonymTab = 6,
+  kPathogenCropTab = 7,
+  kImportTab = 8,
+  kReferenceTab = 9,
+};
+inline constexpr int kTabCount = 10;
+
+// The record kind, and so the visited-ID history, behind a tab index.
+RecordKind KindOfTab(int tab_index);
+
+// What one editing tab does with its record. The buttons of a tab index call these; a tab
+// that lacks an operation leaves it empty. Show reads the tab's ID box.
+class TabOperations {
+ public:
+  virtual ~TabOperations() = default;
+  virtual void Show() {}
+  virtual void Add() {}
+  virtual void Update() {}
+  virtual void Delete() {}
+  // Update from one of the tab indexes that share these operations; a tab that edits its
+  // record from several tabs tells them apart here.
+  virtual void UpdateFrom(int tab_index) {
+    Q_UNUSED(tab_index);
+    Update();
+  }
+};
+
+// The main window: ten editing tabs, the menus, the lookup lists, and the frame every tab
+// shares (dispatch of the six buttons, Clear, Prev ID / Next ID over the visited-ID
+// histories).
+class FrmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit FrmMain(Session& session, QWidget* parent = nullptr);
+  ~FrmMain() override;
+
+  // The load: caption, every lookup list, the Yes/No lists, fresh histories, the first tab.
+  void Load();
+
+  Session& session() { return session_; }
+  Ui::frmMain& ui() { return *ui_; }
+  ListFillers& fillers() { return *fillers_; }
+
+  // Hands a tab's operations to the frame; the three PathogenCrop indexes may share one.
+  void SetTabOperations(int tab_index, std::shared_ptr<TabOperations> operations);
+
+  // The operations installed for a tab index, so one tab can show a record on another.
+  TabOperations* OperationsOf(int tab_index) const;
+
+  // The six buttons of a tab index.
+  void Add(int tab_index);
+  void Update(int tab_index);
+  void Delete(int tab_index);
+  void Clear(int tab_index);
+  void PrevID(int tab_index);
+  void NextID(int tab_index);
+
+  // Records a key just shown or added on a tab, and takes a deleted one out again.
+  void RememberVisitedID(int tab_index, const QString& key);
+  void RemoveVisitedID(int tab_index, const QString& key);
+
+  // The text of the box that names a tab's record: its ID box, or the country name.
+  QString IdBoxText(int tab_index) const;
+  void SetIdBoxText(int tab_index, const QString& text);
+
+  // Menu "Session".
+  void SessionInformation();
+  // Menu "Help".
+  void ShowHelpWindow();
+
+ signals:
+  // The person confirmed the exit and the settings are written.
+  void Ended();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ConnectButtons();
+  void ConnectMenus();
+  QLineEdit* IdBox(int tab_index) const;
+  void ClearPathogenCropTabs();
+
+  Session& session_;
+  std::unique_ptr<Ui::frmMain> ui_;
+  std::unique_ptr<ListFillers> fillers_;
+  std::array<std::shared_ptr<TabOperations>, kTabCount> operations_;
+};
+
+}  // namespace tolvane::shell

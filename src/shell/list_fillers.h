@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+namespace Ui {
+class frmMain;
+}
+
+namespace tolvane::shell {
+
+class Session;
+
+// The lookup lists of the main window: crops, countries, pathogens, regions, the type lists
+// and the references. Every filler keeps the text its boxes show, reports a failing
+// statement through the store error report, and leaves what it added so far. The editing
+// tabs call them again after each add, rename and delete, naming only the group they touched.
+//
+// List selectors: "All", "Crop", "CropSynonym", "PathogenCrop", "Import", "Country",
+// "Pathogen", "PathogenSynonym", "Region"; a filler ignores the ones it does not know.
+class ListFillers {
+ public:
+  ListFillers(Session& session, Ui::frmMain& ui);
+
+  // Also rebuilds the session's crop name cache from every crop, excluded or not.
+  void FillCropLists(const QString& selector, const QString& exclusion = {});
+  void FillCountryLists(const QString& selector, const QString& exclusion = {});
+  void FillPathogenLists(const QString& selector, const QString& exclusion = {});
+  // Empties the region list whatever the selector; only "All" and "Region" fill it again.
+  void FillRegionList(const QString& selector, const QString& exclusion = {});
+  void FillCropSynonymTypes();
+  void FillPathogenSynonymTypes();
+  void FillPathogenTypes();
+  void FillReferenceTypes();
+  void FillImportanceList();
+  void FillReferenceList();
+
+  // Every list, in the order the main window's load fills them.
+  void FillAll();
+
+ private:
+  Session& session_;
+  Ui::frmMain& ui_;
+};
+
+// The fixed-value boxes of the report window.
+void FillFixedCropList(Session& session, QComboBox& box, const QString& exclusion = {});
+void FillFixedCountryList(Session& session, QComboBox& box, const QString& exclusion = {});
+void FillFixedPathogenList(Session& session, QComboBox& box, const QString& exclusion = {});
+void FillFixedRegionList(Session& session, QComboBox& box, const QString& exclusion = {});
+
+// The text by which a reference stands in a list: its link, or, for a publication without
+// one, the start of its description followed by one blank. A null description is a missing
+// one: with an empty link, the reference has no entry (empty text).
+QString ReferenceEntry(const QString& link, const QString& description);
+
+}  // namespace tolvane::shell
