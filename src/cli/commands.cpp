@@ -4,6 +4,8 @@
 
 #include "shell/settings.h"
 #include "store/data_sources.h"
+#include "store/error_reports.h"
+#include "users/user_accounts.h"
 
 namespace tolvane::cli {
 namespace {
@@ -39,6 +41,27 @@ int Init(shell::Session& session, QTextStream& out) {
     out << "Both stores exist; nothing was changed.\n";
   }
   for (const QString& store : session.created_stores()) out << "Created " << store << '\n';
+  return 0;
+}
+
+int Users(shell::Session& session, QTextStream& out) {
+  if (!session.StartUp()) return 1;
+  const auto users = users::ListUsers(session.main());
+  if (!users) {
+    store::ReportMainErrors(session.prompter(), session.main());
+    return 1;
+  }
+  for (const users::UserRecord& user : *users)
+    out << user.name << '\t' << user.organization << '\n';
+  return 0;
+}
+
+int AddUser(shell::Session& session, const QString& name, const QString& organization,
+            QTextStream& out) {
+  if (!session.StartUp()) return 1;
+  const auto added = users::UserAccounts(session).Add(name, organization);
+  if (!added) return 1;
+  out << "Added user " << added->name << '\n';
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
+#include <optional>
+#include <utility>
 
 #include "cli/cli_prompter.h"
 #include "cli/commands.h"
@@ -11,7 +13,32 @@ constexpr char kUsage[] =
     "Commands:\n"
     "  paths   print the program, data and database folders and the settings file\n"
     "  init    create the stores that do not exist yet; an existing store is left as it is\n"
+    "  users   list the users: name, a tab, organization, one user a line\n"
+    "  add-user NAME --organization ORG\n"
+    "          add a user, stamped with the last user signed in (else with NAME itself)\n"
     "The program folder is $TOLVANE_HOME, or ~/.local/share/tolvane when it is not set.\n";
+
+// NAME and the value of --organization, each at most once and in any order. A missing one is
+// left empty, for the add's own checks to name.
+std::optional<std::pair<QString, QString>> ParseAddUser(const QStringList& arguments) {
+  std::optional<QString> name;
+  std::optional<QString> organization;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == u"--organization") {
+      if (organization || i + 1 >= arguments.size()) return std::nullopt;
+      organization = arguments[++i];
+    } else if (argument.startsWith(QStringLiteral("--organization="))) {
+      if (organization) return std::nullopt;
+      organization = argument.section(u'=', 1);
+    } else if (!name) {
+      name = argument;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::pair{name.value_or(QString()), organization.value_or(QString())};
+}
 
 }  // namespace
 
@@ -27,6 +54,18 @@ int main(int argc, char* argv[]) {
   tolvane::shell::Session session(prompter, clock);
   if (command == u"paths") return tolvane::cli::Paths(out);
   if (command == u"init") return tolvane::cli::Init(session, out);
+  if (command == u"users") {
+    if (arguments.size() == 1) return tolvane::cli::Users(session, out);
+    err << "users takes no arguments\n" << kUsage;
+    return 2;
+  }
+  if (command == u"add-user") {
+    if (const auto parsed = ParseAddUser(arguments.mid(1))) {
+      return tolvane::cli::AddUser(session, parsed->first, parsed->second, out);
+    }
+    err << "add-user takes a name and, after --organization, an organization\n" << kUsage;
+    return 2;
+  }
   if (command == u"help" || command == u"--help" || command == u"-h") {
     out << kUsage;
     return 0;

@@ -69,6 +69,56 @@ class TestCli : public QObject {
     QCOMPARE(unknown.code, 2);
     QVERIFY(unknown.err.startsWith(QStringLiteral("Unknown command: frobnicate\nUsage:")));
   }
+
+  void AddUser_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("exists") << QStringList{"add-user", " o'hara", "--organization", "Lab"} << 1
+                            << ""
+                            << "The user 'o'hara' already exists, you can't add it again\n";
+    QTest::newRow("no organization") << QStringList{"add-user", "Bob"} << 1 << ""
+                                     << "Please fill out the Organization field\n";
+    QTest::newRow("no name") << QStringList{"add-user", "--organization", "Lab"} << 1 << ""
+                             << "Please fill out the User field\n";
+    QTest::newRow("name too long")
+        << QStringList{"add-user", QString(256, u'n'), "--organization", "Lab"} << 1 << ""
+        << "The User field can't hold more than 255 characters\n";
+    QTest::newRow("organization too long")
+        << QStringList{"add-user", "Bob", "--organization=" + QString(101, u'o')} << 1 << ""
+        << "The Organization field can't hold more than 100 characters\n";
+    QTest::newRow("added") << QStringList{"add-user", "--organization=Université", "  Åse "} << 0
+                           << "Added user Åse\n"
+                           << "";
+  }
+  void AddUser() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QCOMPARE(Cli(dir.path(), {"add-user", "O'Hara", "--organization", " Kew's "}).code, 0);
+    const Run run = Cli(dir.path(), arguments);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.code, code);
+    const Run users = Cli(dir.path(), {QStringLiteral("users")});
+    QCOMPARE(users.code, 0);
+    QCOMPARE(users.out, code == 0 ? QStringLiteral("O'Hara\tKew's\nÅse\tUniversité\n")
+                                  : QStringLiteral("O'Hara\tKew's\n"));
+  }
+
+  void UsersOfAnEmptyStoreAndBadArguments() {
+    QTemporaryDir dir;
+    const Run users = Cli(dir.path(), {QStringLiteral("users")});
+    QCOMPARE(users.code, 0);
+    QCOMPARE(users.out, QString());
+    QCOMPARE(Cli(dir.path(), {"users", "extra"}).code, 2);
+    QCOMPARE(Cli(dir.path(), {"add-user", "Bob", "Carl", "--organization", "Lab"}).code, 2);
+    QCOMPARE(Cli(dir.path(), {"add-user", "Bob", "--organization"}).code, 2);
+    QCOMPARE(Cli(dir.path(), {QStringLiteral("users")}).out, QString());
+  }
 };
 
 QTEST_GUILESS_MAIN(TestCli)
