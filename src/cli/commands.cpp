@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "cli/show_record.h"
 #include "shell/settings.h"
 #include "store/data_sources.h"
 #include "store/error_reports.h"
@@ -63,6 +64,15 @@ int AddUser(shell::Session& session, const QString& name, const QString& organiz
   if (!added) return 1;
   out << "Added user " << added->name << '\n';
   return 0;
+}
+
+int Show(shell::Session& session, const QString& kind, const QString& key, QTextStream& out,
+         QTextStream& err) {
+  if (!session.StartUp()) return 1;
+  QString problem;
+  if (ShowRecord(session.main(), kind, key, out, problem)) return 0;
+  err << problem << '\n';
+  return 1;
 }
 
 }  // namespace tolvane::cli

@@ -16,4 +16,8 @@ int Users(shell::Session& session, QTextStream& out);
 int AddUser(shell::Session& session, const QString& name, const QString& organization,
             QTextStream& out);
 
+// Prints one crop, pathogen or country, found by ID or name.
+int Show(shell::Session& session, const QString& kind, const QString& key, QTextStream& out,
+         QTextStream& err);
+
 }  // namespace tolvane::cli

@@ -16,6 +16,8 @@ constexpr char kUsage[] =
     "  users   list the users: name, a tab, organization, one user a line\n"
     "  add-user NAME --organization ORG\n"
     "          add a user, stamped with the last user signed in (else with NAME itself)\n"
+    "  show crop|pathogen|country ID-OR-NAME\n"
+    "          print one record with its stamps, synonyms and references\n"
     "The program folder is $TOLVANE_HOME, or ~/.local/share/tolvane when it is not set.\n";
 
 // NAME and the value of --organization, each at most once and in any order. A missing one is
@@ -64,6 +66,13 @@ int main(int argc, char* argv[]) {
       return tolvane::cli::AddUser(session, parsed->first, parsed->second, out);
     }
     err << "add-user takes a name and, after --organization, an organization\n" << kUsage;
+    return 2;
+  }
+  if (command == u"show") {
+    if (arguments.size() == 3) {
+      return tolvane::cli::Show(session, arguments[1], arguments[2], out, err);
+    }
+    err << "show takes a kind (crop, pathogen or country) and an ID or a name\n" << kUsage;
     return 2;
   }
   if (command == u"help" || command == u"--help" || command == u"-h") {

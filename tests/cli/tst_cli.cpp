@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +120,57 @@ class TestCli : public QObject {
     QCOMPARE(Cli(dir.path(), {"add-user", "Bob", "Carl", "--organization", "Lab"}).code, 2);
     QCOMPARE(Cli(dir.path(), {"add-user", "Bob", "--organization"}).code, 2);
     QCOMPARE(Cli(dir.path(), {QStringLiteral("users")}).out, QString());
+  }
+
+  void ShowPrintsOneRecord_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("first_line");
+    QTest::newRow("crop by ID") << QStringList{"show", "crop", " 7 "} << 0 << "CropID:         7";
+    QTest::newRow("crop by name in another case")
+        << QStringList{"show", "crop", "MAIZE"} << 0 << "CropID:         7";
+    QTest::newRow("crop by synonym")
+        << QStringList{"show", "crop", "Corn"} << 0 << "CropID:         7";
+    QTest::newRow("country by ISO code") << QStringList{"show", "country", "civ"} << 0
+                                         << "CountryGUID:    168EBDDD-DB0D-5F99-825A262172E745CA";
+    QTest::newRow("unknown crop") << QStringList{"show", "crop", "x' OR 1=1 --"} << 1 << "";
+    QTest::newRow("unknown kind") << QStringList{"show", "user", "Ann"} << 1 << "";
+    QTest::newRow("missing key") << QStringList{"show", "crop"} << 2 << "";
+  }
+  void ShowPrintsOneRecord() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, first_line);
+    QTemporaryDir dir;
+    QCOMPARE(Cli(dir.path(), {QStringLiteral("init")}).code, 0);
+    {
+      auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+      db.setDatabaseName(dir.filePath(QStringLiteral("Database/Tolvane.mdb")));
+      QVERIFY(db.open());
+      QSqlQuery query(db);
+      for (const char* sql :
+           {"INSERT INTO Crop (CropID, CropGUID, CropName, AddedByUser, AddedByDate, "
+            "AddedByTime) VALUES (7, 'G7', 'Maize', 'Ann', 20100210, 93005)",
+            "INSERT INTO CropSynonym (CropSynonymID, CropID, CropSynonym) VALUES (1, 7, 'Corn')",
+            "INSERT INTO Link (LinkID, Link) VALUES (3, 'https://example.org/maize')",
+            "INSERT INTO Link (LinkID, Description) VALUES (4, 'Seed health manual')",
+            "INSERT INTO CropLink (CropID, LinkID) VALUES (7, 3)",
+            "INSERT INTO CropLink (CropID, LinkID) VALUES (7, 4)"}) {
+        QVERIFY2(query.exec(QString::fromLatin1(sql)), sql);
+      }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+    const Run run = Cli(dir.path(), arguments);
+    QCOMPARE(run.code, code);
+    QCOMPARE(run.out.section(u'\n', 0, 0), first_line);
+    QCOMPARE(run.err.isEmpty(), code == 0);
+    if (arguments.value(1) == u"crop" && code == 0) {
+      QVERIFY(run.out.contains(QStringLiteral("CropName:       Maize\n")));
+      QVERIFY(run.out.contains(QStringLiteral("Added By:       Ann, 2010-02-10 09:30:05\n")));
+      QVERIFY(run.out.contains(QStringLiteral("Synonyms:       Corn\n")));
+      QVERIFY(run.out.contains(
+          QStringLiteral("References:     Seed health manual; https://example.org/maize\n")));
+    }
   }
 };
 
