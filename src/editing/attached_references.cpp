@@ -1,0 +1,54 @@
+#include "editing/attached_references.h"
+
+#include <QVariant>
+
+#include "store/connection.h"
+
+namespace tolvane::editing {
+
+std::optional<QString> AttachedReferenceEntry(const QVariant& link, const QVariant& description) {
+  // A publication may be stored with an empty link rather than none: either way its
+  // citation stands for it.
+  const QString address = link.toString().trimmed();
+  if (!address.isEmpty()) return address;
+  if (!description.isNull()) return description.toString().left(255).trimmed() + u' ';
+  return std::nullopt;
+}
+
+std::optional<QStringList> AttachedReferenceEntries(store::Connection& main, ReferenceOwner owner,
+                                                    qint64 owner_id) {
+  // Fixed names only: the owner picks one of three statements.
+  QString sql;
+  switch (owner) {
+    case ReferenceOwner::kCrop:
+      sql = QStringLiteral(
+          "SELECT Link.Link, Link.Description FROM CropLink INNER JOIN Link "
+          "ON CropLink.LinkID = Link.LinkID WHERE CropLink.CropID = ? ORDER BY Link.Link");
+      break;
+    case ReferenceOwner::kPathogen:
+      sql = QStringLiteral(
+          "SELECT Link.Link, Link.Description FROM PathogenLink INNER JOIN Link "
+          "ON PathogenLink.LinkID = Link.LinkID WHERE PathogenLink.PathogenID = ? "
+          "ORDER BY Link.Link");
+      break;
+    case ReferenceOwner::kPathogenCrop:
+      sql = QStringLiteral(
+          "SELECT Link.Link, Link.Description FROM PathogenCropLink INNER JOIN Link "
+          "ON PathogenCropLink.LinkID = Link.LinkID "
+          "WHERE PathogenCropLink.PathogenCropID = ? ORDER BY Link.Link");
+      break;
+  }
+  store::Query query(main, sql);
+  query.Bind(owner_id);
+  if (!query.Exec()) return std::nullopt;
+  QStringList entries;
+  while (query.Next()) {
+    if (auto entry = AttachedReferenceEntry(query.Value(u"Link"), query.Value(u"Description"))) {
+      entries << *entry;
+    }
+  }
+  if (!main.Errors().empty()) return std::nullopt;
+  return entries;
+}
+
+}  // namespace tolvane::editing

@@ -1,0 +1,73 @@
+#include "editing/editing_tab.h"
+
+#include <QLineEdit>
+
+#include "shell/session.h"
+#include "store/error_reports.h"
+
+namespace tolvane::editing {
+
+EditingTab::EditingTab(shell::FrmMain& window, int tab_index)
+    : window_(window), tab_index_(tab_index) {}
+
+shell::Session& EditingTab::session() { return window_.session(); }
+Ui::frmMain& EditingTab::ui() { return window_.ui(); }
+shell::ListFillers& EditingTab::fillers() { return window_.fillers(); }
+store::Prompter& EditingTab::prompter() { return session().prompter(); }
+store::Connection& EditingTab::main() { return session().main(); }
+const QString& EditingTab::UserName() { return session().user().name; }
+
+store::AuditTrail EditingTab::Audit() {
+  return store::AuditTrail(main(), session().clock(), UserName());
+}
+
+void EditingTab::Say(const QString& text, QWidget* focus) {
+  prompter().Message(text);
+  if (focus) focus->setFocus();
+}
+
+std::optional<qint32> EditingTab::ShowId(QLineEdit* box, const QString& not_found) {
+  const store::IdText id = store::CheckIdText(box->text());
+  switch (id.state) {
+    case store::IdText::State::kEmpty:
+      Say(QStringLiteral("Please fill out the ID field"), box);
+      return std::nullopt;
+    case store::IdText::State::kNotDigits:
+      Say(QStringLiteral("Please fill out the ID field with digits only"), box);
+      return std::nullopt;
+    case store::IdText::State::kOutOfRange:
+      main().ClearErrors();
+      store::ReportShowFailure(prompter(), main(), not_found);
+      box->setFocus();
+      return std::nullopt;
+    case store::IdText::State::kNumber:
+      break;
+  }
+  return id.value;
+}
+
+std::optional<qint32> EditingTab::UpdateId(QLineEdit* box, const QString& empty,
+                                           const QString& not_digits, const QString& failure) {
+  const store::IdText id = store::CheckIdText(box->text());
+  switch (id.state) {
+    case store::IdText::State::kEmpty:
+      Say(empty, box);
+      return std::nullopt;
+    case store::IdText::State::kNotDigits:
+      Say(not_digits, box);
+      return std::nullopt;
+    case store::IdText::State::kOutOfRange:
+      main().ClearErrors();
+      main().AddError(store::StoreError::Own(
+          QStringLiteral("The ID %1 is too large for a record").arg(box->text().trimmed())));
+      store::ReportOperationFailure(prompter(), main(), failure);
+      return std::nullopt;
+    case store::IdText::State::kNumber:
+      break;
+  }
+  return id.value;
+}
+
+void EditingTab::SetClickGuard(bool on) { session().set_click_guard(on); }
+
+}  // namespace tolvane::editing
