@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "editing/editing_tab.h"
+
+namespace tolvane::editing {
+
+// The "Crop" tab: one crop with its synonyms and attached references, found by ID, by a
+// choice in the name list, or by a free search over names and synonyms.
+class CropTab : public EditingTab {
+  Q_OBJECT
+
+ public:
+  explicit CropTab(shell::FrmMain& window);
+
+  void Show() override { ShowCrop(); }
+  void Add() override { AddCrop(); }
+  void Update() override { UpdateCrop(); }
+  void Delete() override { DeleteCrop(); }
+
+  // Shows the crop whose ID the ID box holds.
+  void ShowCrop();
+  // A name chosen in the name list: shows that crop.
+  void ChooseCropName();
+  // The free search: exact name, exact synonym, part of a name, part of a synonym.
+  void SearchCrop();
+  void AddCrop();
+  void UpdateCrop();
+  void DeleteCrop();
+
+  // Shows one message for each kind of record that still refers to the crop, and returns
+  // true when there is any (or when the check itself failed, so nothing gets deleted).
+  bool CheckIfCropUsed(qint32 crop_id, const QString& crop_name);
+};
+
+}  // namespace tolvane::editing

@@ -1,0 +1,848 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include "editing_fixture.h"
+#include "shell/list_fillers.h"
+#include "shell/session.h"
+#include "store/helpers.h"
+#include "store/record_writer.h"
+#include "store/schema.h"
+// Named here so that the build generates the form header this test reads.
+#include "ui_frmMain.h"
+
+using tolvane::shell::RecordKind;
+using tolvane::test::MainWindowSite;
+namespace store = tolvane::store;
+
+namespace {
+
+const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
+const QString kFillId = QStringLiteral("Please fill out the ID field");
+const QString kDigitsOnly = QStringLiteral("Please fill out the ID field with digits only");
+const QString kFillCropId = QStringLiteral("Please fill out the Crop ID field");
+const QString kCropIdDigits = QStringLiteral("Please fill out the Crop ID field with digits only");
+const QString kFillName = QStringLiteral("Please fill out the Crop Name field");
+
+// Rows put into the store as earlier work would have left them.
+void Insert(MainWindowSite& site, const QString& table, QVariantList values) {
+  values << QStringLiteral("Bo") << 20090101 << 80000 << QString() << 0 << 0;
+  if (!store::InsertRecord(site.main(), *store::FindTable(table), values)) {
+    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
+  }
+}
+
+void PutCrop(MainWindowSite& site, int id, const QString& name, const QString& guid = {}) {
+  Insert(site, QStringLiteral("Crop"),
+         {id, guid.isEmpty() ? store::NewRecordGuid() : guid, name, QString(), QString(), QString(),
+          QString(), QString()});
+}
+
+void PutSynonym(MainWindowSite& site, int id, int crop_id, const QString& synonym) {
+  Insert(site, QStringLiteral("CropSynonym"),
+         {id, store::NewRecordGuid(), crop_id, synonym, QStringLiteral("Common"), QString()});
+}
+
+void PutLink(MainWindowSite& site, int id, const QVariant& link, const QVariant& description) {
+  Insert(site, QStringLiteral("Link"),
+         {id, store::NewRecordGuid(), link, QStringLiteral("publication"), QString(), description});
+}
+
+void Attach(MainWindowSite& site, int id, int crop_id, int link_id) {
+  Insert(site, QStringLiteral("CropLink"), {id, store::NewRecordGuid(), crop_id, link_id});
+}
+
+void Run(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
+  if (!site.main().Run(sql, values)) {
+    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
+  }
+}
+
+// The columns of the rows a statement returns, joined by "|", one text per row.
+QStringList Rows(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
+  QSqlQuery query(site.main().Database());
+  query.prepare(sql);
+  for (const QVariant& value : values) query.addBindValue(value);
+  if (!query.exec()) QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
+  QStringList rows;
+  while (query.next()) {
+    QStringList columns;
+    for (int i = 0; i < query.record().count(); ++i) {
+      columns << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+    }
+    rows << columns.join(u'|');
+  }
+  return rows;
+}
+
+// The store's lists as the window shows them after sign-in.
+void Refill(MainWindowSite& site) {
+  site.window().fillers().FillAll();
+  site.prompter().TakeTexts();
+}
+
+// Focus checks need the window on the screen, active, and the tab in front.
+bool Activate(MainWindowSite& site) {
+  site.ui().SSTab1->setCurrentWidget(site.ui().tabCrop);
+  site.window().show();
+  QApplication::setActiveWindow(&site.window());
+  if (!QTest::qWaitForWindowActive(&site.window())) return false;
+  // Somewhere neutral, so that a message's focus move shows.
+  site.ui().txtCropTreatment->setFocus();
+  return true;
+}
+
+QString FocusName() {
+  QWidget* focus = QApplication::focusWidget();
+  // An editable combo box hands its focus to its line edit.
+  if (focus && qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
+  return focus ? focus->objectName() : QString();
+}
+
+QStringList Items(const QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+  return items;
+}
+
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+QStringList History(MainWindowSite& site) {
+  const auto& history = site.session().history(RecordKind::kCrop);
+  QStringList keys;
+  for (int i = 1; i <= history.count(); ++i) keys << history.KeyAt(i);
+  return keys;
+}
+
+}  // namespace
+
+class TstCropTab : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showFillsTheTab();
+  void idTexts_data();
+  void idTexts();
+  void chooseNameShowsCrop();
+  void searchFinds_data();
+  void searchFinds();
+  void searchFailureReportsStore();
+  void addChecks_data();
+  void addChecks();
+  void addIntoEmptyTable();
+  void addNumbersAfterLargest();
+  void updateWithNothingChanged();
+  void updateWritesChangedColumns_data();
+  void updateWritesChangedColumns();
+  void updateKeepsExcerptsOfLongTexts();
+  void updateAcceptsAnotherCropsName();
+  void updateOfVanishedCrop();
+  void deleteRefusedWhileUsed_data();
+  void deleteRefusedWhileUsed();
+  void deleteWhenCheckFails();
+  void deleteSucceeds();
+  void deleteOfVanishedCrop();
+};
+
+void TstCropTab::showFillsTheTab() {
+  MainWindowSite site;
+  Insert(site, QStringLiteral("Crop"),
+         {3, QStringLiteral("GUID-3"), QStringLiteral(" Maize "), QStringLiteral("CIMMYT"),
+          QStringLiteral("Ola"), QStringLiteral("Tall grass"), QStringLiteral("Hot water"),
+          QStringLiteral("Test seed")});
+  Run(site, QStringLiteral("UPDATE Crop SET ChangedByUser = 'Cy', ChangedByDate = 20100105, "
+                           "ChangedByTime = 70809 WHERE CropID = 3"));
+  PutCrop(site, 4, QStringLiteral("Wheat"));
+  PutSynonym(site, 1, 3, QStringLiteral("Indian corn"));
+  PutSynonym(site, 2, 3, QStringLiteral(" corn "));
+  PutSynonym(site, 3, 4, QStringLiteral("Spelt"));
+  const QString long_description = QStringLiteral("Seed health manual ").repeated(21);  // 399
+  PutLink(site, 1, QStringLiteral("http://b.example/maize"), QString());
+  PutLink(site, 2, QVariant(), long_description + u'x');
+  PutLink(site, 3, QVariant(), QVariant());
+  PutLink(site, 4, QStringLiteral("a-guide.pdf"), QStringLiteral("A guide"));
+  for (int link = 1; link <= 4; ++link) Attach(site, link, 3, link);
+  Refill(site);
+
+  site.ui().txtCropID->setText(QStringLiteral(" 3 "));
+  site.Click(QStringLiteral("cmdSearchCropID"));
+
+  QCOMPARE(site.prompter().TakeTexts(), QStringList());
+  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("3"));
+  QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral("Maize"));
+  QCOMPARE(site.ui().txtDataProvider->text(), QStringLiteral("CIMMYT"));
+  QCOMPARE(site.ui().txtVerifiedBy->text(), QStringLiteral("Ola"));
+  QCOMPARE(site.ui().txtCropDescription->toPlainText(), QStringLiteral("Tall grass"));
+  QCOMPARE(site.ui().txtCropTreatment->toPlainText(), QStringLiteral("Hot water"));
+  QCOMPARE(site.ui().txtCropBestPractices->toPlainText(), QStringLiteral("Test seed"));
+  QCOMPARE(site.ui().txtCropAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
+  QCOMPARE(site.ui().txtCropChanged->text(), QStringLiteral("Cy, 2010-01-05 07:08:09"));
+  QCOMPARE(Items(site.ui().lstSynonyms), QStringList({"corn", "Indian corn"}));
+  QCOMPARE(Items(site.ui().lstLinks), QStringList({long_description.left(255).trimmed() + u' ',
+                                                   "a-guide.pdf", "http://b.example/maize"}));
+  QCOMPARE(History(site), QStringList({"3"}));
+
+  // Another crop's synonyms and references replace the first one's.
+  site.ui().txtCropID->setText(QStringLiteral("4"));
+  site.Click(QStringLiteral("cmdSearchCropID"));
+  QCOMPARE(site.ui().lstSynonyms->count(), 1);
+  QCOMPARE(site.ui().lstLinks->count(), 0);
+  QCOMPARE(site.ui().txtCropChanged->text(), QString());
+  QCOMPARE(History(site), QStringList({"3", "4"}));
+}
+
+// What each of the tab's ID checks makes of a text in the ID box. Crop 7 exists, and so does
+// crop 1000, which "1e3" must never reach.
+void TstCropTab::idTexts_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QString>("focus");      // empty: not checked
+  QTest::addColumn<QString>("changes");    // crop 7's Change rows, by field
+  QTest::addColumn<QStringList>("crops");  // IDs left in Crop
+
+  const QStringList both = {"7", "1000"};
+  const QString not_found = QStringLiteral("Could not find the Crop ID '99999999999'");
+  QTest::newRow("show empty") << "cmdSearchCropID"
+                              << "  " << QStringList{kFillId} << "txtCropID"
+                              << "" << both;
+  for (const char* text : {"12abc", "-3", "1e3"}) {
+    QTest::addRow("show %s", text)
+        << "cmdSearchCropID" << text << QStringList{kDigitsOnly} << "txtCropID"
+        << "" << both;
+    QTest::addRow("update %s", text)
+        << "cmdUpdate0" << text << QStringList{kCropIdDigits} << "txtCropID"
+        << "" << both;
+    QTest::addRow("delete %s", text)
+        << "cmdDelete0" << text
+        << QStringList{QStringLiteral("The Crop with Crop ID ") + text +
+                       QStringLiteral(" doesn't exist, you can't delete it")}
+        << ""
+        << "" << both;
+  }
+  QTest::newRow("show padded") << "cmdSearchCropID"
+                               << " 7 " << QStringList() << ""
+                               << "" << both;
+  QTest::newRow("show too large") << "cmdSearchCropID"
+                                  << "99999999999" << QStringList{not_found} << "txtCropID"
+                                  << "" << both;
+  QTest::newRow("update empty") << "cmdUpdate0"
+                                << "" << QStringList{kFillCropId} << "txtCropID"
+                                << "" << both;
+  QTest::newRow("update padded") << "cmdUpdate0"
+                                 << " 7 "
+                                 << QStringList{"Crop \r\n'Sorghum bicolor'\r\nsuccesfully updated"}
+                                 << ""
+                                 << "CropName" << both;
+  QTest::newRow("update too large")
+      << "cmdUpdate0"
+      << "99999999999"
+      << QStringList{"The ID 99999999999 is too large for a record", "Could not update this Crop"}
+      << ""
+      << "" << both;
+  QTest::newRow("delete empty") << "cmdDelete0"
+                                << " " << QStringList{kFillCropId} << "txtCropID"
+                                << "" << both;
+  QTest::newRow("delete padded") << "cmdDelete0"
+                                 << " 7 " << QStringList{"Crop 'Sorghum' successfully deleted!"}
+                                 << ""
+                                 << "" << QStringList{"1000"};
+  QTest::newRow("delete too large")
+      << "cmdDelete0"
+      << "99999999999"
+      << QStringList{"The Crop with Crop ID 99999999999 doesn't exist, you can't delete it"} << ""
+      << "" << both;
+}
+
+void TstCropTab::idTexts() {
+  QFETCH(QString, button);
+  QFETCH(QString, text);
+  QFETCH(QStringList, messages);
+  QFETCH(QString, focus);
+  QFETCH(QString, changes);
+  QFETCH(QStringList, crops);
+  MainWindowSite site;
+  PutCrop(site, 7, QStringLiteral("Sorghum"));
+  PutCrop(site, 1000, QStringLiteral("Teff"));
+  Refill(site);
+  QVERIFY(Activate(site));
+
+  site.ui().txtCropID->setText(text);
+  site.ui().cmbCropName->setEditText(QStringLiteral("Sorghum bicolor"));
+  site.Click(button);
+
+  QCOMPARE(site.prompter().TakeTexts(), messages);
+  if (!focus.isEmpty()) QCOMPARE(FocusName(), focus);
+  QCOMPARE(Rows(site, QStringLiteral("SELECT Field FROM Change WHERE ChangeOfID = 7")).join(u','),
+           changes);
+  QCOMPARE(Rows(site, QStringLiteral("SELECT CropID FROM Crop ORDER BY CropID")), crops);
+  QVERIFY(!site.prompter().busy());
+  if (text == u" 7 " && button == u"cmdSearchCropID") {
+    QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("7"));
+    QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral("Sorghum"));
+    QCOMPARE(History(site), QStringList({"7"}));
+  }
+  if (text == u"1e3") QVERIFY(site.ui().cmbCropName->currentText() != QStringLiteral("Teff"));
+}
+
+void TstCropTab::chooseNameShowsCrop() {
+  MainWindowSite site;
+  PutCrop(site, 5, QStringLiteral("Barley"));
+  PutCrop(site, 9, QStringLiteral("Maize"));
+  Refill(site);
+  QComboBox* box = site.ui().cmbCropName;
+  const int index = box->findText(QStringLiteral("Maize"));
+  QVERIFY(index >= 0);
+
+  box->setCurrentIndex(index);
+  emit box->activated(index);
+
+  QCOMPARE(site.prompter().TakeTexts(), QStringList());
+  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("9"));
+  QCOMPARE(site.ui().txtCropAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
+  QCOMPARE(History(site), QStringList({"9"}));
+  QVERIFY(site.session().click_guard());
+
+  // A name that no crop has leaves the tab as it was.
+  box->setEditText(QStringLiteral("Rye"));
+  emit box->activated(-1);
+  QCOMPARE(site.prompter().TakeTexts(), QStringList());
+  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("9"));
+}
+
+// The free search over these crops (ID: name) and synonyms (name: crop ID):
+//   1 Maize (Corn, Indian corn, Farmer's corn), 2 O'Brien's bean, 3 100 rye, 4 100% rye,
+//   5 Wheat0durum, 6 Wheat_durum, 7 Oat\Barley, 8 Ærtebønne (Pois chiché), 9 Teff,
+//   10 Popcorn, 11 Sorghum (Teff).
+// Each decoy sorts before the crop whose %, _ or \ the search must take literally.
+void TstCropTab::searchFinds_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("crop_id");  // empty: nothing found
+
+  QTest::newRow("exact name") << "Maize"
+                              << "1";
+  QTest::newRow("exact name other case") << "  mAIZE "
+                                         << "1";
+  QTest::newRow("exact name with apostrophes") << "o'brien's BEAN"
+                                               << "2";
+  QTest::newRow("exact name with percent") << "100% rye"
+                                           << "4";
+  QTest::newRow("exact name with underscore") << "Wheat_durum"
+                                              << "6";
+  QTest::newRow("exact name non-ASCII") << "Ærtebønne"
+                                        << "8";
+  QTest::newRow("exact synonym") << "corn"
+                                 << "1";
+  QTest::newRow("exact synonym with apostrophe") << "Farmer's corn"
+                                                 << "1";
+  QTest::newRow("name before synonym") << "Teff"
+                                       << "9";
+  QTest::newRow("exact synonym before part of a name") << "Corn"
+                                                       << "1";
+  QTest::newRow("part of a name") << "ORGH"
+                                  << "11";
+  QTest::newRow("part of a name before part of a synonym") << "orn"
+                                                           << "10";
+  QTest::newRow("part with apostrophe") << "'s be"
+                                        << "2";
+  QTest::newRow("part with percent") << "0% r"
+                                     << "4";
+  QTest::newRow("part with underscore") << "t_d"
+                                        << "6";
+  QTest::newRow("part with backslash") << "t\\B"
+                                       << "7";
+  QTest::newRow("part non-ASCII") << "tebøn"
+                                  << "8";
+  QTest::newRow("part of a synonym") << "ndian"
+                                     << "1";
+  QTest::newRow("part of a synonym with apostrophe") << "mer's"
+                                                     << "1";
+  QTest::newRow("part of a synonym non-ASCII") << "chiché"
+                                               << "8";
+  QTest::newRow("lone apostrophe") << "'"
+                                   << "2";
+  QTest::newRow("lone percent finds only a percent") << "%"
+                                                     << "4";
+  QTest::newRow("lone underscore finds only an underscore") << "_"
+                                                            << "6";
+  QTest::newRow("nothing") << "zz'%_"
+                           << "";
+}
+
+void TstCropTab::searchFinds() {
+  QFETCH(QString, text);
+  QFETCH(QString, crop_id);
+  MainWindowSite site;
+  const QStringList crops = {"Maize",       "O'Brien's bean", "100 rye",     "100% rye",
+                             "Wheat0durum", "Wheat_durum",    "Oat\\Barley", "Ærtebønne",
+                             "Teff",        "Popcorn",        "Sorghum"};
+  for (int i = 0; i < crops.size(); ++i) PutCrop(site, i + 1, crops[i]);
+  PutSynonym(site, 1, 1, QStringLiteral("Corn"));
+  PutSynonym(site, 2, 1, QStringLiteral("Indian corn"));
+  PutSynonym(site, 3, 1, QStringLiteral("Farmer's corn"));
+  PutSynonym(site, 4, 8, QStringLiteral("Pois chiché"));
+  PutSynonym(site, 5, 11, QStringLiteral("Teff"));
+  Refill(site);
+
+  site.ui().cmbCropName->setEditText(text);
+  site.Click(QStringLiteral("cmdSearchCrop"));
+
+  if (crop_id.isEmpty()) {
+    QCOMPARE(
+        site.prompter().TakeTexts(),
+        QStringList{QStringLiteral("Could not find the Crop string '") + text.trimmed() + u'\''});
+    QCOMPARE(site.ui().txtCropID->text(), QString());
+    return;
+  }
+  QCOMPARE(site.prompter().TakeTexts(), QStringList());
+  QCOMPARE(site.ui().txtCropID->text(), crop_id);
+  QCOMPARE(site.ui().cmbCropName->currentText(), crops[crop_id.toInt() - 1]);
+  QCOMPARE(History(site), QStringList{crop_id});
+}
+
+void TstCropTab::searchFailureReportsStore() {
+  MainWindowSite site;
+  PutCrop(site, 1, QStringLiteral("Maize"));
+  Refill(site);
+  QVERIFY(Activate(site));
+
+  site.ui().cmbCropName->setEditText(QStringLiteral("  "));
+  site.Click(QStringLiteral("cmdSearchCrop"));
+  QCOMPARE(site.prompter().TakeTexts(), QStringList{"Please fill out the Crop name field"});
+  QCOMPARE(FocusName(), QStringLiteral("cmbCropName"));
+
+  Run(site, QStringLiteral("DROP TABLE CropSynonym"));
+  site.ui().cmbCropName->setEditText(QStringLiteral("Rye"));
+  site.Click(QStringLiteral("cmdSearchCrop"));
+  const QStringList texts = site.prompter().TakeTexts();
+  QCOMPARE(texts.size(), 2);
+  QVERIFY2(texts[0].contains(u"CropSynonym"), qPrintable(texts[0]));
+  QCOMPARE(texts[1], QStringLiteral("Could not find the Crop string 'Rye'"));
+}
+
+void TstCropTab::addChecks_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QString>("focus");  // empty: not checked
+  QTest::addColumn<int>("added");
+
+  const QString fifty = QStringLiteral("Bambara groundnut ").repeated(3).left(50);
+  const QString too_long = QStringLiteral("Crop Name can't be longer than 50 letters");
+  QTest::newRow("empty") << "" << QStringList{kFillName} << "cmbCropName" << 0;
+  QTest::newRow("blanks") << "   " << QStringList{kFillName} << "cmbCropName" << 0;
+  QTest::newRow("51 letters") << fifty + u'x' << QStringList{too_long} << "cmbCropName" << 0;
+  QTest::newRow("51 letters inside blanks")
+      << "  " + fifty + "x  " << QStringList{too_long} << "cmbCropName" << 0;
+  QTest::newRow("50 letters inside blanks")
+      << "  " + fifty + "  "
+      << QStringList{QStringLiteral("The Crop '") + fifty + QStringLiteral("' succesfully added!")}
+      << "" << 1;
+  QTest::newRow("twin in other letter case")
+      << " MAIZE " << QStringList{"The Crop Name 'MAIZE' already exists, you can't add it again"}
+      << "" << 0;
+  QTest::newRow("apostrophes") << "Farmer's 'best'"
+                               << QStringList{"The Crop 'Farmer's 'best'' succesfully added!"} << ""
+                               << 1;
+  QTest::newRow("wildcards") << "50% _rye_"
+                             << QStringList{"The Crop '50% _rye_' succesfully added!"} << "" << 1;
+  QTest::newRow("non-ASCII") << "Ærtebønne"
+                             << QStringList{"The Crop 'Ærtebønne' succesfully added!"} << "" << 1;
+}
+
+void TstCropTab::addChecks() {
+  QFETCH(QString, typed);
+  QFETCH(QStringList, messages);
+  QFETCH(QString, focus);
+  QFETCH(int, added);
+  MainWindowSite site;
+  PutCrop(site, 1, QStringLiteral("Maize"));
+  Refill(site);
+  QVERIFY(Activate(site));
+
+  site.ui().cmbCropName->setEditText(typed);
+  site.Click(QStringLiteral("cmdAdd0"));
+
+  QCOMPARE(site.prompter().TakeTexts(), messages);
+  if (!focus.isEmpty()) QCOMPARE(FocusName(), focus);
+  QCOMPARE(site.Count(QStringLiteral("Crop")), 1 + added);
+  if (added) {
+    QCOMPARE(Rows(site, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = 2")),
+             QStringList{typed.trimmed()});
+  }
+}
+
+void TstCropTab::addIntoEmptyTable() {
+  MainWindowSite site;
+  PutCrop(site, 4, QStringLiteral("Sorghum"));
+  PutSynonym(site, 1, 4, QStringLiteral("Durra"));
+  Refill(site);
+  site.ui().txtCropID->setText(QStringLiteral("4"));
+  site.Click(QStringLiteral("cmdSearchCropID"));
+  Run(site, QStringLiteral("DELETE FROM CropSynonym"));
+  Run(site, QStringLiteral("DELETE FROM Crop"));
+
+  // Typed over the crop shown before.
+  site.ui().cmbCropName->setEditText(QStringLiteral(" Maize "));
+  site.ui().txtDataProvider->setText(QStringLiteral(" CIMMYT "));
+  site.ui().txtVerifiedBy->clear();
+  site.ui().txtCropDescription->setPlainText(QStringLiteral("Tall grass\n"));
+  site.ui().txtCropTreatment->setPlainText(QStringLiteral("Hot water"));
+  site.ui().txtCropBestPractices->setPlainText(QStringLiteral("Test seed"));
+  site.ui().txtCropChanged->setText(QStringLiteral("Bo, 2009-01-01 08:00:00"));
+  site.Click(QStringLiteral("cmdAdd0"));
+
+  QCOMPARE(site.prompter().TakeTexts(), QStringList{"The Crop 'Maize' succesfully added!"});
+  QCOMPARE(
+      Rows(site, QStringLiteral("SELECT CropID, CropName, DataProvider, VerifiedBy, Description, "
+                                "Treatment, BestPractices, AddedByUser, AddedByDate, AddedByTime, "
+                                "ChangedByUser, ChangedByDate, ChangedByTime FROM Crop")),
+      QStringList{"1|Maize|CIMMYT||Tall grass|Hot water|Test seed|Ann|20100210|93005||0|0"});
+  const QStringList guid = Rows(site, QStringLiteral("SELECT CropGUID FROM Crop"));
+  QCOMPARE(guid.size(), 1);
+  QCOMPARE(guid[0].size(), 35);
+  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("1"));
+  QCOMPARE(site.ui().txtCropAdded->text(), kAnnStamp);
+  QCOMPARE(site.ui().txtCropChanged->text(), QString());
+  QCOMPARE(site.ui().lstSynonyms->count(), 0);
+  QCOMPARE(History(site), QStringList({"4", "1"}));
+  QCOMPARE(Items(site.ui().cmbCropName), QStringList{"Maize"});
+  QCOMPARE(Items(site.ui().cmbCrop2), QStringList{"Maize"});
+  QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral(" Maize "));
+  QCOMPARE(site.Count(QStringLiteral("Change")), 0);
+  QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+}
+
+void TstCropTab::addNumbersAfterLargest() {
+  MainWindowSite site;
+  PutCrop(site, 3, QStringLiteral("Barley"));
+  PutCrop(site, 7, QStringLiteral("Sorghum"));
+  Refill(site);
+  site.ui().cmbCropName->setEditText(QStringLiteral("Teff"));
+  site.Click(QStringLiteral("cmdAdd0"));
+  QCOMPARE(site.prompter().TakeTexts(), QStringList{"The Crop 'Teff' succesfully added!"});
+  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("8"));
+  QCOMPARE(Rows(site, QStringLiteral("SELECT CropID FROM Crop WHERE CropName = 'Teff'")),
+           QStringList{"8"});
+  QCOMPARE(Items(site.ui().cmbCropName), QStringList({"Barley", "Sorghum", "Teff"}));
+}
+
+void TstCropTab::updateWithNothingChanged() {
+  MainWindowSite site;
+  PutCrop(site, 2, QStringLiteral("Maize"));
+  Refill(site);
+  site.ui().txtCropID->setText(QStringLiteral("2"));
+  site.Click(QStringLiteral("cmdSearchCropID"));
+  // Blanks around a value are no change.
+  site.ui().cmbCropName->setEditText(QStringLiteral("  Maize "));
+  site.ui().txtCropDescription->setPlainText(QStringLiteral("\n"));
+  site.Click(QStringLiteral("cmdUpdate0"));
+
+  QCOMPARE(site.prompter().TakeTexts(), QStringList());
+  QCOMPARE(site.Count(QStringLiteral("Change")), 0);
+  QCOMPARE(site.ui().txtCropChanged->text(), QString());
+  QCOMPARE(Rows(site, QStringLiteral("SELECT ChangedByDate FROM Crop")), QStringList{"0"});
+}
+
+void TstCropTab::updateWritesChangedColumns_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QStringList>("boxes");  // provider, verifier, comments, treatment, practices
+  QTest::addColumn<QStringList>("fields");
+  QTest::addColumn<QStringList>("names_listed");
+
+  const QStringList same = {"CIMMYT", "Ola", "Tall grass", "Hot water", "Test seed"};
+  const QStringList listed = {"Maize", "Wheat"};
+  QTest::newRow("name") << "Corn" << same << QStringList{"CropName"}
+                        << QStringList({"Corn", "Wheat"});
+  QTest::newRow("letter case of the name")
+      << "maize" << same << QStringList{"CropName"} << QStringList({"maize", "Wheat"});
+  QTest::newRow("provider and practices")
+      << "Maize" << QStringList({"CGIAR", "Ola", "Tall grass", "Hot water", "Clean seed"})
+      << QStringList({"DataProvider", "BestPractices"}) << listed;
+  QTest::newRow("emptied verifier")
+      << "Maize" << QStringList({"CIMMYT", "", "Tall grass", "Hot water", "Test seed"})
+      << QStringList{"VerifiedBy"} << listed;
+  QTest::newRow("everything") << "Zea mays"
+                              << QStringList(
+                                     {"CGIAR", "Per", "Short grass", "Cold water", "Clean seed"})
+                              << QStringList({"CropName", "DataProvider", "VerifiedBy",
+                                              "Description", "Treatment", "BestPractices"})
+                              << QStringList({"Wheat", "Zea mays"});
+}
+
+void TstCropTab::updateWritesChangedColumns() {
+  QFETCH(QString, name);
+  QFETCH(QStringList, boxes);
+  QFETCH(QStringList, fields);
+  QFETCH(QStringList, names_listed);
+  MainWindowSite site;
+  Insert(site, QStringLiteral("Crop"),
+         {3, QStringLiteral("GUID-3"), QStringLiteral("Maize"), QStringLiteral("CIMMYT"),
+          QStringLiteral("Ola"), QStringLiteral("Tall grass"), QStringLiteral("Hot water"),
+          QStringLiteral("Test seed")});
+  PutCrop(site, 4, QStringLiteral("Wheat"));
+  Refill(site);
+  site.ui().txtCropID->setText(QStringLiteral("3"));
+  site.Click(QStringLiteral("cmdSearchCropID"));
+  site.clock().Set({QDate(2010, 3, 1), QTime(14, 2, 3)});
+
+  site.ui().cmbCropName->setEditText(name);
+  site.ui().txtDataProvider->setText(boxes[0]);
+  site.ui().txtVerifiedBy->setText(boxes[1]);
+  site.ui().txtCropDescription->setPlainText(boxes[2]);
+  site.ui().txtCropTreatment->setPlainText(boxes[3]);
+  site.ui().txtCropBestPractices->setPlainText(boxes[4]);
+  site.Click(QStringLiteral("cmdUpdate0"));
+
+  QCOMPARE(site.prompter().TakeTexts(), QStringList{QStringLiteral("Crop \r\n'") + name +
+                                                    QStringLiteral("'\r\nsuccesfully updated")});
+  QStringList changes;
+  const QStringList old_values = {"Maize", "CIMMYT", "Ola", "Tall grass", "Hot water", "Test seed"};
+  const QStringList new_values = QStringList{name} + boxes;
+  const QStringList columns = {"CropName",    "DataProvider", "VerifiedBy",
+                               "Description", "Treatment",    "BestPractices"};
+  for (int i = 0; i < fields.size(); ++i) {
+    const qsizetype column = columns.indexOf(fields[i]);
+    changes << QStringLiteral("%1|Crop|%2|%3|%4|GUID-3|3|Ann|20100301|140203")
+                   .arg(i + 1)
+                   .arg(fields[i], old_values[column], new_values[column]);
+  }
+  QCOMPARE(Rows(site, QStringLiteral("SELECT ChangeID, Table_, Field, From_, To_, ChangeOfGUID, "
+                                     "ChangeOfID, ChangeUser, ChangeDate, ChangeTime "
+                                     "FROM Change ORDER BY ChangeID")),
+           changes);
+  QCOMPARE(Rows(site, QStringLiteral("SELECT CropName, DataProvider, VerifiedBy, Description, "
+                                     "Treatment, BestPractices, ChangedByUser, ChangedByDate, "
+                                     "ChangedByTime FROM Crop WHERE CropID = 3")),
+           QStringList{new_values.join(u'|') + QStringLiteral("|Ann|20100301|140203")});
+  QCOMPARE(site.ui().txtCropChanged->text(), QStringLiteral("Ann, 2010-03-01 14:02:03"));
+  QCOMPARE(Items(site.ui().cmbCropName), names_listed);
+  QCOMPARE(site.ui().cmbCropName->currentText(), name);
+}
+
+// Long texts go into the trail as excerpts around the change, names whole.
+void TstCropTab::updateKeepsExcerptsOfLongTexts() {
+  MainWindowSite site;
+  QString text;
+  for (int i = 0; i < 300; ++i) text += QChar(u'a' + i % 26);
+  QString changed = text;
+  changed[99] = u'#';
+  const QString long_name = QStringLiteral("n").repeated(300);
+  Insert(site, QStringLiteral("Crop"),
+         {1, QStringLiteral("GUID-1"), QStringLiteral("Maize"), QString(), QString(), text,
+          QString(), QString()});
+  Refill(site);
+  site.ui().txtCropID->setText(QStringLiteral("1"));
+  site.Click(QStringLiteral("cmdSearchCropID"));
+  site.ui().cmbCropName->setEditText(long_name);
+  site.ui().txtCropDescription->setPlainText(changed);
+  site.Click(QStringLiteral("cmdUpdate0"));
+
+  QCOMPARE(site.prompter().TakeTexts().size(), 1);
+  QCOMPARE(Rows(site, QStringLiteral("SELECT Field, From_, To_ FROM Change ORDER BY ChangeID")),
+           QStringList({"CropName|Maize|" + long_name,
+                        "Description|" + text.mid(83, 32) + u'|' + changed.mid(83, 32)}));
+}
+
+void TstCropTab::updateAcceptsAnotherCropsName() {
+  MainWindowSite site;
+  PutCrop(site, 1, QStringLiteral("Maize"));
+  PutCrop(site, 2, QStringLiteral("Corn"));
+  Refill(site);
+  site.ui().txtCropID->setText(QStringLiteral("2"));
+  site.ui().cmbCropName->setEditText(QStringLiteral("Maize"));
+  site.Click(QStringLiteral("cmdUpdate0"));
+  QCOMPARE(site.prompter().TakeTexts(), QStringList{"Crop \r\n'Maize'\r\nsuccesfully updated"});
+  QCOMPARE(site.Count(QStringLiteral("Crop"), QStringLiteral("CropName = 'Maize'")), 2);
+
+  // Adding a second one is refused.
+  site.Click(QStringLiteral("cmdAdd0"));
+  QCOMPARE(site.prompter().TakeTexts(),
+           QStringList{"The Crop Name 'Maize' already exists, you can't add it again"});
+}
+
+void TstCropTab::updateOfVanishedCrop() {
+  MainWindowSite site;
+  PutCrop(site, 1, QStringLiteral("Maize"));
+  Refill(site);
+  QVERIFY(Activate(site));
+  site.ui().txtCropID->setText(QStringLiteral("1"));
+  site.Click(QStringLiteral("cmdSearchCropID"));
+
+  // Name required before the store is read.
+  site.ui().cmbCropName->setEditText(QStringLiteral(" "));
+  site.Click(QStringLiteral("cmdUpdate0"));
+  QCOMPARE(site.prompter().TakeTexts(), QStringList{kFillName});
+  QCOMPARE(FocusName(), QStringLiteral("cmbCropName"));
+
+  Run(site, QStringLiteral("DELETE FROM Crop"));
+  site.ui().cmbCropName->setEditText(QStringLiteral("Corn"));
+  site.ui().txtVerifiedBy->setText(QStringLiteral("Ola"));
+  site.Click(QStringLiteral("cmdUpdate0"));
+  QCOMPARE(site.prompter().TakeTexts(),
+           QStringList({"The Crop record no longer exists", "Could not update this Crop"}));
+  QCOMPARE(site.Count(QStringLiteral("Change")), 0);
+  QCOMPARE(site.Count(QStringLiteral("Crop")), 0);
+}
+
+void TstCropTab::deleteRefusedWhileUsed_data() {
+  QTest::addColumn<QStringList>("uses");
+  QTest::addColumn<QStringList>("messages");
+
+  const QString country = QStringLiteral(
+      "Crop 'Maize' was used in a CropCountry (Import) record for country 'Kenya' "
+      "so it can't be deleted");
+  const QString synonym = QStringLiteral(
+      "Crop 'Maize' had a Synonym 'Corn' that needs to be deleted first before the Crop can be "
+      "deleted");
+  const QString link = QStringLiteral(
+      "Crop 'Maize' had a Link with ID 4 that needs to be deleted first before the Crop can be "
+      "deleted");
+  const QString sheet = QStringLiteral(
+      "Crop 'Maize' is in a PathogenCrop record with Pathogen 'Fusarium verticillioides' that "
+      "needs to be deleted first before the Crop can be deleted");
+  const QString refusal =
+      QStringLiteral("The Crop 'Maize' with Crop ID 3 has assigned data, so you can't delete it");
+  QTest::newRow("import") << QStringList{"import"} << QStringList({country, refusal});
+  QTest::newRow("synonym") << QStringList{"synonym"} << QStringList({synonym, refusal});
+  QTest::newRow("reference") << QStringList{"reference"} << QStringList({link, refusal});
+  QTest::newRow("sheet") << QStringList{"sheet"} << QStringList({sheet, refusal});
+  QTest::newRow("all four") << QStringList({"sheet", "reference", "synonym", "import"})
+                            << QStringList({country, synonym, link, sheet, refusal});
+}
+
+void TstCropTab::deleteRefusedWhileUsed() {
+  QFETCH(QStringList, uses);
+  QFETCH(QStringList, messages);
+  MainWindowSite site;
+  PutCrop(site, 3, QStringLiteral("Maize"));
+  Insert(site, QStringLiteral("Country"),
+         {store::NewRecordGuid(), QStringLiteral("Kenya"), "KE", "KEN", "Africa"});
+  Insert(site, QStringLiteral("Pathogen"),
+         {6, store::NewRecordGuid(), QStringLiteral("Fusarium verticillioides"), "Fungus", ""});
+  for (const QString& use : uses) {
+    if (use == u"import") {
+      Insert(site, QStringLiteral("CropCountry"),
+             {1, store::NewRecordGuid(), 3, "Kenya", "Yes", "", "", "", "No"});
+      Insert(site, QStringLiteral("CropCountry"),
+             {2, store::NewRecordGuid(), 3, "Peru", "Yes", "", "", "", "No"});
+    } else if (use == u"synonym") {
+      PutSynonym(site, 1, 3, QStringLiteral("Corn"));
+      PutSynonym(site, 2, 3, QStringLiteral("Abacus"));
+    } else if (use == u"reference") {
+      PutLink(site, 4, QStringLiteral("http://a.example"), QString());
+      Attach(site, 1, 3, 4);
+    } else {
+      Insert(site, QStringLiteral("PathogenCrop"),
+             {1, store::NewRecordGuid(), 6, 3, "Ear rot", "", "", "", "", "", "", "", "", "", ""});
+    }
+  }
+  Refill(site);
+  // The stored name is the one the messages use.
+  site.ui().txtCropID->setText(QStringLiteral("3"));
+  site.ui().cmbCropName->setEditText(QStringLiteral("Something else"));
+  site.Click(QStringLiteral("cmdDelete0"));
+
+  QCOMPARE(site.prompter().TakeTexts(), messages);
+  QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral("Maize"));
+  QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
+  QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+  QVERIFY(!site.prompter().busy());
+}
+
+void TstCropTab::deleteWhenCheckFails() {
+  MainWindowSite site;
+  PutCrop(site, 3, QStringLiteral("Maize"));
+  PutSynonym(site, 1, 3, QStringLiteral("Corn"));
+  Refill(site);
+  Run(site, QStringLiteral("DROP TABLE CropLink"));
+  site.ui().txtCropID->setText(QStringLiteral("3"));
+  site.Click(QStringLiteral("cmdDelete0"));
+
+  const QStringList texts = site.prompter().TakeTexts();
+  QCOMPARE(texts.size(), 4);
+  QVERIFY(texts[0].startsWith(u"Crop 'Maize' had a Synonym 'Corn'"));
+  QVERIFY2(texts[1].contains(u"CropLink"), qPrintable(texts[1]));
+  QCOMPARE(
+      texts.mid(2),
+      QStringList({"Error in CheckIfCropUsed routine for Crop 'Maize' aborting delete "
+                   "functionality",
+                   "The Crop 'Maize' with Crop ID 3 has assigned data, so you can't delete it"}));
+  QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
+  QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+}
+
+void TstCropTab::deleteSucceeds() {
+  MainWindowSite site;
+  PutCrop(site, 1, QStringLiteral("Barley"));
+  PutCrop(site, 2, QStringLiteral("Maize"), QStringLiteral("GUID-2"));
+  PutCrop(site, 3, QStringLiteral("Teff"));
+  Refill(site);
+  for (const char* id : {"1", "2", "3"}) {
+    site.ui().txtCropID->setText(QString::fromLatin1(id));
+    site.Click(QStringLiteral("cmdSearchCropID"));
+  }
+  site.Click(QStringLiteral("cmdPrev0"));
+  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("2"));
+  site.clock().Set({QDate(2010, 3, 1), QTime(14, 2, 3)});
+
+  site.Click(QStringLiteral("cmdDelete0"));
+
+  QCOMPARE(site.prompter().TakeTexts(), QStringList{"Crop 'Maize' successfully deleted!"});
+  QCOMPARE(Rows(site, QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, ReplacedDate, "
+                                     "ReplacedTime FROM ReplacedGUID")),
+           QStringList{"GUID-2|GUID-2|Crop|Ann|20100301|140203"});
+  QCOMPARE(site.Count(QStringLiteral("Change")), 0);
+  QCOMPARE(Rows(site, QStringLiteral("SELECT CropID FROM Crop ORDER BY CropID")),
+           QStringList({"1", "3"}));
+  QCOMPARE(Items(site.ui().cmbCropName), QStringList({"Barley", "Teff"}));
+  QCOMPARE(Items(site.ui().cmbCrop2), QStringList({"Barley", "Teff"}));
+  QCOMPARE(History(site), QStringList({"1", "3"}));
+  QCOMPARE(site.session().history(RecordKind::kCrop).position(), 1);
+  for (QLineEdit* box : {site.ui().txtCropID, site.ui().txtCropAdded, site.ui().txtCropChanged}) {
+    QCOMPARE(box->text(), QString());
+  }
+  QCOMPARE(site.ui().cmbCropName->currentText(), QString());
+  QCOMPARE(site.ui().lstSynonyms->count(), 0);
+  QVERIFY(!site.prompter().busy());
+}
+
+void TstCropTab::deleteOfVanishedCrop() {
+  MainWindowSite site;
+  PutCrop(site, 1, QStringLiteral("Maize"), QStringLiteral("GUID-1"));
+  Refill(site);
+  site.ui().txtCropID->setText(QStringLiteral("1"));
+  site.Click(QStringLiteral("cmdSearchCropID"));
+
+  // Another path deletes the crop while its deletion is under way: the replacement record
+  // goes with the failed delete.
+  Run(site, QStringLiteral("CREATE TEMP TRIGGER vanish BEFORE INSERT ON ReplacedGUID "
+                           "BEGIN DELETE FROM Crop WHERE CropGUID = NEW.OldGUID; END"));
+  site.Click(QStringLiteral("cmdDelete0"));
+  QCOMPARE(site.prompter().TakeTexts(),
+           QStringList({"The Crop record no longer exists", "Could not delete this Crop"}));
+  QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+  QCOMPARE(History(site), QStringList{"1"});
+  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("1"));
+
+  // Deleted before the click: nothing to delete.
+  Run(site, QStringLiteral("DROP TRIGGER vanish"));
+  Run(site, QStringLiteral("DELETE FROM Crop"));
+  site.Click(QStringLiteral("cmdDelete0"));
+  QCOMPARE(site.prompter().TakeTexts(),
+           QStringList{"The Crop with Crop ID 1 doesn't exist, you can't delete it"});
+  QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+  QVERIFY(!site.prompter().busy());
+}
+
+QTEST_MAIN(TstCropTab)
+#include "tst_crop_tab.moc"
