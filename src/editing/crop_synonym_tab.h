@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "editing/editing_tab.h"
+
+namespace tolvane::editing {
+
+// The "Crop Synonym" tab: the other names of a crop, reached from a synonym's ID or from a
+// crop, whose synonyms then fill the synonym list to pick from.
+class CropSynonymTab : public EditingTab {
+  Q_OBJECT
+
+ public:
+  explicit CropSynonymTab(shell::FrmMain& window);
+
+  void Show() override { ShowCropSynonym(); }
+  void Add() override { AddCropSynonym(); }
+  void Update() override { UpdateCropSynonym(); }
+  void Delete() override { DeleteCropSynonym(); }
+
+  // Shows the synonym whose ID is in txtCropSynID, with its crop and that crop's synonyms
+  // (the list is left alone while a choice in it runs the show).
+  void ShowCropSynonym();
+  // Shows the crop whose ID is in txtCropID2 and its first synonym.
+  void ShowCropByID();
+  // A crop chosen in cmbCrop2.
+  void ChooseCrop();
+  // Finds a crop by the text of cmbCrop2: its name, a synonym, or part of either.
+  void SearchCrop();
+  // A synonym chosen in cmbCropSynonym.
+  void ChooseCropSynonym();
+
+  void AddCropSynonym();
+  void UpdateCropSynonym();
+  void DeleteCropSynonym();
+
+ private:
+  // The checks Add and Update share: crop name, synonym and type, in that order.
+  bool CheckFields();
+  // The ID of the crop named `name`, empty when there is none; nothing after a store failure.
+  std::optional<QString> CropIdByName(const QString& name);
+  // The stored name of a crop, empty when there is none; nothing after a store failure.
+  std::optional<QString> CropNameById(qint64 crop_id);
+  // Empties the synonym boxes when the crop shown has no synonym.
+  void EmptySynonymBoxes();
+};
+
+}  // namespace tolvane::editing
