@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include "editing/editing_tab.h"
+
+class QLineEdit;
+
+namespace tolvane::editing {
+
+// Longest texts a country row takes. The codes are held to their size by their boxes; the
+// name is the key that import requirements refer to, so it keeps to a short text column.
+inline constexpr int kMaxIso2Length = 5;
+inline constexpr int kMaxIso3Length = 3;
+inline constexpr int kMaxCountryNameLength = 255;
+
+// The "Country" tab: countries by name, their ISO codes, region and flag. A country has no
+// ID: its name is the key, the visited-ID history holds names, and a rename rewrites the name
+// in every import requirement.
+class CountryTab : public EditingTab {
+  Q_OBJECT
+
+ public:
+  explicit CountryTab(shell::FrmMain& window);
+
+  void Show() override { ShowCountry(); }
+  void Add() override { AddCountry(); }
+  void Update() override { UpdateCountry(); }
+  void Delete() override { DeleteCountry(); }
+
+  // Shows the country named in cmbCountry; a name that no country has shows nothing.
+  void ShowCountry();
+  // The three searches: part of the name, the ISO 2 letter code, the ISO 3 letter code.
+  void SearchCountry();
+  void SearchISO2();
+  void SearchISO3();
+  void AddCountry();
+  void UpdateCountry();
+  void DeleteCountry();
+
+  // True when an import requirement names `country`, and when that cannot be found out (the
+  // failure is reported), so that nothing is deleted on a guess.
+  bool CheckIfCountryUsed(const QString& country);
+
+  // The name in cmbCountry when a country was last shown (or added): the record Update edits.
+  const QString& shown_country() const { return shown_country_; }
+
+ private:
+  void SearchCode(QLineEdit* box, const QString& column, const QString& empty_message,
+                  const QString& not_found_start);
+  // The required fields and the name's length, each with its message and focus; then the
+  // codes in upper case.
+  bool CheckFields();
+  void ShowFlag();
+
+  QString shown_country_;
+};
+
+}  // namespace tolvane::editing
