@@ -1,0 +1,748 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include "editing_fixture.h"
+#include "shell/list_fillers.h"
+#include "shell/session.h"
+#include "store/helpers.h"
+#include "store/record_writer.h"
+#include "store/schema.h"
+#include "ui_frmMain.h"
+
+using tolvane::shell::RecordKind;
+using tolvane::test::MainWindowSite;
+namespace store = tolvane::store;
+
+namespace {
+
+const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
+const QString kGuid1 = QStringLiteral("00000001-0000-0000-0000000000000001");
+
+void Insert(MainWindowSite& site, const QString& table, const QVariantList& values) {
+  if (!store::InsertRecord(site.main(), *store::FindTable(table), values)) {
+    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
+  }
+}
+
+// Another site's earlier work: added by Bo, never changed.
+QVariantList Stamped(QVariantList values) {
+  values << QStringLiteral("Bo") << 20090101 << 80000 << QStringLiteral("") << 0 << 0;
+  return values;
+}
+
+void AddPathogen(MainWindowSite& site, int id, const QString& name,
+                 const QString& type = QStringLiteral("Fungus"),
+                 const QString& description = QStringLiteral("Wilt"),
+                 const QString& guid = store::NewRecordGuid()) {
+  Insert(site, QStringLiteral("Pathogen"), Stamped({id, guid, name, type, description}));
+}
+
+void AddSynonym(MainWindowSite& site, int id, int pathogen_id, const QString& synonym) {
+  Insert(site, QStringLiteral("PathogenSynonym"),
+         Stamped({id, store::NewRecordGuid(), pathogen_id, synonym, QStringLiteral("Disease"),
+                  QString()}));
+}
+
+void AddCrop(MainWindowSite& site, int id, const QString& name) {
+  Insert(site, QStringLiteral("Crop"),
+         Stamped({id, store::NewRecordGuid(), name, QString(), QString(), QString(), QString(),
+                  QString()}));
+}
+
+void AddLink(MainWindowSite& site, int id, const QVariant& link, const QVariant& description) {
+  Insert(site, QStringLiteral("Link"),
+         Stamped({id, store::NewRecordGuid(), link, QStringLiteral("publication"),
+                  QStringLiteral(""), description}));
+}
+
+void AttachLink(MainWindowSite& site, int id, int pathogen_id, int link_id) {
+  Insert(site, QStringLiteral("PathogenLink"),
+         Stamped({id, store::NewRecordGuid(), pathogen_id, link_id}));
+}
+
+void AddSheet(MainWindowSite& site, int id, int pathogen_id, int crop_id) {
+  QVariantList values = {id, store::NewRecordGuid(), pathogen_id, crop_id, QStringLiteral("Sheet")};
+  for (int i = 0; i < 10; ++i) values << QString();
+  Insert(site, QStringLiteral("PathogenCrop"), Stamped(values));
+}
+
+void AddRequirement(MainWindowSite& site, int id, int crop_id, const QString& country) {
+  Insert(site, QStringLiteral("CropCountry"),
+         Stamped({id, store::NewRecordGuid(), crop_id, country, QStringLiteral("Yes"), QString(),
+                  QString(), QString(), QStringLiteral("No")}));
+}
+
+void AttachImportPathogen(MainWindowSite& site, int id, int requirement_id, int pathogen_id) {
+  Insert(site, QStringLiteral("CropCountryPathogen"),
+         Stamped({id, store::NewRecordGuid(), requirement_id, pathogen_id}));
+}
+
+// The lists of the window as the load would fill them with what the store now holds.
+void Refill(MainWindowSite& site) {
+  site.window().fillers().FillAll();
+  site.prompter().TakeTexts();
+}
+
+// Each row of a statement as its columns joined by "|".
+QStringList Rows(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
+  QSqlQuery query(site.main().Database());
+  query.prepare(sql);
+  for (const QVariant& value : values) query.addBindValue(value);
+  if (!query.exec()) QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
+  QStringList rows;
+  while (query.next()) {
+    QStringList columns;
+    for (int i = 0; i < query.record().count(); ++i) columns << query.value(i).toString();
+    rows << columns.join(u'|');
+  }
+  return rows;
+}
+
+// Focus checks need the window on the screen, active, on the Pathogen tab.
+bool Activate(MainWindowSite& site) {
+  site.window().show();
+  QApplication::setActiveWindow(&site.window());
+  site.ui().SSTab1->setCurrentWidget(site.ui().tabPathogen);
+  return QTest::qWaitForWindowActive(&site.window());
+}
+
+QString FocusName() {
+  QWidget* focus = QApplication::focusWidget();
+  // An editable combo box hands its focus to its line edit.
+  if (focus && qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
+  return focus ? focus->objectName() : QString();
+}
+
+QStringList Items(const QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+QStringList Items(const QComboBox* box) {
+  QStringList texts;
+  for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+  return texts;
+}
+
+void Show(MainWindowSite& site, const QString& id) {
+  site.ui().txtPathogenID->setText(id);
+  site.Click(QStringLiteral("cmdSearchPathogenID"));
+}
+
+void Fill(MainWindowSite& site, const QString& name, const QString& type,
+          const QString& comments = {}) {
+  site.ui().cmbPathogenName->setEditText(name);
+  site.ui().cmbPathogenType->setEditText(type);
+  site.ui().txtPathDescription->setPlainText(comments);
+}
+
+const QStringList kChangeColumns = {"Table_",     "Field",        "From_",
+                                    "To_",        "ChangeOfGUID", "ChangeOfID",
+                                    "ChangeUser", "ChangeDate",   "ChangeTime"};
+QStringList Changes(MainWindowSite& site) {
+  return Rows(site, QStringLiteral("SELECT ") + kChangeColumns.join(u',') +
+                        QStringLiteral(" FROM Change ORDER BY ChangeID"));
+}
+
+}  // namespace
+
+class TestPathogenTab : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ShowChecksTheId_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList digits = {"Please fill out the ID field with digits only"};
+    QTest::newRow("empty") << "   " << QStringList{"Please fill out the ID field"};
+    QTest::newRow("12abc") << "12abc" << digits;
+    QTest::newRow("-3") << "-3" << digits;
+    QTest::newRow("1e3") << "1e3" << digits;
+    QTest::newRow("too large") << "99999999999"
+                               << QStringList{"Could not find the Pathogen ID 99999999999"};
+    QTest::newRow("missing") << "8" << QStringList{"Could not find the Pathogen ID 8"};
+    QTest::newRow("blanks around") << " 7 " << QStringList{};
+  }
+  void ShowChecksTheId() {
+    QFETCH(QString, id);
+    QFETCH(QStringList, messages);
+    MainWindowSite site;
+    AddPathogen(site, 7, QStringLiteral("Fusarium oxysporum"));
+    AddPathogen(site, 1000, QStringLiteral("Not for 1e3"));
+    QVERIFY(Activate(site));
+    site.ui().txtPathDescription->setFocus();
+    Show(site, id);
+    QCOMPARE(site.prompter().TakeTexts(), messages);
+    if (messages.isEmpty()) {
+      QCOMPARE(site.ui().txtPathogenID->text(), QStringLiteral("7"));
+      QCOMPARE(site.ui().cmbPathogenName->currentText(), QStringLiteral("Fusarium oxysporum"));
+      QCOMPARE(site.session().history(RecordKind::kPathogen).KeyAt(1), QStringLiteral("7"));
+    } else {
+      QCOMPARE(FocusName(), QStringLiteral("txtPathogenID"));
+      QCOMPARE(site.ui().cmbPathogenName->currentText(), QString());
+      QCOMPARE(site.session().history(RecordKind::kPathogen).count(), 0);
+    }
+  }
+
+  void ShowFillsTheRecordAndItsLists() {
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("  Ralstonia solanacearum "), QStringLiteral(" Bacterium"),
+                QStringLiteral(" Brown rot \n"));
+    QVERIFY(
+        site.main().Run(QStringLiteral("UPDATE Pathogen SET ChangedByUser = 'Cy', "
+                                       "ChangedByDate = 20091231, ChangedByTime = 5")));
+    AddPathogen(site, 2, QStringLiteral("Other"));
+    // Synonyms come in text order; another pathogen's stay out.
+    AddSynonym(site, 1, 1, QStringLiteral("Southern wilt"));
+    AddSynonym(site, 2, 1, QStringLiteral(" Bacterial wilt"));
+    AddSynonym(site, 3, 2, QStringLiteral("Elsewhere"));
+    // A web address, a publication stored with an empty link, one with no link at all, and
+    // one with neither link nor description.
+    const QString citation = u' ' + QString(299, u'c');
+    AddLink(site, 1, QStringLiteral(" https://example.org/rs "), QStringLiteral("Site"));
+    AddLink(site, 2, QStringLiteral(""), citation);
+    AddLink(site, 3, QVariant(), QStringLiteral("  Short citation  "));
+    AddLink(site, 4, QVariant(), QVariant());
+    for (int i = 1; i <= 4; ++i) AttachLink(site, i, 1, i);
+
+    Show(site, QStringLiteral("1"));
+    QCOMPARE(site.prompter().TakeTexts(), QStringList{});
+    Ui::frmMain& ui = site.ui();
+    QCOMPARE(ui.cmbPathogenName->currentText(), QStringLiteral("Ralstonia solanacearum"));
+    QCOMPARE(ui.cmbPathogenType->currentText(), QStringLiteral("Bacterium"));
+    QCOMPARE(ui.txtPathDescription->toPlainText(), QStringLiteral("Brown rot"));
+    QCOMPARE(ui.txtPathogenAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
+    QCOMPARE(ui.txtPathogenChanged->text(), QStringLiteral("Cy, 2009-12-31 00:00:05"));
+    QCOMPARE(Items(ui.lstPathSynonyms), (QStringList{"Bacterial wilt", "Southern wilt"}));
+    QStringList links = {"https://example.org/rs", QString(254, u'c') + u' ',
+                         QStringLiteral("Short citation ")};
+    links.sort();
+    QCOMPARE(Items(ui.lstPathLinks), links);
+
+    // Another pathogen replaces both lists.
+    Show(site, QStringLiteral("2"));
+    QCOMPARE(Items(ui.lstPathSynonyms), QStringList{"Elsewhere"});
+    QCOMPARE(ui.lstPathLinks->count(), 0);
+    QCOMPARE(ui.txtPathogenChanged->text(), QString());
+  }
+
+  void FindSearchesNamesThenSynonyms_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("id");  // the pathogen shown, or empty
+    QTest::addColumn<QStringList>("messages");
+    const QStringList none;
+    QTest::newRow("exact, other case") << "FUSARIUM OXYSPORUM"
+                                       << "1" << none;
+    QTest::newRow("name before synonym") << "Wilt"
+                                         << "2" << none;
+    QTest::newRow("exact synonym") << "Panama disease"
+                                   << "1" << none;
+    QTest::newRow("partial name before synonym") << "ilt"
+                                                 << "2" << none;
+    QTest::newRow("partial synonym") << "nama dis"
+                                     << "1" << none;
+    QTest::newRow("apostrophe, exact") << "Xanthomonas 'vesicatoria'"
+                                       << "3" << none;
+    QTest::newRow("apostrophe, partial") << "s 'vesi"
+                                         << "3" << none;
+    QTest::newRow("underscore is literal") << "n_"
+                                           << "5" << none;
+    QTest::newRow("percent is literal") << "50%"
+                                        << "7" << none;
+    QTest::newRow("backslash is literal") << "k\\s"
+                                          << "8" << none;
+    QTest::newRow("non-ASCII, exact") << "Pseudomonas syringae pv. phaséolicola"
+                                      << "9" << none;
+    QTest::newRow("non-ASCII, partial") << "phaséoli"
+                                        << "9" << none;
+    QTest::newRow("non-ASCII synonym, partial") << "eit à B"
+                                                << "9" << none;
+    QTest::newRow("percents, not found") << "%%"
+                                         << "" << QStringList{"Could not find the Pathogen '%%'"};
+    QTest::newRow("apostrophes, not found")
+        << " O'Brien's "
+        << "" << QStringList{"Could not find the Pathogen 'O''Brien''s'"};
+    QTest::newRow("empty") << "  "
+                           << "" << QStringList{"Please fill out the Pathogen Name field"};
+  }
+  void FindSearchesNamesThenSynonyms() {
+    QFETCH(QString, text);
+    QFETCH(QString, id);
+    QFETCH(QStringList, messages);
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Fusarium oxysporum"));
+    AddPathogen(site, 2, QStringLiteral("Wilt"));
+    AddPathogen(site, 3, QStringLiteral("Xanthomonas 'vesicatoria'"));
+    AddPathogen(site, 4, QStringLiteral("Strain A1"));  // what an unescaped "n_" finds first
+    AddPathogen(site, 5, QStringLiteral("Strain_B"));
+    AddPathogen(site, 6, QStringLiteral("Loss 500 units"));  // what an unescaped "50%" finds
+    AddPathogen(site, 7, QStringLiteral("Loss 50% units"));
+    AddPathogen(site, 8, QStringLiteral("Back\\slash"));
+    AddPathogen(site, 9, QStringLiteral("Pseudomonas syringae pv. phaséolicola"));
+    AddSynonym(site, 1, 1, QStringLiteral("Wilt"));
+    AddSynonym(site, 2, 1, QStringLiteral("Panama disease"));
+    AddSynonym(site, 3, 1, QStringLiteral("Guilty"));  // partial "ilt" among synonyms
+    AddSynonym(site, 4, 9, QStringLiteral("Fettfleckenkrankheit à Bohne"));
+    QVERIFY(Activate(site));
+    site.ui().txtPathDescription->setFocus();
+    site.ui().cmbPathogenName->setEditText(text);
+    site.Click(QStringLiteral("cmdSearchPathogen"));
+    QCOMPARE(site.prompter().TakeTexts(), messages);
+    QCOMPARE(site.ui().txtPathogenID->text(), id);
+    if (text.trimmed().isEmpty()) QCOMPARE(FocusName(), QStringLiteral("cmbPathogenName"));
+  }
+
+  void ChoosingANameShowsIt() {
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Alternaria"));
+    AddPathogen(site, 2, QStringLiteral("Botrytis"));
+    Refill(site);
+    QComboBox* box = site.ui().cmbPathogenName;
+    box->setCurrentIndex(box->findText(QStringLiteral("Botrytis")));
+    emit box->activated(box->currentIndex());
+    QCOMPARE(site.ui().txtPathogenID->text(), QStringLiteral("2"));
+    QCOMPARE(site.ui().txtPathDescription->toPlainText(), QStringLiteral("Wilt"));
+    // A typed name that no pathogen has does nothing, and says nothing.
+    box->setEditText(QStringLiteral("Nothing like it"));
+    emit box->activated(-1);
+    QCOMPARE(site.ui().txtPathogenID->text(), QStringLiteral("2"));
+    QCOMPARE(site.prompter().TakeTexts(), QStringList{});
+  }
+
+  void AddChecksTheFields_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("message");  // empty when the pathogen is added
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no name") << "   "
+                             << "Virus"
+                             << "Please fill out the Pathogen Name field"
+                             << "cmbPathogenName";
+    QTest::newRow("name of 256") << QString(256, u'n') << "Virus"
+                                 << "Pathogen Name can't be longer than 255 letters"
+                                 << "cmbPathogenName";
+    QTest::newRow("name of 255 between blanks") << "  " + QString(255, u'n') + "  "
+                                                << "Virus"
+                                                << ""
+                                                << "";
+    QTest::newRow("no type") << "Potyvirus"
+                             << " "
+                             << "Please fill out the Pathogen Type field"
+                             << "cmbPathogenType";
+    QTest::newRow("type of 21") << "Potyvirus" << QString(21, u't')
+                                << "Pathogen Type can't be longer than 20 letters"
+                                << "cmbPathogenType";
+    QTest::newRow("type of 20 between blanks") << "Potyvirus"
+                                               << " " + QString(20, u't') + " "
+                                               << ""
+                                               << "";
+    QTest::newRow("twin in other case") << "botrytis CINEREA"
+                                        << "Fungus"
+                                        << "The Pathogen Name 'botrytis CINEREA' already exists, "
+                                           "you can't add it again"
+                                        << "cmbPathogenName";
+    QTest::newRow("twin between blanks") << "  Botrytis cinerea "
+                                         << "Fungus"
+                                         << "The Pathogen Name 'Botrytis cinerea' already "
+                                            "exists, you can't add it again"
+                                         << "cmbPathogenName";
+    QTest::newRow("apostrophe") << "Xanthomonas 'campestris'"
+                                << "Bacterium"
+                                << ""
+                                << "";
+    QTest::newRow("non-ASCII") << "Ölrettich-Virus"
+                               << "Virus"
+                               << ""
+                               << "";
+  }
+  void AddChecksTheFields() {
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    MainWindowSite site;
+    AddPathogen(site, 4, QStringLiteral("Botrytis cinerea"));
+    QVERIFY(Activate(site));
+    site.ui().txtPathogenID->setFocus();
+    Fill(site, name, type, QStringLiteral("  Seed-borne  "));
+    site.Click(QStringLiteral("cmdAdd3"));
+    if (!message.isEmpty()) {
+      QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
+      QCOMPARE(FocusName(), focus);
+      QCOMPARE(site.Count(QStringLiteral("Pathogen")), 1);
+      return;
+    }
+    const QString trimmed = name.trimmed();
+    QCOMPARE(site.prompter().TakeTexts(),
+             QStringList{"The Pathogen '" + trimmed + "' succesfully added!"});
+    QCOMPARE(
+        Rows(site, QStringLiteral("SELECT PathogenID, Pathogen, Type, Description, "
+                                  "AddedByUser, AddedByDate, AddedByTime, ChangedByUser, "
+                                  "ChangedByDate, ChangedByTime FROM Pathogen "
+                                  "WHERE PathogenID = 5")),
+        QStringList{"5|" + trimmed + "|" + type.trimmed() + "|Seed-borne|Ann|20100210|93005||0|0"});
+    QCOMPARE(site.Count(QStringLiteral("Pathogen"), QStringLiteral("ChangedByUser = ''")), 2);
+    QCOMPARE(site.Count(QStringLiteral("Change")), 0);
+    QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+    Ui::frmMain& ui = site.ui();
+    QCOMPARE(ui.txtPathogenID->text(), QStringLiteral("5"));
+    QCOMPARE(ui.txtPathogenAdded->text(), kAnnStamp);
+    QCOMPARE(ui.txtPathogenChanged->text(), QString());
+    QCOMPARE(site.session().history(RecordKind::kPathogen).KeyAt(1), QStringLiteral("5"));
+    // Every pathogen selector offers the new name.
+    for (QComboBox* box : {ui.cmbPathogenName, ui.cmbPathName, ui.cmbPathogen2, ui.cmbPathogen4}) {
+      QVERIFY2(Items(box).contains(trimmed), qPrintable(box->objectName()));
+    }
+    // The stored GUID is a record GUID.
+    QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenGUID FROM Pathogen WHERE PathogenID = 5"))
+                 .value(0)
+                 .size(),
+             35);
+  }
+
+  void AddIntoAnEmptyTableGivesOne() {
+    MainWindowSite site;
+    site.ui().lstPathSynonyms->addItem(QStringLiteral("left from before"));
+    Fill(site, QStringLiteral("Tilletia"), QStringLiteral("Fungus"));
+    site.Click(QStringLiteral("cmdAdd3"));
+    QCOMPARE(site.prompter().TakeTexts(),
+             QStringList{"The Pathogen 'Tilletia' succesfully added!"});
+    QCOMPARE(site.ui().txtPathogenID->text(), QStringLiteral("1"));
+    QCOMPARE(site.ui().lstPathSynonyms->count(), 0);
+  }
+
+  void UpdateChecksItsFields_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("focus");
+    const QStringList digits = {"Please fill out the Pathogen ID field with digits only"};
+    QTest::newRow("no ID") << ""
+                           << ""
+                           << "" << QStringList{"Please fill out the Pathogen ID field"}
+                           << "txtPathogenID";
+    QTest::newRow("12abc") << "12abc"
+                           << "A"
+                           << "B" << digits << "txtPathogenID";
+    QTest::newRow("-3") << "-3"
+                        << "A"
+                        << "B" << digits << "txtPathogenID";
+    QTest::newRow("1e3") << "1e3"
+                         << "A"
+                         << "B" << digits << "txtPathogenID";
+    QTest::newRow("too large") << "99999999999"
+                               << "A"
+                               << "B"
+                               << QStringList{"The ID 99999999999 is too large for a record",
+                                              "Could not update this Pathogen"}
+                               << "";
+    QTest::newRow("no name") << "1"
+                             << " "
+                             << "B" << QStringList{"Please fill out the Pathogen Name field"}
+                             << "cmbPathogenName";
+    QTest::newRow("name of 256") << "1" << QString(256, u'n') << "B"
+                                 << QStringList{"Pathogen Name can't be longer than 255 letters"}
+                                 << "cmbPathogenName";
+    QTest::newRow("no type") << "1"
+                             << "A"
+                             << "" << QStringList{"Please fill out the Pathogen Type field"}
+                             << "cmbPathogenType";
+    QTest::newRow("type of 21") << "1"
+                                << "A" << QString(21, u't')
+                                << QStringList{"Pathogen Type can't be longer than 20 letters"}
+                                << "cmbPathogenType";
+    QTest::newRow("255 and 20 between blanks, blanks around the ID")
+        << " 1 "
+        << " " + QString(255, u'n') + " "
+        << " " + QString(20, u't') + " "
+        << QStringList{"Pathogen \r\n'" + QString(255, u'n') + "'\r\nsuccesfully updated"} << "";
+  }
+  void UpdateChecksItsFields() {
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, focus);
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Alternaria"), QStringLiteral("Fungus"), QString());
+    QVERIFY(Activate(site));
+    site.ui().txtPathDescription->setFocus();
+    site.ui().txtPathogenID->setText(id);
+    Fill(site, name, type);
+    site.Click(QStringLiteral("cmdUpdate3"));
+    QCOMPARE(site.prompter().TakeTexts(), messages);
+    if (!focus.isEmpty()) QCOMPARE(FocusName(), focus);
+    const bool updated = messages.last().endsWith(u"succesfully updated");
+    QCOMPARE(site.Count(QStringLiteral("Change")), updated ? 2 : 0);
+    QCOMPARE(site.Count(QStringLiteral("Pathogen"), QStringLiteral("Pathogen = 'Alternaria'")),
+             updated ? 0 : 1);
+  }
+
+  void UpdateWritesOneChangePerColumn() {
+    MainWindowSite site;
+    const QString old_text = QString(300, u'a');
+    AddPathogen(site, 3, QStringLiteral("Alternaria"), QStringLiteral("Fungus"), old_text, kGuid1);
+    Show(site, QStringLiteral("3"));
+    QString new_text = old_text;
+    new_text[99] = u'B';
+    Fill(site, QStringLiteral(" Alternaria 'alternata' "), QStringLiteral("Mould"), new_text);
+    site.Click(QStringLiteral("cmdUpdate3"));
+    QCOMPARE(site.prompter().TakeTexts(),
+             QStringList{"Pathogen \r\n'Alternaria 'alternata''\r\nsuccesfully updated"});
+    const QString tail = QStringLiteral("|%1|3|Ann|20100210|93005").arg(kGuid1);
+    const QString excerpt = QString(16, u'a');
+    QCOMPARE(Changes(site),
+             (QStringList{"Pathogen|Pathogen|Alternaria|Alternaria 'alternata'" + tail,
+                          "Pathogen|Type|Fungus|Mould" + tail,
+                          "Pathogen|Description|" + excerpt + "a" + QString(15, u'a') + "|" +
+                              excerpt + "B" + QString(15, u'a') + tail}));
+    QCOMPARE(Rows(site, QStringLiteral("SELECT Pathogen, Type, ChangedByUser, ChangedByDate, "
+                                       "ChangedByTime FROM Pathogen")),
+             QStringList{"Alternaria 'alternata'|Mould|Ann|20100210|93005"});
+    Ui::frmMain& ui = site.ui();
+    QCOMPARE(ui.txtPathogenChanged->text(), kAnnStamp);
+    QVERIFY(Items(ui.cmbPathName).contains(QStringLiteral("Alternaria 'alternata'")));
+    QCOMPARE(Items(ui.cmbPathogenType), QStringList{"Mould"});
+
+    // Nothing different: nothing written, nothing said.
+    site.Click(QStringLiteral("cmdUpdate3"));
+    QCOMPARE(site.prompter().TakeTexts(), QStringList{});
+    QCOMPARE(site.Count(QStringLiteral("Change")), 3);
+
+    // Only the comments: one change, no list refilled. A letter-case change counts.
+    ui.cmbPathogenType->addItem(QStringLiteral("kept until a refill"));
+    ui.cmbPathName->addItem(QStringLiteral("kept until a refill"));
+    ui.txtPathDescription->setPlainText(QStringLiteral("Dark spots"));
+    ui.cmbPathogenType->setEditText(QStringLiteral("Mould"));
+    site.Click(QStringLiteral("cmdUpdate3"));
+    QCOMPARE(site.prompter().TakeTexts().size(), 1);
+    QCOMPARE(site.Count(QStringLiteral("Change"), QStringLiteral("Field = 'Description'")), 2);
+    QVERIFY(Items(ui.cmbPathogenType).contains(QStringLiteral("kept until a refill")));
+    QVERIFY(Items(ui.cmbPathName).contains(QStringLiteral("kept until a refill")));
+    ui.cmbPathogenType->setEditText(QStringLiteral("MOULD"));
+    site.Click(QStringLiteral("cmdUpdate3"));
+    QCOMPARE(Changes(site).last(), "Pathogen|Type|Mould|MOULD" + tail);
+  }
+
+  void RenamingToAnotherPathogensNameIsAllowed() {
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Alternaria"));
+    AddPathogen(site, 2, QStringLiteral("Botrytis"));
+    Show(site, QStringLiteral("2"));
+    site.ui().cmbPathogenName->setEditText(QStringLiteral("Alternaria"));
+    site.Click(QStringLiteral("cmdUpdate3"));
+    QCOMPARE(site.prompter().TakeTexts(),
+             QStringList{"Pathogen \r\n'Alternaria'\r\nsuccesfully updated"});
+    QCOMPARE(site.Count(QStringLiteral("Pathogen"), QStringLiteral("Pathogen = 'Alternaria'")), 2);
+  }
+
+  void UpdateOfAPathogenDeletedMeanwhileFails() {
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Alternaria"));
+    Show(site, QStringLiteral("1"));
+    QVERIFY(site.main().Run(QStringLiteral("DELETE FROM Pathogen")));
+    site.ui().cmbPathogenName->setEditText(QStringLiteral("Renamed"));
+    site.Click(QStringLiteral("cmdUpdate3"));
+    QCOMPARE(site.prompter().TakeTexts(), (QStringList{"The Pathogen record no longer exists",
+                                                       "Could not update this Pathogen"}));
+    QCOMPARE(site.Count(QStringLiteral("Change")), 0);
+  }
+
+  void DeleteChecksTheId_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("message");
+    const QString digits = QStringLiteral("Please fill out the Pathogen ID field with digits only");
+    QTest::newRow("empty") << " "
+                           << "Please fill out the Pathogen ID field";
+    QTest::newRow("12abc") << "12abc" << digits;
+    QTest::newRow("-3") << "-3" << digits;
+    QTest::newRow("1e3") << "1e3" << digits;
+    QTest::newRow("too large") << "99999999999"
+                               << "The Pathogen with ID 99999999999 doesn't exist, you can't "
+                                  "delete it";
+    QTest::newRow("missing") << " 8 "
+                             << "The Pathogen with ID 8 doesn't exist, you can't delete it";
+  }
+  void DeleteChecksTheId() {
+    QFETCH(QString, id);
+    QFETCH(QString, message);
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Alternaria"));
+    QVERIFY(Activate(site));
+    site.ui().txtPathDescription->setFocus();
+    site.ui().txtPathogenID->setText(id);
+    site.Click(QStringLiteral("cmdDelete3"));
+    QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
+    QCOMPARE(FocusName(), QStringLiteral("txtPathogenID"));
+    QCOMPARE(site.Count(QStringLiteral("Pathogen")), 1);
+    QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+  }
+
+  void DeleteIsRefusedWhileThePathogenIsUsed_data() {
+    QTest::addColumn<QString>("uses");  // s synonym, l link, c pathogen-crop sheet, i import
+    QTest::addColumn<QStringList>("messages");
+    const QString closing =
+        QStringLiteral(" that needs to be deleted first before the Pathogen can be deleted");
+    const QString synonym = "Pathogen 'Fusarium' had a Synonym 'Wilt'" + closing;
+    const QString link = "Pathogen 'Fusarium' had a Link with ID 7" + closing;
+    const QString sheet = "Pathogen 'Fusarium' was used with Crop 'Maize'" + closing;
+    const QString import =
+        "Pathogen 'Fusarium' is used in an Import Requirements record for Crop 'Wheat' and "
+        "Country 'Côte d'Ivoire'" +
+        closing + " (it has Import ID 4)";
+    const QString refusal = QStringLiteral(
+        "The Pathogen 'Fusarium' with Pathogen ID 1 has assigned data, so you can't delete it");
+    QTest::newRow("synonym") << "s" << QStringList{synonym, refusal};
+    QTest::newRow("link") << "l" << QStringList{link, refusal};
+    QTest::newRow("sheet") << "c" << QStringList{sheet, refusal};
+    QTest::newRow("import") << "i" << QStringList{import, refusal};
+    QTest::newRow("synonym and link") << "sl" << QStringList{synonym, link, refusal};
+    QTest::newRow("all four") << "slci" << QStringList{synonym, link, sheet, import, refusal};
+  }
+  void DeleteIsRefusedWhileThePathogenIsUsed() {
+    QFETCH(QString, uses);
+    QFETCH(QStringList, messages);
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral(" Fusarium "));
+    AddCrop(site, 1, QStringLiteral("Wheat"));
+    AddCrop(site, 2, QStringLiteral("Maize"));
+    if (uses.contains(u's')) {
+      AddSynonym(site, 1, 1, QStringLiteral("Wilt"));
+      AddSynonym(site, 2, 1, QStringLiteral("Yellows"));
+    }
+    if (uses.contains(u'l')) {
+      AddLink(site, 7, QStringLiteral("https://example.org"), QString());
+      AttachLink(site, 1, 1, 7);
+    }
+    if (uses.contains(u'c')) AddSheet(site, 1, 1, 2);
+    if (uses.contains(u'i')) {
+      AddRequirement(site, 4, 1, QStringLiteral(" Côte d'Ivoire "));
+      AttachImportPathogen(site, 1, 4, 1);
+    }
+    // The messages name the stored pathogen, whatever the name box showed.
+    site.ui().cmbPathogenName->setEditText(QStringLiteral("something typed"));
+    site.ui().txtPathogenID->setText(QStringLiteral("1"));
+    site.Click(QStringLiteral("cmdDelete3"));
+    QCOMPARE(site.prompter().TakeTexts(), messages);
+    QCOMPARE(site.ui().cmbPathogenName->currentText(), QStringLiteral("Fusarium"));
+    QCOMPARE(site.Count(QStringLiteral("Pathogen")), 1);
+    QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+  }
+
+  void AFailingUsageCheckRefusesTheDelete() {
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Fusarium"));
+    AddSynonym(site, 1, 1, QStringLiteral("Wilt"));
+    QVERIFY(site.main().Run(QStringLiteral("DROP TABLE PathogenCrop")));
+    site.ui().txtPathogenID->setText(QStringLiteral("1"));
+    site.Click(QStringLiteral("cmdDelete3"));
+    const QStringList texts = site.prompter().TakeTexts();
+    QCOMPARE(texts.size(), 4);
+    QVERIFY(texts[0].startsWith(u"Pathogen 'Fusarium' had a Synonym 'Wilt'"));
+    QVERIFY2(texts[1].contains(u"PathogenCrop"), qPrintable(texts[1]));
+    QCOMPARE(texts[2], QStringLiteral("Error in CheckIfPathogenUsed routine for Pathogen "
+                                      "'Fusarium' aborting delete functionality"));
+    QCOMPARE(texts[3], QStringLiteral("The Pathogen 'Fusarium' with Pathogen ID 1 has assigned "
+                                      "data, so you can't delete it"));
+    QCOMPARE(site.Count(QStringLiteral("Pathogen")), 1);
+    QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+  }
+
+  void DeleteWritesAReplacementRecord() {
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Alternaria"));
+    AddPathogen(site, 2, QStringLiteral("Botrytis"), QStringLiteral("Fungus"), QString(), kGuid1);
+    Refill(site);
+    Show(site, QStringLiteral("1"));
+    Show(site, QStringLiteral("2"));
+    site.ui().txtPathogenID->setText(QStringLiteral(" 2 "));
+    site.Click(QStringLiteral("cmdDelete3"));
+    QCOMPARE(site.prompter().TakeTexts(), QStringList{"Pathogen 'Botrytis' successfully deleted!"});
+    QCOMPARE(Rows(site, QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, "
+                                       "ReplacedDate, ReplacedTime FROM ReplacedGUID")),
+             QStringList{kGuid1 + "|" + kGuid1 + "|Pathogen|Ann|20100210|93005"});
+    QCOMPARE(site.Count(QStringLiteral("Change")), 0);
+    QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenID FROM Pathogen")), QStringList{"1"});
+    Ui::frmMain& ui = site.ui();
+    QCOMPARE(ui.txtPathogenID->text(), QString());
+    QCOMPARE(ui.cmbPathogenName->currentText(), QString());
+    QCOMPARE(ui.cmbPathogenType->currentText(), QString());
+    QCOMPARE(ui.txtPathogenAdded->text(), QString());
+    QCOMPARE(Items(ui.cmbPathName), QStringList{"Alternaria"});
+    const auto& history = site.session().history(RecordKind::kPathogen);
+    QCOMPARE(history.count(), 1);
+    QCOMPARE(history.KeyAt(1), QStringLiteral("1"));
+  }
+
+  void DeleteOfAPathogenDeletedMeanwhile() {
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Alternaria"));
+    Show(site, QStringLiteral("1"));
+    QVERIFY(site.main().Run(QStringLiteral("DELETE FROM Pathogen")));
+    site.Click(QStringLiteral("cmdDelete3"));
+    QCOMPARE(site.prompter().TakeTexts(),
+             QStringList{"The Pathogen with ID 1 doesn't exist, you can't delete it"});
+    QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+  }
+
+  void ImportUseListsTheRequirements_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList digits = {"Please fill out the ID field with digits only"};
+    QTest::newRow("used") << " 1 "
+                          << QStringList{
+                                 "The Pathogen 'shown name' has been used in the following "
+                                 "import requirements:\r\n\r\nWheat\tFrance\r\n"
+                                 "Wheat\tKenya\r\nMaize\tChile\r\n\tPeru\r\n"};
+    QTest::newRow("unused") << "2"
+                            << QStringList{
+                                   "The Pathogen 'shown name' has not been used in any "
+                                   "import requirements"};
+    QTest::newRow("empty") << "" << QStringList{"Please fill out the ID field"};
+    QTest::newRow("12abc") << "12abc" << digits;
+    QTest::newRow("-3") << "-3" << digits;
+    QTest::newRow("1e3") << "1e3" << digits;
+    QTest::newRow("too large")
+        << "99999999999"
+        << QStringList{"Could not find Import Req. Use for the Pathogen ID 99999999999"};
+  }
+  void ImportUseListsTheRequirements() {
+    QFETCH(QString, id);
+    QFETCH(QStringList, messages);
+    MainWindowSite site;
+    AddPathogen(site, 1, QStringLiteral("Fusarium"));
+    AddPathogen(site, 2, QStringLiteral("Botrytis"));
+    AddCrop(site, 1, QStringLiteral("Wheat"));
+    AddCrop(site, 2, QStringLiteral("Maize"));
+    Refill(site);
+    // Ordered by crop ID, then country; a crop that is gone has no name.
+    AddRequirement(site, 1, 2, QStringLiteral("Chile"));
+    AddRequirement(site, 2, 1, QStringLiteral("Kenya"));
+    AddRequirement(site, 3, 1, QStringLiteral("France"));
+    AddRequirement(site, 4, 9, QStringLiteral("Peru"));
+    AddRequirement(site, 5, 1, QStringLiteral("Spain"));
+    for (int i = 1; i <= 4; ++i) AttachImportPathogen(site, i, i, 1);
+    AttachImportPathogen(site, 5, 5, 3);  // another pathogen's
+    QVERIFY(Activate(site));
+    site.ui().txtPathDescription->setFocus();
+    site.ui().cmbPathogenName->setEditText(QStringLiteral(" shown name "));
+    site.ui().txtPathogenID->setText(id);
+    site.Click(QStringLiteral("cmdShowImpReqUse"));
+    QCOMPARE(site.prompter().TakeTexts(), messages);
+    if (messages.first().startsWith(u"Please")) {
+      QCOMPARE(FocusName(), QStringLiteral("txtPathogenID"));
+    }
+  }
+};
+
+QTEST_MAIN(TestPathogenTab)
+#include "tst_pathogen_tab.moc"
