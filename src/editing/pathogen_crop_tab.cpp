@@ -1,0 +1,705 @@
+#include "editing/pathogen_crop_tab.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <array>
+#include <utility>
+
+#include "editing/attached_references.h"
+#include "shell/list_fillers.h"
+#include "store/connection.h"
+#include "store/error_reports.h"
+#include "store/helpers.h"
+#include "store/prompter.h"
+#include "store/schema.h"
+#include "ui_frmMain.h"
+
+namespace tolvane::editing {
+namespace {
+
+constexpr qsizetype kMaxTitleLength = 50;
+constexpr qsizetype kMaxImportanceLength = 20;
+
+const QString kSheetTable = QStringLiteral("PathogenCrop");
+const QString kTitle = QStringLiteral("Title");
+const QString kImportance = QStringLiteral("Importance");
+const QString kPathogenId = QStringLiteral("PathogenID");
+const QString kCropId = QStringLiteral("CropID");
+const QString kAddFailed = QStringLiteral("Could not add this PathogenCrop record");
+const QString kUpdateFailed = QStringLiteral("Could not update this PathogenCrop record");
+const QString kDeleteFailed = QStringLiteral("Could not delete this PathogenCrop record");
+
+const store::Table& SheetTable() { return *store::FindTable(kSheetTable); }
+
+// Empty text rather than a null one, so an emptied box is stored as empty text, not null.
+QString Present(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+// Shows `text` in a name box, with the matching list item current when there is one.
+void ShowName(QComboBox* box, const QString& text) {
+  box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  box->setEditText(text);
+}
+
+// The nine free texts of a sheet and their boxes, in the order of the table.
+std::array<std::pair<QString, QPlainTextEdit*>, 9> LongTexts(Ui::frmMain& form) {
+  return {{{QStringLiteral("Description"), form.txtPathCropDescription},
+           {QStringLiteral("Significance"), form.txtPathSignificance},
+           {QStringLiteral("Symptoms"), form.txtSymptoms},
+           {QStringLiteral("BiologyTransmission"), form.txtBiology},
+           {QStringLiteral("Detection_or_Indexing"), form.txtDetection},
+           {QStringLiteral("Treatment"), form.txtPathTreatment},
+           {QStringLiteral("ParticleMorphology"), form.txtParticleMorphology},
+           {QStringLiteral("Cause"), form.txtCause},
+           {QStringLiteral("GeographicalDistribution"), form.txtGeographical}}};
+}
+
+// The pathogen or the crop side of a sheet. Table and column names are fixed here, never
+// taken from the screen.
+struct Side {
+  QString table;
+  QString id_column;
+  QString name_column;
+};
+const Side kPathogenSide{QStringLiteral("Pathogen"), kPathogenId, QStringLiteral("Pathogen")};
+const Side kCropSide{QStringLiteral("Crop"), kCropId, QStringLiteral("CropName")};
+
+// The first row a statement finds with its bound values: whether the statement ran, whether
+// there was a row, and that row's `column` as the program reads text.
+struct FirstRow {
+  bool ok = false;
+  bool found = false;
+  QString value;
+};
+
+FirstRow ReadFirst(store::Connection& main, const QString& sql, const QVariantList& bound,
+                   QStringView column) {
+  store::Query query(main, sql);
+  for (const QVariant& value : bound) query.Bind(value);
+  if (!query.Exec()) return {};
+  const bool found = query.Next();
+  if (!main.Errors().empty()) return {};
+  return {true, found, found ? query.Text(column) : QString()};
+}
+
+// The name of the pathogen or crop with `id`; not found for a sheet whose parent is gone.
+FirstRow NameOf(store::Connection& main, const Side& side, qint64 id) {
+  return ReadFirst(main,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                       .arg(store::SqlName(side.name_column), store::SqlName(side.table),
+                            store::SqlName(side.id_column)),
+                   {id}, side.name_column);
+}
+
+// The ID of the pathogen or crop called `name`, letter case aside.
+FirstRow IdOf(store::Connection& main, const Side& side, const QString& name) {
+  return ReadFirst(main,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE ")
+                           .arg(store::SqlName(side.id_column), store::SqlName(side.table)) +
+                       store::EqualsText(side.name_column, main.dialect()),
+                   {name}, side.id_column);
+}
+
+FirstRow SheetOfPair(store::Connection& main, qint64 pathogen_id, qint64 crop_id) {
+  return ReadFirst(main,
+                   QStringLiteral("SELECT PathogenCropID FROM PathogenCrop "
+                                  "WHERE PathogenID = ? AND CropID = ? ORDER BY PathogenCropID"),
+                   {pathogen_id, crop_id}, u"PathogenCropID");
+}
+
+// Sets the failure that a statement did not report itself, for the failure path to show.
+void AddOwnError(store::Connection& main, const QString& description) {
+  main.ClearErrors();
+  main.AddError(store::StoreError::Own(description));
+}
+
+}  // namespace
+
+PathogenCropTab::PathogenCropTab(shell::FrmMain& window)
+    : EditingTab(window, shell::kPathogenCropTab) {
+  Ui::frmMain& form = ui();
+  connect(form.cmdSearchPathCropID, &QPushButton::clicked, this,
+          &PathogenCropTab::ShowPathogenCrop);
+  connect(form.cmdSearchPathCrop2, &QPushButton::clicked, this,
+          [this] { ShowPathogenCropFromPart(shell::kPathogenCrop2Tab); });
+  connect(form.cmdSearchPathCrop3, &QPushButton::clicked, this,
+          [this] { ShowPathogenCropFromPart(shell::kPathogenCrop3Tab); });
+  const struct {
+    int tab;
+    QPushButton* pathogen_search;
+    QPushButton* crop_search;
+  } tabs[] = {
+      {shell::kPathogenCropTab, form.cmdSearchPath5ID, form.cmdSearchCrop4ID},
+      {shell::kPathogenCrop2Tab, form.cmdSearchPath6ID, form.cmdSearchCrop6ID},
+      {shell::kPathogenCrop3Tab, form.cmdSearchPath7ID, form.cmdSearchCrop7ID},
+  };
+  for (const auto& tab : tabs) {
+    const int index = tab.tab;
+    const Selector selector = SelectorOf(index);
+    connect(tab.pathogen_search, &QPushButton::clicked, this,
+            [this, index] { ShowSheetPathogen(index); });
+    connect(tab.crop_search, &QPushButton::clicked, this, [this, index] { ShowSheetCrop(index); });
+    connect(selector.pathogen, &QComboBox::activated, this,
+            [this, index] { ChooseSheetPathogen(index); });
+    connect(selector.crop, &QComboBox::activated, this, [this, index] { ChooseSheetCrop(index); });
+  }
+}
+
+PathogenCropTab::Selector PathogenCropTab::SelectorOf(int tab_index) {
+  Ui::frmMain& form = ui();
+  switch (tab_index) {
+    case shell::kPathogenCrop2Tab:
+      return {form.cmbPathogen3, form.txtPathogen6ID, form.cmbCrop5, form.txtCrop6ID};
+    case shell::kPathogenCrop3Tab:
+      return {form.cmbPathogen4, form.txtPathogen7ID, form.cmbCrop6, form.txtCrop7ID};
+    default:
+      return {form.cmbPathogen2, form.txtPathogen5ID, form.cmbCrop4, form.txtCrop4ID};
+  }
+}
+
+QLineEdit* PathogenCropTab::SheetIdBoxOf(int tab_index) {
+  switch (tab_index) {
+    case shell::kPathogenCrop2Tab:
+      return ui().txtPathCrop2ID;
+    case shell::kPathogenCrop3Tab:
+      return ui().txtPathCrop3ID;
+    default:
+      return ui().txtPathCropID;
+  }
+}
+
+void PathogenCropTab::UpdateFrom(int tab_index) {
+  if (tab_index == shell::kPathogenCrop2Tab || tab_index == shell::kPathogenCrop3Tab) {
+    UpdateFromPart(tab_index);
+  } else {
+    UpdatePathogenCrop();
+  }
+}
+
+void PathogenCropTab::ShowPathogenCrop() {
+  Ui::frmMain& form = ui();
+  store::Connection& main = this->main();
+  const QString not_found =
+      QStringLiteral("Could not find the PathogenCrop ID ") + form.txtPathCropID->text().trimmed();
+  const std::optional<qint32> id = ShowId(form.txtPathCropID, not_found);
+  if (!id) return;
+  const auto fail = [&] {
+    store::ReportShowFailure(prompter(), main, not_found);
+    form.txtPathCropID->setFocus();
+  };
+
+  // Everything is read before a box changes, so a failure leaves the three tabs as they were.
+  const auto long_texts = LongTexts(form);
+  QStringList texts;
+  QString title;
+  QString importance;
+  QString added;
+  QString changed;
+  qint64 pathogen_id = 0;
+  qint64 crop_id = 0;
+  {
+    store::Query sheet(main, QStringLiteral("SELECT * FROM PathogenCrop WHERE PathogenCropID = ?"));
+    sheet.Bind(*id);
+    if (!sheet.Exec() || !sheet.Next()) {
+      fail();
+      return;
+    }
+    title = sheet.Text(kTitle);
+    importance = sheet.Text(kImportance);
+    pathogen_id = sheet.Number(kPathogenId);
+    crop_id = sheet.Number(kCropId);
+    for (const auto& [column, box] : long_texts) texts << sheet.Text(column);
+    added = store::MakeStampText(sheet.Text(u"AddedByUser"), sheet.Number(u"AddedByDate"),
+                                 sheet.Number(u"AddedByTime"));
+    changed = store::MakeStampText(sheet.Text(u"ChangedByUser"), sheet.Number(u"ChangedByDate"),
+                                   sheet.Number(u"ChangedByTime"));
+  }
+  const FirstRow pathogen = NameOf(main, kPathogenSide, pathogen_id);
+  const FirstRow crop = pathogen.ok ? NameOf(main, kCropSide, crop_id) : FirstRow{};
+  if (!crop.ok) {
+    fail();
+    return;
+  }
+  const std::optional<QStringList> references =
+      AttachedReferenceEntries(main, ReferenceOwner::kPathogenCrop, *id);
+  if (!references) {
+    fail();
+    return;
+  }
+
+  const QString key = QString::number(*id);
+  for (QLineEdit* box : {form.txtPathCropID, form.txtPathCrop2ID, form.txtPathCrop3ID}) {
+    box->setText(key);
+  }
+  for (QLineEdit* box : {form.txtPathCropTitle, form.txtPathCropTitle2, form.txtPathCropTitle3}) {
+    box->setText(title);
+  }
+  for (QLineEdit* box : {form.txtPathogen5ID, form.txtPathogen6ID, form.txtPathogen7ID}) {
+    box->setText(QString::number(pathogen_id));
+  }
+  for (QLineEdit* box : {form.txtCrop4ID, form.txtCrop6ID, form.txtCrop7ID}) {
+    box->setText(QString::number(crop_id));
+  }
+  // A sheet whose pathogen or crop is gone shows no name, rather than the one shown before.
+  for (QComboBox* box : {form.cmbPathogen2, form.cmbPathogen3, form.cmbPathogen4}) {
+    ShowName(box, pathogen.value);
+  }
+  for (QComboBox* box : {form.cmbCrop4, form.cmbCrop5, form.cmbCrop6}) ShowName(box, crop.value);
+  ShowName(form.cmbPathCropImportance, importance);
+  for (std::size_t i = 0; i < long_texts.size(); ++i) {
+    long_texts[i].second->setPlainText(texts.at(static_cast<qsizetype>(i)));
+  }
+  for (QLineEdit* box : {form.txtPathCropAdded, form.txtPathCrop2Added, form.txtPathCrop3Added}) {
+    box->setText(added);
+  }
+  for (QLineEdit* box :
+       {form.txtPathCropChanged, form.txtPathCrop2Changed, form.txtPathCrop3Changed}) {
+    box->setText(changed);
+  }
+  form.lstPathCropLinks->clear();
+  form.lstPathCropLinks->addItems(*references);
+  Remember(key);
+}
+
+void PathogenCropTab::ShowPathogenCropFromPart(int tab_index) {
+  QLineEdit* box = SheetIdBoxOf(tab_index);
+  store::Connection& main = this->main();
+  const QString not_found =
+      QStringLiteral("Could not find the Pathogen Crop ID ") + box->text().trimmed();
+  const std::optional<qint32> id = ShowId(box, not_found);
+  if (!id) return;
+  const FirstRow sheet = ReadFirst(main,
+                                   QStringLiteral("SELECT PathogenCropID FROM PathogenCrop "
+                                                  "WHERE PathogenCropID = ?"),
+                                   {*id}, u"PathogenCropID");
+  if (!sheet.ok || !sheet.found) {
+    store::ReportShowFailure(prompter(), main, not_found);
+    box->setFocus();
+    return;
+  }
+  ui().txtPathCropID->setText(sheet.value);
+  ShowPathogenCrop();
+}
+
+PathogenCropTab::Pair PathogenCropTab::ShowPairSheet(qint32 pathogen_id, qint32 crop_id) {
+  const FirstRow sheet = SheetOfPair(main(), pathogen_id, crop_id);
+  if (!sheet.ok) return Pair::kFailed;
+  if (!sheet.found) return Pair::kNone;
+  ui().txtPathCropID->setText(sheet.value);
+  ShowPathogenCrop();
+  return Pair::kShown;
+}
+
+void PathogenCropTab::ShowSheetPathogen(int tab_index) {
+  const Selector selector = SelectorOf(tab_index);
+  store::Connection& main = this->main();
+  const QString not_found =
+      QStringLiteral("Could not find the Pathogen ID ") + selector.pathogen_id->text().trimmed();
+  const std::optional<qint32> id = ShowId(selector.pathogen_id, not_found);
+  if (!id) return;
+  const auto fail = [&] {
+    store::ReportShowFailure(prompter(), main, not_found);
+    selector.pathogen_id->setFocus();
+  };
+  const FirstRow pathogen = NameOf(main, kPathogenSide, *id);
+  if (!pathogen.ok || !pathogen.found) return fail();
+  ShowName(selector.pathogen, pathogen.value);
+
+  const store::IdText crop_id = store::CheckIdText(selector.crop_id->text());
+  if (!crop_id.IsNumber()) return;
+  if (ShowPairSheet(*id, crop_id.value) == Pair::kFailed) fail();
+}
+
+void PathogenCropTab::ShowSheetCrop(int tab_index) {
+  Ui::frmMain& form = ui();
+  const Selector selector = SelectorOf(tab_index);
+  store::Connection& main = this->main();
+  const QString not_found =
+      QStringLiteral("Could not find the Crop ID ") + selector.crop_id->text().trimmed();
+  const std::optional<qint32> id = ShowId(selector.crop_id, not_found);
+  if (!id) return;
+  const auto fail = [&] {
+    store::ReportShowFailure(prompter(), main, not_found);
+    selector.crop_id->setFocus();
+  };
+  const FirstRow crop = NameOf(main, kCropSide, *id);
+  if (!crop.ok || !crop.found) return fail();
+  ShowName(selector.crop, crop.value);
+
+  const store::IdText pathogen_id = store::CheckIdText(selector.pathogen_id->text());
+  if (!pathogen_id.IsNumber()) return;
+  switch (ShowPairSheet(pathogen_id.value, *id)) {
+    case Pair::kFailed:
+      fail();
+      break;
+    case Pair::kNone:
+      // No sheet for this pair yet: the first tab makes room for a new one and keeps the
+      // free texts, so Add can store them for the pair.
+      form.txtPathCropID->clear();
+      form.txtPathCropTitle->clear();
+      form.lstPathCropLinks->clear();
+      form.txtPathCropAdded->clear();
+      form.txtPathCropChanged->clear();
+      break;
+    case Pair::kShown:
+      break;
+  }
+}
+
+void PathogenCropTab::ChooseSheetPathogen(int tab_index) {
+  const Selector selector = SelectorOf(tab_index);
+  const QString name = selector.pathogen->currentText().trimmed();
+  if (name.isEmpty()) return;
+  const FirstRow pathogen = IdOf(main(), kPathogenSide, name);
+  if (!pathogen.ok) return store::ReportMainErrors(prompter(), main());
+  if (!pathogen.found) return;
+  selector.pathogen_id->setText(pathogen.value);
+  WithClickGuardDown([this, tab_index] { ShowSheetPathogen(tab_index); });
+}
+
+void PathogenCropTab::ChooseSheetCrop(int tab_index) {
+  const Selector selector = SelectorOf(tab_index);
+  const QString name = selector.crop->currentText().trimmed();
+  if (name.isEmpty()) return;
+  const FirstRow crop = IdOf(main(), kCropSide, name);
+  if (!crop.ok) return store::ReportMainErrors(prompter(), main());
+  if (!crop.found) return;
+  selector.crop_id->setText(crop.value);
+  WithClickGuardDown([this, tab_index] { ShowSheetCrop(tab_index); });
+}
+
+void PathogenCropTab::AddPathogenCrop() {
+  Ui::frmMain& form = ui();
+  store::Connection& main = this->main();
+  const QString pathogen = form.cmbPathogen2->currentText().trimmed();
+  if (pathogen.isEmpty()) {
+    return Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogen2);
+  }
+  switch (store::CheckIdText(form.txtPathogen5ID->text()).state) {
+    case store::IdText::State::kEmpty:
+      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogen5ID);
+    case store::IdText::State::kNotDigits:
+      return Say(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
+                 form.txtPathogen5ID);
+    default:
+      break;  // the ID of the name replaces it below
+  }
+  const QString crop = form.cmbCrop4->currentText().trimmed();
+  if (crop.isEmpty())
+    return Say(QStringLiteral("Please fill out the Crop Name field"), form.cmbCrop4);
+  switch (store::CheckIdText(form.txtCrop4ID->text()).state) {
+    case store::IdText::State::kEmpty:
+      return Say(QStringLiteral("Please fill out the Crop ID field"), form.txtCrop4ID);
+    case store::IdText::State::kNotDigits:
+      return Say(QStringLiteral("Please fill out the Crop ID field with digits only"),
+                 form.txtCrop4ID);
+    default:
+      break;
+  }
+  QString title = form.txtPathCropTitle->text().trimmed();
+  if (title.size() > kMaxTitleLength) {
+    return Say(QStringLiteral("Title can't be longer than 50 letters"), form.txtPathCropTitle);
+  }
+  const QString importance = form.cmbPathCropImportance->currentText().trimmed();
+  if (importance.size() > kMaxImportanceLength) {
+    return Say(QStringLiteral("PathogenCrop Importance can't be longer than 20 letters"),
+               form.cmbPathCropImportance);
+  }
+
+  // The names decide: IDs typed by hand give way to those of the names.
+  const FirstRow pathogen_row = IdOf(main, kPathogenSide, pathogen);
+  if (!pathogen_row.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
+  if (!pathogen_row.found) {
+    return Say(
+        QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
+        form.cmbPathogen2);
+  }
+  form.txtPathogen5ID->setText(pathogen_row.value);
+  const FirstRow crop_row = IdOf(main, kCropSide, crop);
+  if (!crop_row.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
+  if (!crop_row.found) {
+    return Say(QStringLiteral("The Crop Name '") + crop + QStringLiteral("' does not exist"),
+               form.cmbCrop4);
+  }
+  form.txtCrop4ID->setText(crop_row.value);
+  const qint64 pathogen_id = pathogen_row.value.toLongLong();
+  const qint64 crop_id = crop_row.value.toLongLong();
+
+  const FirstRow twin = SheetOfPair(main, pathogen_id, crop_id);
+  if (!twin.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
+  if (twin.found) {
+    return Say(QStringLiteral("The PathogenCrop record for Pathogen '") + pathogen +
+               QStringLiteral("' and Crop '") + crop +
+               QStringLiteral("' already exists, you can't add it again"));
+  }
+
+  if (title.isEmpty()) {
+    const QString formed = pathogen + QStringLiteral(" for ") + crop;
+    if (formed.size() <= kMaxTitleLength) title = formed;
+  }
+
+  QVariantList values;
+  const store::Stamps stamps = Audit().Now();
+  std::optional<qint32> new_id;
+  {
+    // The number is read and used in one go, so no other writer takes it in between.
+    store::Transaction transaction(main);
+    if (transaction.Begun()) new_id = store::NextRecordId(main, SheetTable());
+    if (new_id) {
+      values << *new_id << store::NewRecordGuid() << pathogen_id << crop_id << Present(title);
+      const auto long_texts = LongTexts(form);
+      values << Present(long_texts[0].second->toPlainText().trimmed()) << Present(importance);
+      for (std::size_t i = 1; i < long_texts.size(); ++i) {
+        values << Present(long_texts[i].second->toPlainText().trimmed());
+      }
+      values << UserName() << stamps.date << stamps.time << Present({}) << 0 << 0;
+    }
+    if (!new_id || !store::InsertRecord(main, SheetTable(), values) || !transaction.Commit()) {
+      return store::ReportOperationFailure(prompter(), main, kAddFailed);
+    }
+  }
+
+  form.txtPathCropID->setText(QString::number(*new_id));
+  ShowPathogenCrop();
+  Say(QStringLiteral("The Pathogen Crop record for Pathogen '") + pathogen +
+      QStringLiteral("' and Crop '") + crop + QStringLiteral("' succesfully added!"));
+}
+
+void PathogenCropTab::UpdateFromPart(int tab_index) {
+  QLineEdit* box = SheetIdBoxOf(tab_index);
+  const QString part_id = box->text().trimmed();
+  switch (store::CheckIdText(part_id).state) {
+    case store::IdText::State::kEmpty:
+      return Say(QStringLiteral("Please fill out the Pathogen Crop ID field"), box);
+    case store::IdText::State::kNotDigits:
+      return Say(QStringLiteral("Please fill out the Pathogen Crop ID field with digits only"),
+                 box);
+    default:
+      break;
+  }
+  const QString first_id = ui().txtPathCropID->text().trimmed();
+  if (part_id != first_id) {
+    const QString part =
+        tab_index == shell::kPathogenCrop2Tab ? QStringLiteral("2") : QStringLiteral("3");
+    return Say(QStringLiteral("Pathogen Crop ") + part + QStringLiteral(" ID  '") + part_id +
+                   QStringLiteral("'  is not equal to Pathogen Crop 1 ID  '") + first_id + u'\'',
+               box);
+  }
+  UpdatePathogenCrop();
+}
+
+void PathogenCropTab::UpdatePathogenCrop() {
+  Ui::frmMain& form = ui();
+  store::Connection& main = this->main();
+  const QString pathogen = form.cmbPathogen2->currentText().trimmed();
+  if (pathogen.isEmpty()) {
+    return Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogen2);
+  }
+  const store::IdText pathogen_id = store::CheckIdText(form.txtPathogen5ID->text());
+  switch (pathogen_id.state) {
+    case store::IdText::State::kEmpty:
+      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogen5ID);
+    case store::IdText::State::kNotDigits:
+      return Say(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
+                 form.txtPathogen5ID);
+    default:
+      break;
+  }
+  const QString crop = form.cmbCrop4->currentText().trimmed();
+  if (crop.isEmpty())
+    return Say(QStringLiteral("Please fill out the Crop Name field"), form.cmbCrop4);
+  const store::IdText crop_id = store::CheckIdText(form.txtCrop4ID->text());
+  switch (crop_id.state) {
+    case store::IdText::State::kEmpty:
+      return Say(QStringLiteral("Please fill out the Crop ID field"), form.txtCrop4ID);
+    case store::IdText::State::kNotDigits:
+      return Say(QStringLiteral("Please fill out the Crop ID field with digits only"),
+                 form.txtCrop4ID);
+    default:
+      break;
+  }
+  const QString title = form.txtPathCropTitle->text().trimmed();
+  if (title.size() > kMaxTitleLength) {
+    return Say(QStringLiteral("Title can't be longer than 50 letters"), form.txtPathCropTitle);
+  }
+  const QString importance = form.cmbPathCropImportance->currentText().trimmed();
+  if (importance.size() > kMaxImportanceLength) {
+    return Say(QStringLiteral("Pathogen Crop Importance can't be longer than 20 letters"),
+               form.cmbPathCropImportance);
+  }
+
+  // The sheet's own ID is not checked with a message: a box that names no sheet ends on the
+  // failure path, with what was wrong as its store error.
+  const QString id_text = form.txtPathCropID->text().trimmed();
+  const store::IdText id = store::CheckIdText(id_text);
+  const auto too_large = [](const QString& text) {
+    return QStringLiteral("The ID %1 is too large for a record").arg(text);
+  };
+  if (!id.IsNumber()) {
+    AddOwnError(main, id.state == store::IdText::State::kEmpty
+                          ? QStringLiteral("There is no PathogenCrop ID to update")
+                      : id.state == store::IdText::State::kNotDigits
+                          ? QStringLiteral("The PathogenCrop ID '%1' is not a number").arg(id_text)
+                          : too_large(id_text));
+    return store::ReportOperationFailure(prompter(), main, kUpdateFailed);
+  }
+  for (const store::IdText* parent : {&pathogen_id, &crop_id}) {
+    if (!parent->IsNumber()) {
+      const QLineEdit* box = parent == &pathogen_id ? form.txtPathogen5ID : form.txtCrop4ID;
+      AddOwnError(main, too_large(box->text().trimmed()));
+      return store::ReportOperationFailure(prompter(), main, kUpdateFailed);
+    }
+  }
+
+  // The columns in the order their change records are written.
+  std::vector<std::pair<QString, QString>> screen = {
+      {kTitle, title},
+      {kPathogenId, QString::number(pathogen_id.value)},
+      {kCropId, QString::number(crop_id.value)}};
+  const auto long_texts = LongTexts(form);
+  screen.emplace_back(long_texts[0].first, long_texts[0].second->toPlainText().trimmed());
+  screen.emplace_back(kImportance, importance);
+  for (std::size_t i = 1; i < long_texts.size(); ++i) {
+    screen.emplace_back(long_texts[i].first, long_texts[i].second->toPlainText().trimmed());
+  }
+
+  QStringList changed;
+  std::optional<store::Stamps> last_stamps;
+  const bool ok = [&] {
+    // All columns or none: a failure part way leaves the sheet and its trail as they were.
+    store::Transaction transaction(main);
+    if (!transaction.Begun()) return false;
+    std::vector<store::ColumnChange> changes;
+    {
+      store::Query stored(main,
+                          QStringLiteral("SELECT * FROM PathogenCrop WHERE PathogenCropID = ?"));
+      stored.Bind(id.value);
+      if (!stored.Exec()) return false;
+      if (!stored.Next()) {
+        if (main.Errors().empty()) {
+          AddOwnError(main, QStringLiteral("The PathogenCrop record no longer exists"));
+        }
+        return false;
+      }
+      const QString guid = stored.Text(u"PathogenCropGUID");
+      for (const auto& [column, value] : screen) {
+        const QString old_value = Present(stored.Text(column));
+        if (old_value != Present(value)) {
+          changes.push_back(
+              {kSheetTable, column, old_value, Present(value), guid, id.value, id.value});
+        }
+      }
+    }
+    // A sheet never comes to name a pathogen or crop that is not there.
+    for (const store::ColumnChange& change : changes) {
+      const bool is_pathogen = change.field == kPathogenId;
+      if (!is_pathogen && change.field != kCropId) continue;
+      const Side& side = is_pathogen ? kPathogenSide : kCropSide;
+      const FirstRow parent = NameOf(main, side, change.new_value.toLongLong());
+      if (!parent.ok) return false;
+      if (!parent.found) {
+        AddOwnError(main,
+                    QStringLiteral("There is no %1 with ID %2").arg(side.table, change.new_value));
+        return false;
+      }
+    }
+    store::AuditTrail audit = Audit();
+    for (const store::ColumnChange& change : changes) {
+      last_stamps = audit.UpdateColumn(change);
+      if (!last_stamps) return false;
+      changed << change.field;
+    }
+    return transaction.Commit();
+  }();
+  if (!ok) return store::ReportOperationFailure(prompter(), main, kUpdateFailed);
+  if (changed.isEmpty() || !last_stamps) return;
+
+  if (changed.contains(kImportance)) fillers().FillImportanceList();
+  const QString stamp = store::MakeStampText(UserName(), last_stamps->date, last_stamps->time);
+  for (QLineEdit* box :
+       {form.txtPathCropChanged, form.txtPathCrop2Changed, form.txtPathCrop3Changed}) {
+    box->setText(stamp);
+  }
+  Say(QStringLiteral("PathogenCrop record for Pathogen '") + pathogen +
+      QStringLiteral("' and Crop '") + crop + QStringLiteral("' succesfully updated"));
+}
+
+void PathogenCropTab::DeletePathogenCrop() {
+  Ui::frmMain& form = ui();
+  store::Connection& main = this->main();
+  const QString id_text = form.txtPathCropID->text().trimmed();
+  const store::IdText id = store::CheckIdText(id_text);
+  const QString missing = QStringLiteral("The PathogenCrop record with ID ") + id_text +
+                          QStringLiteral(" doesn't exist, you can't delete it");
+  switch (id.state) {
+    case store::IdText::State::kEmpty:
+      return Say(QStringLiteral("Please fill out the PathogenCrop ID field"), form.txtPathCropID);
+    case store::IdText::State::kNotDigits:
+      return Say(QStringLiteral("Please fill out the PathogenCrop ID field with digits only"),
+                 form.txtPathCropID);
+    case store::IdText::State::kOutOfRange:
+      return Say(missing);  // digits, but no record can carry such an ID
+    case store::IdText::State::kNumber:
+      break;
+  }
+
+  QString guid;
+  qint64 pathogen_id = 0;
+  qint64 crop_id = 0;
+  {
+    store::Query stored(main, QStringLiteral("SELECT PathogenCropGUID, PathogenID, CropID "
+                                             "FROM PathogenCrop WHERE PathogenCropID = ?"));
+    stored.Bind(id.value);
+    const bool found = stored.Exec() && stored.Next();
+    if (!main.Errors().empty())
+      return store::ReportOperationFailure(prompter(), main, kDeleteFailed);
+    if (!found) return Say(missing);
+    guid = stored.Text(u"PathogenCropGUID");
+    pathogen_id = stored.Number(kPathogenId);
+    crop_id = stored.Number(kCropId);
+  }
+  const FirstRow pathogen = NameOf(main, kPathogenSide, pathogen_id);
+  const FirstRow crop = pathogen.ok ? NameOf(main, kCropSide, crop_id) : FirstRow{};
+  if (!crop.ok) return store::ReportOperationFailure(prompter(), main, kDeleteFailed);
+  const QString sheet = QStringLiteral("PathogenCrop record for Pathogen '") + pathogen.value +
+                        QStringLiteral("' and Crop '") + crop.value + u'\'';
+
+  // A sheet that still has references attached is kept, so no attachment is left pointing
+  // at a sheet that is gone; the references are removed from it first.
+  QStringList attached;
+  const bool ok = [&] {
+    store::Transaction transaction(main);
+    if (!transaction.Begun()) return false;
+    store::Query links(main, QStringLiteral("SELECT DISTINCT LinkID FROM PathogenCropLink "
+                                            "WHERE PathogenCropID = ? ORDER BY LinkID"));
+    links.Bind(id.value);
+    if (!links.Exec()) return false;
+    while (links.Next()) attached << links.Text(u"LinkID");
+    if (!main.Errors().empty()) return false;
+    if (!attached.isEmpty()) return true;
+    return Audit().DeleteRecord({kSheetTable, guid, guid},
+                                QStringLiteral("DELETE FROM PathogenCrop WHERE PathogenCropID = ?"),
+                                {id.value}) &&
+           transaction.Commit();
+  }();
+  if (!ok) return store::ReportOperationFailure(prompter(), main, kDeleteFailed);
+  if (attached.size() == 1) {
+    return Say(sheet + QStringLiteral(" had a Link with ID ") + attached.first() +
+               QStringLiteral(" that needs to be deleted first before the PathogenCrop record "
+                              "can be deleted"));
+  }
+  if (!attached.isEmpty()) {
+    return Say(sheet + QStringLiteral(" had Links with IDs ") +
+               attached.join(QStringLiteral(", ")) +
+               QStringLiteral(" that need to be deleted first before the PathogenCrop record "
+                              "can be deleted"));
+  }
+
+  Forget(QString::number(id.value));
+  Say(sheet + QStringLiteral(" successfully deleted!"));
+  window().Clear(shell::kPathogenCropTab);
+}
+
+}  // namespace tolvane::editing

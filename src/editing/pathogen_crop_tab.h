@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include "editing/editing_tab.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace tolvane::editing {
+
+// The data sheet of one pathogen on one crop, shown over three tabs: "PathogenCrop" (the
+// master copy: its ID, pathogen, crop and title are what Add, Update and Delete use),
+// "&PathogenCrop 2.part" and "&PathogenCrop 3.part". One object serves all three tab
+// indexes; the operations that differ per tab take the tab index.
+class PathogenCropTab : public EditingTab {
+  Q_OBJECT
+
+ public:
+  explicit PathogenCropTab(shell::FrmMain& window);
+
+  void Show() override { ShowPathogenCrop(); }
+  void Add() override { AddPathogenCrop(); }
+  void Update() override { UpdatePathogenCrop(); }
+  // The update buttons of the second and third tab check their own ID box first.
+  void UpdateFrom(int tab_index) override;
+  void Delete() override { DeletePathogenCrop(); }
+
+  // Shows the sheet named by the first tab's ID box on all three tabs.
+  void ShowPathogenCrop();
+  // Shows the sheet named by the ID box of the second or third tab.
+  void ShowPathogenCropFromPart(int tab_index);
+
+  // The pathogen and crop selectors of one tab (kPathogenCropTab, kPathogenCrop2Tab or
+  // kPathogenCrop3Tab): by ID (the search buttons) and by name (a choice in the lists).
+  void ShowSheetPathogen(int tab_index);
+  void ShowSheetCrop(int tab_index);
+  void ChooseSheetPathogen(int tab_index);
+  void ChooseSheetCrop(int tab_index);
+
+  void AddPathogenCrop();
+  void UpdatePathogenCrop();
+  void UpdateFromPart(int tab_index);
+  void DeletePathogenCrop();
+
+ private:
+  struct Selector {
+    QComboBox* pathogen;
+    QLineEdit* pathogen_id;
+    QComboBox* crop;
+    QLineEdit* crop_id;
+  };
+  Selector SelectorOf(int tab_index);
+  QLineEdit* SheetIdBoxOf(int tab_index);
+
+  // Looks for the sheet of a pathogen and a crop and shows it when there is one.
+  enum class Pair { kShown, kNone, kFailed };
+  Pair ShowPairSheet(qint32 pathogen_id, qint32 crop_id);
+};
+
+}  // namespace tolvane::editing
