@@ -1,10 +1,14 @@
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QPointer>
 #include <cstdio>
+#include <memory>
 
+#include "editing/editing_tabs.h"
+#include "shell/frm_main.h"
+#include "shell/frm_user.h"
 #include "shell/qt_prompter.h"
 #include "shell/session.h"
+#include "users/frm_new_user.h"
 
 namespace {
 
@@ -27,19 +31,39 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tolvane"));
   QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
+  // The program ends by its own exit paths, which write the settings first; a help window
+  // left open must not keep it running, nor may closing the sign-in window end it early.
+  QApplication::setQuitOnLastWindowClosed(false);
 
   tolvane::shell::QtPrompter prompter;
   tolvane::store::Clock clock;
   tolvane::shell::Session session(prompter, clock);
-  session.StartUp();
 
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Tolvane"));
-  window.setCentralWidget(
-      new QLabel(QStringLiteral("Main database: %1").arg(session.main().location()), &window));
-  window.resize(640, 200);
-  window.show();
-  const int result = QApplication::exec();
-  session.SaveSettings();
-  return result;
+  using tolvane::shell::FrmMain;
+  using tolvane::shell::FrmUser;
+  using tolvane::users::FrmNewUser;
+  auto sign_in = std::make_unique<FrmUser>(session);
+  std::unique_ptr<FrmMain> main_window;
+  QPointer<FrmNewUser> manage_users;
+
+  QObject::connect(sign_in.get(), &FrmUser::AddUserRequested,
+                   [&] { manage_users = FrmNewUser::ShowFor(session, *sign_in); });
+  QObject::connect(sign_in.get(), &FrmUser::Ended, &app, &QApplication::quit);
+  // Closing the sign-in window by its close box ends the program without writing ZEB.INI.
+  QObject::connect(sign_in.get(), &FrmUser::rejected, &app, [&] {
+    if (!main_window) QApplication::quit();
+  });
+  QObject::connect(sign_in.get(), &FrmUser::SignedIn, [&] {
+    if (manage_users) manage_users->close();
+    main_window = std::make_unique<FrmMain>(session);
+    tolvane::editing::InstallEditingTabs(*main_window);
+    QObject::connect(main_window.get(), &FrmMain::Ended, &app, &QApplication::quit);
+    sign_in->hide();
+    main_window->Load();
+    main_window->show();
+  });
+
+  sign_in->show();
+  sign_in->Load();
+  return QApplication::exec();
 }
