@@ -33,22 +33,6 @@ QString NameIs(const store::Connection& main, const QString& column = kCountry) 
   return store::EqualsText(column, main.dialect());
 }
 
-// A part of a name, matched literally: the person's %, _ and backslash are no wildcards.
-QString ContainsPattern(const QString& text) {
-  QString escaped;
-  for (const QChar c : text) {
-    if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
-    escaped += c;
-  }
-  return u'%' + escaped + u'%';
-}
-
-QString Contains(const store::Connection& main, const QString& column) {
-  return main.dialect() == store::Dialect::kSqlite
-             ? column + QStringLiteral(" LIKE ? ESCAPE '\\'")
-             : QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(column);
-}
-
 void Vanished(store::Connection& main) {
   if (main.Errors().empty()) {
     main.AddError(store::StoreError::Own(QStringLiteral("The Country record no longer exists")));
@@ -107,9 +91,9 @@ void CountryTab::SearchCountry() {
   }
   QString found_name;
   {
-    store::Query query(main,
-                       QStringLiteral("SELECT * FROM Country WHERE ") + Contains(main, kCountry));
-    query.Bind(ContainsPattern(text));
+    store::Query query(main, QStringLiteral("SELECT * FROM Country WHERE ") +
+                                 store::LikeText(kCountry, main.dialect()));
+    query.Bind(store::ContainsPattern(text));
     const bool found = query.Exec() && query.Next();
     if (!main.Errors().empty()) {
       store::ReportShowFailure(

@@ -32,23 +32,6 @@ void ShowComboText(QComboBox* box, const QString& text) {
 // Columns are written as empty text, never null, when the screen holds nothing.
 QString NotNull(const QString& text) { return text.isNull() ? QString::fromLatin1("") : text; }
 
-// The user's text inside a partial search matches literally: %, _ and the escape character
-// itself lose their wildcard meaning.
-QString ContainsPattern(const QString& text) {
-  QString escaped = text;
-  escaped.replace(u'\\', QStringLiteral("\\\\"));
-  escaped.replace(u'%', QStringLiteral("\\%"));
-  escaped.replace(u'_', QStringLiteral("\\_"));
-  return u'%' + escaped + u'%';
-}
-
-// "column LIKE ?" as the store compares names: without regard to letter case.
-QString LikeText(const QString& column, store::Dialect dialect) {
-  return dialect == store::Dialect::kSqlite
-             ? store::SqlName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'")
-             : QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(store::SqlName(column));
-}
-
 // What a one-row lookup gave: a failure (see the connection's errors), no row, or a value.
 struct Found {
   bool ok = false;
@@ -215,7 +198,7 @@ void CropSynonymTab::SearchCrop() {
     return;
   }
   const store::Dialect dialect = main().dialect();
-  const QString pattern = ContainsPattern(text);
+  const QString pattern = store::ContainsPattern(text);
   // The whole name, a whole synonym, part of a name, part of a synonym: the first that finds
   // a crop wins.
   const std::pair<QString, QString> searches[] = {
@@ -225,10 +208,11 @@ void CropSynonymTab::SearchCrop() {
       {QStringLiteral("Select * From CropSynonym Where ") +
            store::EqualsText(QStringLiteral("CropSynonym"), dialect),
        text},
-      {QStringLiteral("Select * From Crop Where ") + LikeText(QStringLiteral("CropName"), dialect),
+      {QStringLiteral("Select * From Crop Where ") +
+           store::LikeText(QStringLiteral("CropName"), dialect),
        pattern},
       {QStringLiteral("Select * From CropSynonym Where ") +
-           LikeText(QStringLiteral("CropSynonym"), dialect),
+           store::LikeText(QStringLiteral("CropSynonym"), dialect),
        pattern},
   };
   for (const auto& [sql, value] : searches) {

@@ -36,22 +36,6 @@ QString NameIs(const store::Connection& main, const QString& column) {
   return store::EqualsText(column, main.dialect());
 }
 
-// A part of a name, matched literally: the person's %, _ and backslash are no wildcards.
-QString ContainsPattern(const QString& text) {
-  QString escaped;
-  for (const QChar c : text) {
-    if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
-    escaped += c;
-  }
-  return u'%' + escaped + u'%';
-}
-
-QString Contains(const store::Connection& main, const QString& column) {
-  return main.dialect() == store::Dialect::kSqlite
-             ? column + QStringLiteral(" LIKE ? ESCAPE '\\'")
-             : QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(column);
-}
-
 // Empty text rather than a null one, so an emptied box is stored as empty text, not null.
 QString Present(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
@@ -173,7 +157,7 @@ void CropTab::SearchCrop() {
     return;
   }
   const QString not_found = QStringLiteral("Could not find the Crop string '") + text + u'\'';
-  const QString part = ContainsPattern(text);
+  const QString part = store::ContainsPattern(text);
   // Whole names before parts, and crop names before synonyms. Among several partial
   // matches the first in alphabetical order wins, so a search always lands on the same crop.
   const struct {
@@ -184,11 +168,12 @@ void CropTab::SearchCrop() {
       {QStringLiteral("SELECT CropID FROM CropSynonym WHERE ") +
            NameIs(main, QStringLiteral("CropSynonym")) + QStringLiteral(" ORDER BY CropSynonymID"),
        text},
-      {QStringLiteral("SELECT CropID FROM Crop WHERE ") + Contains(main, kCropName) +
+      {QStringLiteral("SELECT CropID FROM Crop WHERE ") +
+           store::LikeText(kCropName, main.dialect()) +
            QStringLiteral(" ORDER BY CropName, CropID"),
        part},
       {QStringLiteral("SELECT CropID FROM CropSynonym WHERE ") +
-           Contains(main, QStringLiteral("CropSynonym")) +
+           store::LikeText(QStringLiteral("CropSynonym"), main.dialect()) +
            QStringLiteral(" ORDER BY CropSynonym, CropSynonymID"),
        part},
   };

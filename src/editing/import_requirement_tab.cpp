@@ -26,25 +26,6 @@ QString PairText(const QString& crop, const QString& country) {
          QStringLiteral("' and Country '") + country + u'\'';
 }
 
-// "column LIKE ?" matching the bound pattern as the store compares names: without regard to
-// letter case. The pattern escapes with a backslash.
-QString LikeText(const QString& column, store::Dialect dialect) {
-  return dialect == store::Dialect::kSqlite
-             ? column + QStringLiteral(" LIKE ? ESCAPE '\\'")
-             : QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(column);
-}
-
-// "%text%" with the person's own %, _ and backslash matching themselves.
-QString ContainsPattern(const QString& text) {
-  QString escaped;
-  escaped.reserve(text.size() + 2);
-  for (const QChar c : text) {
-    if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
-    escaped += c;
-  }
-  return u'%' + escaped + u'%';
-}
-
 const store::Table& CropCountryTable() {
   static const store::Table* table = store::FindTable(u"CropCountry");
   return *table;
@@ -266,9 +247,9 @@ void ImportRequirementTab::FindImportCrop() {
   std::optional<qint64> crop_id;
   {
     store::Query rows(main(), QStringLiteral("SELECT * FROM Crop WHERE ") +
-                                  LikeText(QStringLiteral("CropName"), main().dialect()) +
+                                  store::LikeText(QStringLiteral("CropName"), main().dialect()) +
                                   QStringLiteral(" ORDER BY CropName"));
-    rows.Bind(ContainsPattern(crop));
+    rows.Bind(store::ContainsPattern(crop));
     if (rows.Exec() && rows.Next()) crop_id = rows.Number(u"CropID");
   }
   if (!crop_id) return store::ReportShowFailure(prompter(), main(), not_found);
@@ -285,9 +266,9 @@ void ImportRequirementTab::FindImportCountry() {
   std::optional<QString> found;
   {
     store::Query rows(main(), QStringLiteral("SELECT * FROM Country WHERE ") +
-                                  LikeText(QStringLiteral("Country"), main().dialect()) +
+                                  store::LikeText(QStringLiteral("Country"), main().dialect()) +
                                   QStringLiteral(" ORDER BY Country"));
-    rows.Bind(ContainsPattern(country));
+    rows.Bind(store::ContainsPattern(country));
     if (rows.Exec() && rows.Next()) found = rows.Text(u"Country");
   }
   if (!main().Errors().empty()) {

@@ -24,26 +24,6 @@ constexpr qsizetype kTypeLength = 20;
 
 const store::Table& PathogenTable() { return *store::FindTable(u"Pathogen"); }
 
-// "column LIKE ?" with the backslash as escape character, compared as the store compares
-// names: without regard to letter case.
-QString LikeText(const QString& column, store::Dialect dialect) {
-  const QString name = store::SqlName(column);
-  return dialect == store::Dialect::kSqlite
-             ? name + QStringLiteral(" LIKE ? ESCAPE '\\'")
-             : QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(name);
-}
-
-// A pattern that finds `text` anywhere, its own %, _ and backslashes taken literally.
-QString ContainsPattern(const QString& text) {
-  QString escaped;
-  escaped.reserve(text.size() + 2);
-  for (const QChar c : text) {
-    if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
-    escaped += c;
-  }
-  return u'%' + escaped + u'%';
-}
-
 // The PathogenID of the first row of `sql` (with `value` bound): its text, empty when null.
 std::optional<QString> FirstPathogenId(store::Connection& main, const QString& sql,
                                        const QString& value) {
@@ -68,12 +48,12 @@ std::optional<QString> SearchPathogenOrSynonym(store::Connection& main, const QS
   const store::Dialect dialect = main.dialect();
   const QString from_pathogen = QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ");
   const QString from_synonym = QStringLiteral("SELECT PathogenID FROM PathogenSynonym WHERE ");
-  const QString pattern = ContainsPattern(name);
+  const QString pattern = store::ContainsPattern(name);
   const std::pair<QString, QString> searches[] = {
       {from_pathogen + store::EqualsText(QStringLiteral("Pathogen"), dialect), name},
       {from_synonym + store::EqualsText(QStringLiteral("PathogenSynonym"), dialect), name},
-      {from_pathogen + LikeText(QStringLiteral("Pathogen"), dialect), pattern},
-      {from_synonym + LikeText(QStringLiteral("PathogenSynonym"), dialect), pattern},
+      {from_pathogen + store::LikeText(QStringLiteral("Pathogen"), dialect), pattern},
+      {from_synonym + store::LikeText(QStringLiteral("PathogenSynonym"), dialect), pattern},
   };
   for (const auto& [sql, value] : searches) {
     if (auto id = FirstPathogenId(main, sql, value)) return id;

@@ -44,22 +44,7 @@ qsizetype UnitsOf(const QString& text, qsizetype count) {
 
 // A pattern that matches every text beginning with `text`, its own %, _ and \ taken
 // literally (the statement says ESCAPE '\').
-QString LikePrefix(const QString& text) {
-  QString pattern;
-  pattern.reserve(text.size() + 1);
-  for (const QChar c : text) {
-    if (c == u'\\' || c == u'%' || c == u'_') pattern += u'\\';
-    pattern += c;
-  }
-  return pattern + u'%';
-}
-
-// "column LIKE ?", without regard to letter case on every store (a server's LIKE heeds it).
-QString LikeTest(const QString& column, store::Dialect dialect) {
-  return dialect == store::Dialect::kSqlite
-             ? column + QStringLiteral(" LIKE ? ESCAPE '\\'")
-             : QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(column);
-}
+QString LikePrefix(const QString& text) { return store::LikeEscape(text) + u'%'; }
 
 // Puts a text into an editable box; the list item that matches it becomes the current one.
 void ShowInBox(QComboBox* box, const QString& text) {
@@ -157,7 +142,7 @@ std::optional<qint32> FindReferenceByEntry(store::Connection& main, const QStrin
   if (stands_for_description) {
     // Only a reference without a link stands by its description.
     store::Query query(main, QStringLiteral("SELECT LinkID, Link, Description FROM Link WHERE ") +
-                                 LikeTest(QStringLiteral("Description"), main.dialect()) +
+                                 store::LikeText(QStringLiteral("Description"), main.dialect()) +
                                  QStringLiteral(" ORDER BY LinkID"));
     query.Bind(LikePrefix(wanted));
     if (!query.Exec()) return std::nullopt;
@@ -277,7 +262,7 @@ void ReferenceTab::AddReference() {
       values = {link};
     } else {
       // A publication is known by its citation.
-      where = LikeTest(QStringLiteral("Description"), db.dialect());
+      where = store::LikeText(QStringLiteral("Description"), db.dialect());
       values = {LikePrefix(citation)};
     }
     store::Query twin(db, QStringLiteral("SELECT LinkID FROM Link WHERE ") + where);

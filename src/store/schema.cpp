@@ -223,4 +223,20 @@ QString EqualsText(const QString& column, Dialect dialect) {
                                      : QStringLiteral("lower(%1) = lower(?)").arg(SqlName(column));
 }
 
+QString LikeText(const QString& column, Dialect dialect) {
+  return dialect == Dialect::kSqlite
+             ? SqlName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'")
+             : QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(SqlName(column));
+}
+
+QString LikeEscape(const QString& text) {
+  QString escaped;
+  escaped.reserve(text.size() + 4);
+  for (const QChar c : text) {
+    if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 }  // namespace tolvane::store

@@ -46,4 +46,12 @@ QStringList CreateStatements(const Table& table, Dialect dialect);
 // "column = ?" comparing text as the store compares names: without regard to letter case.
 QString EqualsText(const QString& column, Dialect dialect);
 
+// "column LIKE ?" as the store compares names, without regard to letter case, with the
+// backslash as escape character: bind a pattern made by LikeEscape.
+QString LikeText(const QString& column, Dialect dialect);
+// `text` with its %, _ and backslashes escaped, so that a pattern matches them literally.
+QString LikeEscape(const QString& text);
+// A pattern for every text that contains `text`, taken literally.
+inline QString ContainsPattern(const QString& text) { return u'%' + LikeEscape(text) + u'%'; }
+
 }  // namespace tolvane::store
