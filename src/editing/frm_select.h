@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+class QListWidget;
+
+namespace Ui {
+class frmSelect;
+}
+namespace tolvane::shell {
+class Session;
+}
+
+namespace tolvane::editing {
+
+// What the caller of the selection window asks for: the statement whose rows fill the list
+// (one column named Item, optionally a Description) with its bound values, the caption, the
+// prompt, and what the window says when nothing is left to choose.
+struct SelectionRequest {
+  QString query;
+  QVariantList values;
+  QString title;
+  QString prompt;
+  QString nothing_left;
+};
+
+// Asks the person for one entry; returns it, or empty text when nothing was chosen.
+using SelectionChooser = std::function<QString(const SelectionRequest&)>;
+
+// The entry under a list's cursor, or empty text when no entry is selected.
+QString SelectedEntry(const QListWidget* list);
+
+// The selection window: a sorted list of the rows of a statement, "Select" to take the entry
+// under the cursor, "Exit" to take none.
+class FrmSelect : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The load: caption, prompt, and the list filled from the request's statement.
+  FrmSelect(shell::Session& session, SelectionRequest request, QWidget* parent = nullptr);
+  ~FrmSelect() override;
+
+  void FillSelectList();
+  // "Select": the entry under the cursor becomes the result and the window closes.
+  void Select();
+  // "Exit": the window closes; the result stays empty.
+  void Exit();
+
+  // The chosen entry: a list entry as shown (a description entry keeps its closing blank).
+  const QString& selected() const { return selected_; }
+
+ private:
+  shell::Session& session_;
+  SelectionRequest request_;
+  std::unique_ptr<Ui::frmSelect> ui_;
+  QString selected_;
+};
+
+// Shows the selection window modally over `parent` and returns the entry chosen.
+QString RunSelectionWindow(shell::Session& session, const SelectionRequest& request,
+                           QWidget* parent);
+
+}  // namespace tolvane::editing
