@@ -28,6 +28,10 @@ int main(int argc, char* argv[]) {
         stderr);
     return 1;
   }
+#ifdef TOLVANE_HAVE_WEBENGINE
+  // The web page window shares its drawing context with the rest of the program.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tolvane"));
   QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));

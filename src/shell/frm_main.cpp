@@ -145,6 +145,8 @@ void FrmMain::Load() {
   fillers_->FillAll();
   for (QComboBox* box : {ui_->cmbImportPermitReq, ui_->cmbNonGMO}) {
     box->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
+    // Nothing is chosen until the person chooses.
+    box->setCurrentIndex(-1);
   }
   session_.ResetHistories();
   session_.set_click_guard(true);
