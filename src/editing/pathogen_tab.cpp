@@ -201,19 +201,10 @@ bool PathogenTab::FillSynonymsAndReferences(qint64 pathogen_id) {
   if (!main().Errors().empty()) return false;
 
   form.lstPathLinks->clear();
-  store::Query links(main(),
-                     QStringLiteral("SELECT Link.Link, Link.Description FROM PathogenLink "
-                                    "INNER JOIN Link ON PathogenLink.LinkID = Link.LinkID "
-                                    "WHERE PathogenLink.PathogenID = ? ORDER BY Link.Link"));
-  links.Bind(pathogen_id);
-  if (!links.Exec()) return false;
-  while (links.Next()) {
-    // A publication is stored with an empty link: it stands in the list by its description.
-    const QVariant link = links.Text(u"Link").isEmpty() ? QVariant() : links.Value(u"Link");
-    if (auto entry = AttachedReferenceEntry(link, links.Value(u"Description"))) {
-      form.lstPathLinks->addItem(*entry);
-    }
-  }
+  const std::optional<QStringList> references =
+      AttachedReferenceEntries(main(), ReferenceOwner::kPathogen, pathogen_id);
+  if (!references) return false;
+  form.lstPathLinks->addItems(*references);
   return main().Errors().empty();
 }
 
