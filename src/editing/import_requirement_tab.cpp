@@ -380,13 +380,14 @@ void ImportRequirementTab::AddImportRequirement() {
   const std::optional<qint32> id = store::NextRecordId(main(), CropCountryTable());
   if (!id) return fail();
   const store::Stamps stamps = Audit().Now();
+  // Empty texts, not nulls: a null QString would be stored as NULL.
   const bool inserted = store::InsertRecord(
       main(), CropCountryTable(),
       {*id, store::NewRecordGuid(), pair->crop_id, pair->country,
-       form.cmbImportPermitReq->currentText(), QString(),
+       form.cmbImportPermitReq->currentText(), QStringLiteral(""),
        form.txtShippingRequirement->toPlainText().trimmed(),
        form.txtChemicalTreatment->toPlainText().trimmed(), form.cmbNonGMO->currentText(),
-       UserName(), stamps.date, stamps.time, QString(), 0, 0});
+       UserName(), stamps.date, stamps.time, QStringLiteral(""), 0, 0});
   if (!inserted || !transaction.Commit()) return fail();
 
   form.txtImportAdded->setText(store::MakeStampText(UserName(), stamps.date, stamps.time));

@@ -1,12 +1,8 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 #include <functional>
 
@@ -14,61 +10,23 @@
 #include "editing/frm_select.h"
 #include "editing_fixture.h"
 #include "shell/session.h"
+#include "store/connection.h"
 #include "store/helpers.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 #include "ui_frmMain.h"
 
 using tolvane::editing::Attachments;
 using tolvane::editing::FrmSelect;
 using tolvane::editing::SelectionRequest;
+using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace store = tolvane::store;
 
 namespace {
 
-const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
 const QString kWeb = QStringLiteral("http://a.example/one");
 const QString kPdf = QStringLiteral("docs/two.pdf");
 const QString kCitation = QStringLiteral("Smith 2001. Seed health.");
 const QString kCitationEntry = kCitation + u' ';
-
-// Rows put into the store as earlier work would have left them.
-void Insert(MainWindowSite& site, const QString& table, QVariantList values) {
-  values << QStringLiteral("Bo") << 20090101 << 80000 << QString::fromLatin1("", 0) << 0 << 0;
-  if (!store::InsertRecord(site.main(), *store::FindTable(table), values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
-void Run(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
-  if (!site.main().Run(sql, values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
-// The columns of the rows a statement returns, joined by "|", one text per row.
-QStringList Rows(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
-  QSqlQuery query(site.main().Database());
-  query.prepare(sql);
-  for (const QVariant& value : values) query.addBindValue(value);
-  if (!query.exec()) QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-  QStringList rows;
-  while (query.next()) {
-    QStringList columns;
-    for (int i = 0; i < query.record().count(); ++i) {
-      columns << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
-    }
-    rows << columns.join(u'|');
-  }
-  return rows;
-}
-
-QStringList Items(const QListWidget* list) {
-  QStringList items;
-  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-  return items;
-}
 
 // Puts the cursor of a list on the entry with this text.
 void Pick(QListWidget* list, const QString& text) {
@@ -80,31 +38,30 @@ void Pick(QListWidget* list, const QString& text) {
 // Crop 1 Maize, three pathogens, one sheet, one import requirement and three references
 // (a web page, a file, a publication known by its citation).
 void PutRecords(MainWindowSite& site) {
-  Insert(site, QStringLiteral("Crop"),
-         {1, QStringLiteral("CROP-1"), QStringLiteral("Maize"), QString(), QString(), QString(),
-          QString(), QString()});
+  site.PutCrop(1, QStringLiteral("Maize"), QStringLiteral("CROP-1"));
   int id = 0;
   for (const char* name : {"Fusarium", "Alternaria", "Pythium"}) {
     ++id;
-    Insert(site, QStringLiteral("Pathogen"),
-           {id, QStringLiteral("PATH-%1").arg(id), QString::fromLatin1(name),
-            QStringLiteral("Fungus"), QString()});
+    site.InsertEarlierRow(QStringLiteral("Pathogen"),
+                          {id, QStringLiteral("PATH-%1").arg(id), QString::fromLatin1(name),
+                           QStringLiteral("Fungus"), QString()});
   }
-  Insert(site, QStringLiteral("PathogenCrop"),
-         {1, QStringLiteral("SHEET-1"), 1, 1, QStringLiteral("Fusarium on Maize"), QString(),
-          QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-          QString()});
-  Insert(site, QStringLiteral("CropCountry"),
-         {1, QStringLiteral("IMPORT-1"), 1, QStringLiteral("Kenya"), QStringLiteral("Yes"),
-          QString(), QString(), QString(), QStringLiteral("Yes")});
-  Insert(site, QStringLiteral("Link"),
-         {1, QStringLiteral("LINK-1"), kWeb, QStringLiteral("web"), QString(), QString()});
-  Insert(site, QStringLiteral("Link"),
-         {2, QStringLiteral("LINK-2"), kPdf, QStringLiteral("file"), QString(),
-          QStringLiteral("Two")});
-  Insert(site, QStringLiteral("Link"),
-         {3, QStringLiteral("LINK-3"), QString::fromLatin1("", 0), QStringLiteral("publication"),
-          QString(), kCitation});
+  site.InsertEarlierRow(QStringLiteral("PathogenCrop"),
+                        {1, QStringLiteral("SHEET-1"), 1, 1, QStringLiteral("Fusarium on Maize"),
+                         QString(), QString(), QString(), QString(), QString(), QString(),
+                         QString(), QString(), QString(), QString()});
+  site.InsertEarlierRow(
+      QStringLiteral("CropCountry"),
+      {1, QStringLiteral("IMPORT-1"), 1, QStringLiteral("Kenya"), QStringLiteral("Yes"), QString(),
+       QString(), QString(), QStringLiteral("Yes")});
+  site.InsertEarlierRow(QStringLiteral("Link"), {1, QStringLiteral("LINK-1"), kWeb,
+                                                 QStringLiteral("web"), QString(), QString()});
+  site.InsertEarlierRow(QStringLiteral("Link"),
+                        {2, QStringLiteral("LINK-2"), kPdf, QStringLiteral("file"), QString(),
+                         QStringLiteral("Two")});
+  site.InsertEarlierRow(QStringLiteral("Link"),
+                        {3, QStringLiteral("LINK-3"), QString::fromLatin1("", 0),
+                         QStringLiteral("publication"), QString(), kCitation});
 }
 
 // The three reference lists: what each one's buttons and boxes are called, and where its
@@ -181,7 +138,7 @@ void Answer(MainWindowSite& site, SeenWindow& seen, const QString& choice, bool 
     seen.caption = window.windowTitle();
     seen.prompt = label->text();
     seen.prompt_bold = label->font().bold();
-    seen.items = Items(list);
+    seen.items = site.Items(list);
     seen.nothing_left_shown = !note->isHidden();
     seen.nothing_left = note->text();
     seen.select_enabled = select->isEnabled();
@@ -213,25 +170,11 @@ void ShowParent(MainWindowSite& site, const Member& member, const QString& id,
 }
 
 QString ParentStamps(MainWindowSite& site, const Member& member) {
-  return Rows(site,
-              QStringLiteral("SELECT ChangedByUser, ChangedByDate, ChangedByTime FROM %1 WHERE "
-                             "%1ID = 1")
-                  .arg(member.parent))
+  return site
+      .Rows(QStringLiteral("SELECT ChangedByUser, ChangedByDate, ChangedByTime FROM %1 WHERE "
+                           "%1ID = 1")
+                .arg(member.parent))
       .value(0);
-}
-
-bool Activate(MainWindowSite& site, QWidget* page) {
-  site.ui().SSTab1->setCurrentWidget(page);
-  site.window().show();
-  QApplication::setActiveWindow(&site.window());
-  if (!QTest::qWaitForWindowActive(&site.window())) return false;
-  site.ui().cmdExit->setFocus();
-  return true;
-}
-
-QString FocusName() {
-  QWidget* focus = QApplication::focusWidget();
-  return focus ? focus->objectName() : QString();
 }
 
 QWidget* PageOf(MainWindowSite& site, int index) {
@@ -284,13 +227,13 @@ class TstAttachments : public QObject {
 void TstAttachments::selectionWindowListsEntries() {
   MainWindowSite site;
   PutRecords(site);
-  Insert(site, QStringLiteral("Link"),
-         {4, QStringLiteral("LINK-4"), QString::fromLatin1("", 0), QStringLiteral("publication"),
-          QString(), QVariant()});
+  site.InsertEarlierRow(QStringLiteral("Link"),
+                        {4, QStringLiteral("LINK-4"), QString::fromLatin1("", 0),
+                         QStringLiteral("publication"), QString(), QVariant()});
   const QString long_citation = QStringLiteral("  ") + QStringLiteral("Seed manual ").repeated(30);
-  Insert(site, QStringLiteral("Link"),
-         {5, QStringLiteral("LINK-5"), QStringLiteral("  "), QStringLiteral("publication"),
-          QString(), long_citation});
+  site.InsertEarlierRow(QStringLiteral("Link"),
+                        {5, QStringLiteral("LINK-5"), QStringLiteral("  "),
+                         QStringLiteral("publication"), QString(), long_citation});
 
   FrmSelect window(site.session(),
                    {QStringLiteral("SELECT Link AS Item, Description FROM Link ORDER BY Link"),
@@ -311,7 +254,7 @@ void TstAttachments::selectionWindowListsEntries() {
            QStringLiteral("Exit"));
   // Sorted as text; a publication by its citation (trimmed, cut to 255) and one blank; a
   // reference with neither link nor citation is left out.
-  QCOMPARE(Items(window.findChild<QListWidget*>(QStringLiteral("lstSelect"))),
+  QCOMPARE(site.Items(window.findChild<QListWidget*>(QStringLiteral("lstSelect"))),
            QStringList({long_citation.trimmed().left(255) + u' ', kCitationEntry, kPdf, kWeb}));
 }
 
@@ -397,8 +340,8 @@ void TstAttachments::attachReference() {
   MainWindowSite site;
   PutRecords(site);
   // The file is attached already; the web page is attached to another record only.
-  Insert(site, member.joins, {1, QStringLiteral("OLD-1"), 1, 2});
-  Insert(site, member.joins, {4, QStringLiteral("OLD-4"), 2, 1});
+  site.InsertEarlierRow(member.joins, {1, QStringLiteral("OLD-1"), 1, 2});
+  site.InsertEarlierRow(member.joins, {4, QStringLiteral("OLD-4"), 2, 1});
   ShowParent(site, member, QStringLiteral(" 1 "), {kPdf});
   SeenWindow seen;
   Answer(site, seen, kWeb);
@@ -414,7 +357,7 @@ void TstAttachments::attachReference() {
   QCOMPARE(seen.items, QStringList({kCitationEntry, kWeb}));
   // The new row: the next ID, a fresh GUID, the Added stamps of the signed-in user.
   const QStringList rows =
-      Rows(site, QStringLiteral("SELECT * FROM %1 WHERE %1ID = 5").arg(member.joins));
+      site.Rows(QStringLiteral("SELECT * FROM %1 WHERE %1ID = 5").arg(member.joins));
   QCOMPARE(rows.size(), 1);
   QStringList columns = rows[0].split(u'|');
   QCOMPARE(columns[1].size(), 35);
@@ -428,7 +371,8 @@ void TstAttachments::attachReference() {
   }
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
-  QCOMPARE(Items(site.window().findChild<QListWidget*>(member.list)), QStringList({kPdf, kWeb}));
+  QCOMPARE(site.Items(site.window().findChild<QListWidget*>(member.list)),
+           QStringList({kPdf, kWeb}));
 
   // What is attached is offered no more.
   Answer(site, seen, {}, /*exit=*/true);
@@ -441,9 +385,10 @@ void TstAttachments::attachPublication() {
   MainWindowSite site;
   PutRecords(site);
   // A second publication whose citation begins like the first one's.
-  Insert(site, QStringLiteral("Link"),
-         {4, QStringLiteral("LINK-4"), QString::fromLatin1("", 0), QStringLiteral("publication"),
-          QString(), kCitation + QStringLiteral(" Second edition")});
+  site.InsertEarlierRow(
+      QStringLiteral("Link"),
+      {4, QStringLiteral("LINK-4"), QString::fromLatin1("", 0), QStringLiteral("publication"),
+       QString(), kCitation + QStringLiteral(" Second edition")});
   ShowParent(site, MemberAt(1), QStringLiteral("1"));
   SeenWindow seen;
   Answer(site, seen, kCitationEntry);
@@ -452,9 +397,9 @@ void TstAttachments::attachPublication() {
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{QStringLiteral("The Link '") + kCitation +
                                                     QStringLiteral("' succesfully added!")});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenID, LinkID FROM PathogenLink")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenID, LinkID FROM PathogenLink")),
            QStringList{"1|3"});
-  QCOMPARE(Items(site.ui().lstPathLinks), QStringList{kCitationEntry});
+  QCOMPARE(site.Items(site.ui().lstPathLinks), QStringList{kCitationEntry});
 }
 
 void TstAttachments::attachNothingChosen_data() {
@@ -486,11 +431,11 @@ void TstAttachments::attachWhenEverythingIsAttached() {
   MainWindowSite site;
   PutRecords(site);
   for (int link = 1; link <= 3; ++link) {
-    Insert(site, QStringLiteral("CropLink"), {link, store::NewRecordGuid(), 1, link});
+    site.InsertEarlierRow(QStringLiteral("CropLink"), {link, store::NewRecordGuid(), 1, link});
   }
-  Insert(site, QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 1});
-  Insert(site, QStringLiteral("CropCountryPathogen"), {2, QStringLiteral("CCP-2"), 1, 2});
-  Insert(site, QStringLiteral("CropCountryPathogen"), {3, QStringLiteral("CCP-3"), 1, 3});
+  site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 1});
+  site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {2, QStringLiteral("CCP-2"), 1, 2});
+  site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {3, QStringLiteral("CCP-3"), 1, 3});
   ShowParent(site, MemberAt(0), QStringLiteral("1"));
   site.ui().txtCropCountryID->setText(QStringLiteral("1"));
   SeenWindow seen;
@@ -532,14 +477,14 @@ void TstAttachments::attachNeedsAnId() {
   PutRecords(site);
   ShowParent(site, member, text);
   RefuseSelection(site);
-  QVERIFY(Activate(site, PageOf(site, index)));
+  QVERIFY(site.Activate(PageOf(site, index), site.ui().cmdExit));
 
   site.Click(QStringLiteral("picAdd%1").arg(index));
 
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("You need to have an active ") + member.owner +
                        QStringLiteral(" ID to Add Links")});
-  QCOMPARE(FocusName(), member.id_box);
+  QCOMPARE(site.FocusName(), member.id_box);
   QCOMPARE(site.Count(member.joins), 0);
 }
 
@@ -567,7 +512,7 @@ void TstAttachments::attachFailureLeavesNothing() {
   QFETCH(QString, error);
   MainWindowSite site;
   PutRecords(site);
-  if (!trigger.isEmpty()) Run(site, trigger);
+  if (!trigger.isEmpty()) site.Run(trigger);
   ShowParent(site, MemberAt(0), id);
   SeenWindow seen;
   Answer(site, seen, kWeb);
@@ -586,7 +531,7 @@ void TstAttachments::attachFailureLeavesNothing() {
 void TstAttachments::attachImportPathogen() {
   MainWindowSite site;
   PutRecords(site);
-  Insert(site, QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 2});
+  site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 2});
   site.ui().txtCropCountryID->setText(QStringLiteral("1"));
   site.ui().cmbCrop->setEditText(QStringLiteral(" Maize "));
   site.ui().cmbCountry2->setEditText(QStringLiteral("Kenya"));
@@ -603,16 +548,16 @@ void TstAttachments::attachImportPathogen() {
            QStringLiteral("Select Pathogen to add for Crop 'Maize' And Country 'Kenya'"));
   QCOMPARE(seen.items, QStringList({"Fusarium", "Pythium"}));
   const QStringList rows =
-      Rows(site, QStringLiteral("SELECT CropCountryPathogenID, CropCountryID, PathogenID, "
-                                "AddedByUser, AddedByDate, AddedByTime, ChangedByUser, "
-                                "ChangedByDate, ChangedByTime, length(CropCountryPathogenGUID) "
-                                "FROM CropCountryPathogen WHERE CropCountryPathogenID = 2"));
+      site.Rows(QStringLiteral("SELECT CropCountryPathogenID, CropCountryID, PathogenID, "
+                               "AddedByUser, AddedByDate, AddedByTime, ChangedByUser, "
+                               "ChangedByDate, ChangedByTime, length(CropCountryPathogenGUID) "
+                               "FROM CropCountryPathogen WHERE CropCountryPathogenID = 2"));
   QCOMPARE(rows, QStringList{"2|1|3|Ann|20100210|93005||0|0|35"});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT ChangedByUser, ChangedByDate, ChangedByTime FROM "
-                                     "CropCountry")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT ChangedByUser, ChangedByDate, ChangedByTime FROM "
+                                    "CropCountry")),
            QStringList{"Ann|20100210|93005"});
   QCOMPARE(site.ui().txtImportChanged->text(), kAnnStamp);
-  QCOMPARE(Items(site.ui().lstImportPathogens), QStringList({"Alternaria", "Pythium"}));
+  QCOMPARE(site.Items(site.ui().lstImportPathogens), QStringList({"Alternaria", "Pythium"}));
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
 }
 
@@ -620,14 +565,14 @@ void TstAttachments::attachImportPathogenNeedsAnId() {
   MainWindowSite site;
   PutRecords(site);
   RefuseSelection(site);
-  QVERIFY(Activate(site, site.ui().tabImportReq));
+  QVERIFY(site.Activate(site.ui().tabImportReq, site.ui().cmdExit));
   site.ui().txtCropCountryID->setText(QStringLiteral(" "));
 
   site.Click(QStringLiteral("picAdd3"));
 
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("You need to have an active CropCountry ID to Add Links")});
-  QCOMPARE(FocusName(), QStringLiteral("txtCropCountryID"));
+  QCOMPARE(site.FocusName(), QStringLiteral("txtCropCountryID"));
 }
 
 void TstAttachments::detachReference_data() {
@@ -642,9 +587,9 @@ void TstAttachments::detachReference() {
   const Member& member = MemberAt(index);
   MainWindowSite site;
   PutRecords(site);
-  Insert(site, member.joins, {4, QStringLiteral("ATT-4"), 1, 1});
-  Insert(site, member.joins, {6, QStringLiteral("ATT-6"), 1, 3});
-  Insert(site, member.joins, {7, QStringLiteral("ATT-7"), 2, 1});
+  site.InsertEarlierRow(member.joins, {4, QStringLiteral("ATT-4"), 1, 1});
+  site.InsertEarlierRow(member.joins, {6, QStringLiteral("ATT-6"), 1, 3});
+  site.InsertEarlierRow(member.joins, {7, QStringLiteral("ATT-7"), 2, 1});
   ShowParent(site, member, QStringLiteral("1"), {kWeb, kCitationEntry});
   auto* list = site.window().findChild<QListWidget*>(member.list);
   RefuseSelection(site);
@@ -654,9 +599,9 @@ void TstAttachments::detachReference() {
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{QStringLiteral("The Link '") + kWeb +
                                                     QStringLiteral("' succesfully removed!")});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT %1ID FROM %1 ORDER BY %1ID").arg(member.joins)),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT %1ID FROM %1 ORDER BY %1ID").arg(member.joins)),
            QStringList({"6", "7"}));
-  QCOMPARE(Rows(site, QStringLiteral("SELECT * FROM ReplacedGUID")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT * FROM ReplacedGUID")),
            QStringList{QStringLiteral("ATT-4|ATT-4|") + member.joins +
                        QStringLiteral("|Ann|20100210|93005")});
   QCOMPARE(ParentStamps(site, member), QStringLiteral("Ann|20100210|93005"));
@@ -664,14 +609,14 @@ void TstAttachments::detachReference() {
     QCOMPARE(site.window().findChild<QLineEdit*>(box)->text(), kAnnStamp);
   }
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QCOMPARE(Items(list), QStringList{kCitationEntry});
+  QCOMPARE(site.Items(list), QStringList{kCitationEntry});
 
   // A publication is found by its citation.
   Pick(list, kCitationEntry);
   site.Click(QStringLiteral("picRemove%1").arg(index));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{QStringLiteral("The Link '") + kCitation +
                                                     QStringLiteral("' succesfully removed!")});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT %1ID FROM %1").arg(member.joins)), QStringList{"7"});
+  QCOMPARE(site.Rows(QStringLiteral("SELECT %1ID FROM %1").arg(member.joins)), QStringList{"7"});
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 2);
   QCOMPARE(list->count(), 0);
 
@@ -718,15 +663,15 @@ void TstAttachments::detachRefusals() {
   const Member& member = MemberAt(index);
   MainWindowSite site;
   PutRecords(site);
-  Insert(site, member.joins, {1, QStringLiteral("ATT-1"), 1, 1});
+  site.InsertEarlierRow(member.joins, {1, QStringLiteral("ATT-1"), 1, 1});
   ShowParent(site, member, id, {kWeb, kPdf, QStringLiteral("http://gone.example")});
   if (!entry.isEmpty()) Pick(site.window().findChild<QListWidget*>(member.list), entry);
-  QVERIFY(Activate(site, PageOf(site, index)));
+  QVERIFY(site.Activate(PageOf(site, index), site.ui().cmdExit));
 
   site.Click(QStringLiteral("picRemove%1").arg(index));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-  if (focus) QCOMPARE(FocusName(), member.id_box);
+  if (focus) QCOMPARE(site.FocusName(), member.id_box);
   QCOMPARE(site.Count(member.joins), 1);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   QCOMPARE(ParentStamps(site, member), QStringLiteral("|0|0"));
@@ -735,9 +680,10 @@ void TstAttachments::detachRefusals() {
 void TstAttachments::detachFailureLeavesEverything() {
   MainWindowSite site;
   PutRecords(site);
-  Insert(site, QStringLiteral("PathogenCropLink"), {1, QStringLiteral("ATT-1"), 1, 1});
-  Run(site, QStringLiteral("CREATE TRIGGER stop BEFORE UPDATE ON PathogenCrop BEGIN "
-                           "SELECT RAISE(ABORT, 'sheets are locked'); END"));
+  site.InsertEarlierRow(QStringLiteral("PathogenCropLink"), {1, QStringLiteral("ATT-1"), 1, 1});
+  site.Run(
+      QStringLiteral("CREATE TRIGGER stop BEFORE UPDATE ON PathogenCrop BEGIN "
+                     "SELECT RAISE(ABORT, 'sheets are locked'); END"));
   ShowParent(site, MemberAt(2), QStringLiteral("1"), {kWeb});
   Pick(site.ui().lstPathCropLinks, kWeb);
 
@@ -748,15 +694,15 @@ void TstAttachments::detachFailureLeavesEverything() {
   // The replacement record went with the rest: the attachment is still there, unreplaced.
   QCOMPARE(site.Count(QStringLiteral("PathogenCropLink")), 1);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
-  QCOMPARE(Items(site.ui().lstPathCropLinks), QStringList{kWeb});
+  QCOMPARE(site.Items(site.ui().lstPathCropLinks), QStringList{kWeb});
   QCOMPARE(site.ui().txtPathCropChanged->text(), QString());
 }
 
 void TstAttachments::detachImportPathogen() {
   MainWindowSite site;
   PutRecords(site);
-  Insert(site, QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 1});
-  Insert(site, QStringLiteral("CropCountryPathogen"), {2, QStringLiteral("CCP-2"), 1, 3});
+  site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 1});
+  site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {2, QStringLiteral("CCP-2"), 1, 3});
   site.ui().txtCropCountryID->setText(QStringLiteral("1"));
   site.ui().lstImportPathogens->addItems({"Fusarium", "Pythium"});
   Pick(site.ui().lstImportPathogens, QStringLiteral("Pythium"));
@@ -765,24 +711,25 @@ void TstAttachments::detachImportPathogen() {
 
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("The Pathogen 'Pythium' succesfully removed!")});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT CropCountryPathogenID FROM CropCountryPathogen")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT CropCountryPathogenID FROM CropCountryPathogen")),
            QStringList{"1"});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT * FROM ReplacedGUID")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT * FROM ReplacedGUID")),
            QStringList{"CCP-2|CCP-2|CropCountryPathogen|Ann|20100210|93005"});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT ChangedByUser, ChangedByDate, ChangedByTime FROM "
-                                     "CropCountry")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT ChangedByUser, ChangedByDate, ChangedByTime FROM "
+                                    "CropCountry")),
            QStringList{"Ann|20100210|93005"});
   QCOMPARE(site.ui().txtImportChanged->text(), kAnnStamp);
-  QCOMPARE(Items(site.ui().lstImportPathogens), QStringList{"Fusarium"});
+  QCOMPARE(site.Items(site.ui().lstImportPathogens), QStringList{"Fusarium"});
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   // No limit on how many a requirement lists.
   store::Transaction many(site.main());
   for (int id = 4; id <= 250; ++id) {
-    Insert(site, QStringLiteral("Pathogen"),
-           {id, QStringLiteral("PATH-%1").arg(id),
-            QStringLiteral("Virus %1").arg(id, 3, 10, QChar(u'0')), QStringLiteral("Virus"),
-            QString()});
-    Insert(site, QStringLiteral("CropCountryPathogen"), {id, store::NewRecordGuid(), 1, id});
+    site.InsertEarlierRow(QStringLiteral("Pathogen"),
+                          {id, QStringLiteral("PATH-%1").arg(id),
+                           QStringLiteral("Virus %1").arg(id, 3, 10, QChar(u'0')),
+                           QStringLiteral("Virus"), QString()});
+    site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"),
+                          {id, store::NewRecordGuid(), 1, id});
   }
   QVERIFY(many.Commit());
   Pick(site.ui().lstImportPathogens, QStringLiteral("Fusarium"));
@@ -829,16 +776,16 @@ void TstAttachments::detachImportPathogenRefusals() {
   QFETCH(bool, focus);
   MainWindowSite site;
   PutRecords(site);
-  Insert(site, QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 1});
+  site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 1});
   site.ui().txtCropCountryID->setText(id);
   site.ui().lstImportPathogens->addItems(entries);
   if (!entry.isEmpty()) Pick(site.ui().lstImportPathogens, entry);
-  QVERIFY(Activate(site, site.ui().tabImportReq));
+  QVERIFY(site.Activate(site.ui().tabImportReq, site.ui().cmdExit));
 
   site.Click(QStringLiteral("picRemove3"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-  if (focus) QCOMPARE(FocusName(), QStringLiteral("txtCropCountryID"));
+  if (focus) QCOMPARE(site.FocusName(), QStringLiteral("txtCropCountryID"));
   QCOMPARE(site.Count(QStringLiteral("CropCountryPathogen")), 1);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
 }
@@ -906,10 +853,10 @@ void TstAttachments::editImportPathogen() {
 void TstAttachments::editCropSynonym() {
   MainWindowSite site;
   PutRecords(site);
-  Insert(
-      site, QStringLiteral("CropSynonym"),
+  site.InsertEarlierRow(
+      QStringLiteral("CropSynonym"),
       {4, QStringLiteral("SYN-4"), 1, QStringLiteral("Corn"), QStringLiteral("Common"), QString()});
-  QVERIFY(Activate(site, site.ui().tabCrop));
+  QVERIFY(site.Activate(site.ui().tabCrop, site.ui().cmdExit));
 
   site.Click(QStringLiteral("picEdit0"));
   QCOMPARE(
@@ -921,7 +868,7 @@ void TstAttachments::editCropSynonym() {
   site.Click(QStringLiteral("picEdit0"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("You need to have an active Crop ID to Edit Synonyms")});
-  QCOMPARE(FocusName(), QStringLiteral("txtCropID"));
+  QCOMPARE(site.FocusName(), QStringLiteral("txtCropID"));
 
   site.ui().txtCropID->setText(QStringLiteral("1"));
   Pick(site.ui().lstSynonyms, QStringLiteral("Mealie"));
@@ -940,16 +887,16 @@ void TstAttachments::editCropSynonym() {
 void TstAttachments::editPathogenSynonym() {
   MainWindowSite site;
   PutRecords(site);
-  Insert(site, QStringLiteral("PathogenSynonym"),
-         {5, QStringLiteral("PSYN-5"), 1, QStringLiteral("Ear rot"), QStringLiteral("Disease"),
-          QString()});
-  QVERIFY(Activate(site, site.ui().tabPathogen));
+  site.InsertEarlierRow(QStringLiteral("PathogenSynonym"),
+                        {5, QStringLiteral("PSYN-5"), 1, QStringLiteral("Ear rot"),
+                         QStringLiteral("Disease"), QString()});
+  QVERIFY(site.Activate(site.ui().tabPathogen, site.ui().cmdExit));
 
   site.ui().txtPathogenID->setText(QString());
   site.Click(QStringLiteral("picEdit3"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("You need to have an active Pathogen ID to Edit Synonyms")});
-  QCOMPARE(FocusName(), QStringLiteral("txtPathogenID"));
+  QCOMPARE(site.FocusName(), QStringLiteral("txtPathogenID"));
 
   // A pathogen without synonyms opens the synonym tab on that pathogen.
   site.ui().txtPathogenID->setText(QStringLiteral("2"));

@@ -1,14 +1,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QTest>
 
 #include "editing/country_tab.h"
@@ -23,6 +21,7 @@
 
 using tolvane::editing::CountryTab;
 using tolvane::shell::RecordKind;
+using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace editing = tolvane::editing;
 namespace shell = tolvane::shell;
@@ -30,7 +29,6 @@ namespace store = tolvane::store;
 
 namespace {
 
-const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
 const QString kSeedStamp = QStringLiteral("ISO 3166, 2000-01-01 00:00:00");
 const QString kUpdateFailed = QStringLiteral("Could not update this country information");
 using Members = QList<std::pair<QByteArray, QByteArray>>;
@@ -147,21 +145,6 @@ QString ChangeRow(int id, const QString& field, const QString& from, const QStri
       .arg(QString::number(id), field, from, to, guid);
 }
 
-QStringList Items(const QComboBox* box) {
-  QStringList items;
-  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-  return items;
-}
-
-void AddRequirement(MainWindowSite& site, int id, const QString& country) {
-  if (!store::InsertRecord(site.main(), *store::FindTable(u"CropCountry"),
-                           {id, store::NewRecordGuid(), 1, country, QStringLiteral("Yes"),
-                            QString(), QString(), QString(), QStringLiteral("No"),
-                            QStringLiteral("Bo"), 20090101, 80000, QStringLiteral(""), 0, 0})) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
 QStringList RequirementCountries(MainWindowSite& site) {
   store::Query query(site.main(),
                      QStringLiteral("SELECT Country FROM CropCountry ORDER BY CropCountryID"));
@@ -178,37 +161,12 @@ void Refuse(MainWindowSite& site, const QString& trigger) {
            qPrintable(site.main().ErrorText()));
 }
 
-// Chooses a country from the name list, as a click on it does.
-void Choose(MainWindowSite& site, const QString& name) {
-  QComboBox* box = site.ui().cmbCountry;
-  const int index = box->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  QVERIFY2(index >= 0, qPrintable(name));
-  box->setCurrentIndex(index);
-  emit box->activated(index);
-}
-
 void Fill(MainWindowSite& site, const QString& name, const QString& iso2, const QString& iso3,
           const QString& region = {}) {
   site.ui().cmbCountry->setEditText(name);
   site.ui().txtISO2->setText(iso2);
   site.ui().txtISO3->setText(iso3);
   site.ui().cmbRegion->setEditText(region);
-}
-
-// Shows the window on the Country tab and makes it active, so that focus can be checked.
-bool Activate(MainWindowSite& site) {
-  QTabWidget* tabs = site.ui().SSTab1;
-  for (int i = 0; i < tabs->count(); ++i) {
-    if (tabs->widget(i)->isAncestorOf(site.ui().cmbCountry)) tabs->setCurrentIndex(i);
-  }
-  site.window().show();
-  QApplication::setActiveWindow(&site.window());
-  return QTest::qWaitForWindowActive(&site.window());
-}
-
-bool HasFocus(QWidget* box) {
-  QWidget* focus = QApplication::focusWidget();
-  return focus && (focus == box || box->isAncestorOf(focus));
 }
 
 bool FlagShown(MainWindowSite& site) { return !site.ui().picFlag0->isHidden(); }
@@ -302,13 +260,13 @@ void TstCountryTab::requiredFields() {
   QFETCH(QString, message);
   QFETCH(QString, focus);
   MainWindowSite site;
-  QVERIFY(Activate(site));
+  QVERIFY(site.Activate(site.ui().tabCountry));
   const QStringList countries = Dump(site, QStringLiteral("Country"));
   Fill(site, name, iso2, iso3);
   site.ui().txtCountryAdded->setFocus();
   site.Click(button);
   QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-  QVERIFY(HasFocus(site.window().findChild<QWidget*>(focus)));
+  QVERIFY(site.HasFocus(site.window().findChild<QWidget*>(focus)));
   // Refused before anything is touched: the codes keep their letter case too.
   QCOMPARE(site.ui().txtISO2->text(), iso2);
   QCOMPARE(Dump(site, QStringLiteral("Country")), countries);
@@ -359,7 +317,7 @@ void TstCountryTab::lengthLimits() {
   QFETCH(QString, stored_iso2);
   QFETCH(QString, stored_iso3);
   MainWindowSite site;
-  QVERIFY(Activate(site));
+  QVERIFY(site.Activate(site.ui().tabCountry));
   WriteTestFlags(site);
   const qint64 countries = site.Count(QStringLiteral("Country"));
   Fill(site, name, {}, {});
@@ -369,7 +327,7 @@ void TstCountryTab::lengthLimits() {
   const QStringList texts = site.prompter().TakeTexts();
   if (stored_iso2.isEmpty()) {
     QCOMPARE(texts, QStringList{"Country name can't be longer than 255 letters"});
-    QVERIFY(HasFocus(site.ui().cmbCountry));
+    QVERIFY(site.HasFocus(site.ui().cmbCountry));
     QCOMPARE(site.Count(QStringLiteral("Country")), countries);
     return;
   }
@@ -405,8 +363,8 @@ void TstCountryTab::addCountry() {
   QVERIFY(FlagShown(site));
   QCOMPARE(FlagColour(site), qRgb(255, 0, 0));
   QCOMPARE(Listing(ProgramFolder(site)), files);
-  QVERIFY(Items(site.ui().cmbCountry).contains(u"Atlantis"));
-  QVERIFY(Items(site.ui().cmbRegion).contains(u"Sunken Lands"));
+  QVERIFY(site.Items(site.ui().cmbCountry).contains(u"Atlantis"));
+  QVERIFY(site.Items(site.ui().cmbRegion).contains(u"Sunken Lands"));
   QCOMPARE(site.session().history(RecordKind::kCountry).KeyAt(1), QStringLiteral("Atlantis"));
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
@@ -452,7 +410,7 @@ void TstCountryTab::showSeededCountry() {
   QVERIFY2(QFile::copy(built, FlagArchive(site)), qPrintable(built + " is not built"));
   const QStringList files = Listing(ProgramFolder(site));
 
-  Choose(site, QStringLiteral("Kenya"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.ui().txtISO2->text(), QStringLiteral("KE"));
   QCOMPARE(site.ui().txtISO3->text(), QStringLiteral("KEN"));
@@ -509,7 +467,7 @@ void TstCountryTab::missingFlag() {
   QFETCH(QString, message);
   MainWindowSite site;
   WriteTestFlags(site);
-  Choose(site, QStringLiteral("France"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("France"));
   QVERIFY(FlagShown(site));
   if (archive == u"none") QVERIFY(QFile::remove(FlagArchive(site)));
   if (archive == u"damaged") {
@@ -521,7 +479,7 @@ void TstCountryTab::missingFlag() {
   QVERIFY(site.main().Run(QStringLiteral("UPDATE Country SET ISO_2 = ? WHERE Country = 'Kenya'"),
                           {iso2}));
   site.prompter().TakeTexts();
-  Choose(site, QStringLiteral("Kenya"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
   QVERIFY(!FlagShown(site));
   // The country is shown all the same.
@@ -614,11 +572,11 @@ void TstCountryTab::renameConfirmation() {
   MainWindowSite site;
   WriteTestFlags(site);
   const QString guid = store::SeededCountryGuid(QStringLiteral("KE"));
-  AddRequirement(site, 1, QStringLiteral("Kenya"));
-  AddRequirement(site, 2, QStringLiteral("Uganda"));
-  AddRequirement(site, 3, QStringLiteral("KENYA"));
-  AddRequirement(site, 4, QStringLiteral("Kenya"));
-  Choose(site, QStringLiteral("Kenya"));
+  site.PutRequirement(1, 1, QStringLiteral("Kenya"));
+  site.PutRequirement(2, 1, QStringLiteral("Uganda"));
+  site.PutRequirement(3, 1, QStringLiteral("KENYA"));
+  site.PutRequirement(4, 1, QStringLiteral("Kenya"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
   const QStringList countries = Dump(site, QStringLiteral("Country"));
   const QStringList requirements = Dump(site, QStringLiteral("CropCountry"));
 
@@ -650,8 +608,8 @@ void TstCountryTab::renameConfirmation() {
            (QStringList{"Kenya Republic", "Uganda", "Kenya Republic", "Kenya Republic"}));
   QCOMPARE(ChangeRows(site), (QStringList{ChangeRow(1, "Country", "Kenya", "Kenya Republic", guid),
                                           ChangeRow(2, "ISO_3", "KEN", "KER", guid)}));
-  QVERIFY(Items(site.ui().cmbCountry).contains(u"Kenya Republic"));
-  QVERIFY(!Items(site.ui().cmbCountry).contains(u"Kenya"));
+  QVERIFY(site.Items(site.ui().cmbCountry).contains(u"Kenya Republic"));
+  QVERIFY(!site.Items(site.ui().cmbCountry).contains(u"Kenya"));
   QCOMPARE(site.ui().txtCountryChanged->text(), kAnnStamp);
   QCOMPARE(Tab(site).shown_country().trimmed(), QStringLiteral("Kenya Republic"));
   QVERIFY(FlagShown(site));
@@ -674,9 +632,9 @@ void TstCountryTab::renameIsOneTransaction() {
   QFETCH(QString, trigger);
   QFETCH(QString, region);
   MainWindowSite site;
-  AddRequirement(site, 1, QStringLiteral("Kenya"));
-  AddRequirement(site, 2, QStringLiteral("Kenya"));
-  Choose(site, QStringLiteral("Kenya"));
+  site.PutRequirement(1, 1, QStringLiteral("Kenya"));
+  site.PutRequirement(2, 1, QStringLiteral("Kenya"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
   site.prompter().TakeTexts();
   Refuse(site, trigger);
   const QStringList countries = Dump(site, QStringLiteral("Country"));
@@ -693,14 +651,14 @@ void TstCountryTab::renameIsOneTransaction() {
   QCOMPARE(Dump(site, QStringLiteral("Country")), countries);
   QCOMPARE(Dump(site, QStringLiteral("CropCountry")), requirements);
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QVERIFY(Items(site.ui().cmbCountry).contains(u"Kenya"));
+  QVERIFY(site.Items(site.ui().cmbCountry).contains(u"Kenya"));
 }
 
 void TstCountryTab::renameOntoAnotherCountry() {
   MainWindowSite site;
-  QVERIFY(Activate(site));
-  AddRequirement(site, 1, QStringLiteral("Kenya"));
-  Choose(site, QStringLiteral("Kenya"));
+  QVERIFY(site.Activate(site.ui().tabCountry));
+  site.PutRequirement(1, 1, QStringLiteral("Kenya"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
   site.prompter().TakeTexts();
   const QStringList countries = Dump(site, QStringLiteral("Country"));
   site.ui().cmbCountry->setEditText(QStringLiteral("uganda"));
@@ -709,7 +667,7 @@ void TstCountryTab::renameOntoAnotherCountry() {
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{"The country 'uganda' already exists, you can't give that name to "
                        "another country"});
-  QVERIFY(HasFocus(site.ui().cmbCountry));
+  QVERIFY(site.HasFocus(site.ui().cmbCountry));
   QCOMPARE(Dump(site, QStringLiteral("Country")), countries);
   QCOMPARE(RequirementCountries(site), QStringList{"Kenya"});
 
@@ -758,7 +716,7 @@ void TstCountryTab::updateColumns() {
   MainWindowSite site;
   QVERIFY(WriteZip(FlagArchive(site),
                    {{"ke.gif", SolidGif(qRgb(0, 0, 255))}, {"kx.gif", SolidGif(qRgb(0, 0, 255))}}));
-  Choose(site, QStringLiteral("Kenya"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
   const QStringList before = CountryRow(site, QStringLiteral("Kenya"));
   site.ui().txtISO2->setText(iso2);
   site.ui().txtISO3->setText(iso3);
@@ -776,7 +734,7 @@ void TstCountryTab::updateColumns() {
   QCOMPARE(site.ui().txtCountryChanged->text(), kAnnStamp);
   QCOMPARE(site.ui().cmbRegion->currentText(), region);
   // The region list follows a new region.
-  QVERIFY(Items(site.ui().cmbRegion).contains(region));
+  QVERIFY(site.Items(site.ui().cmbRegion).contains(region));
 }
 
 void TstCountryTab::updateVanishedCountry() {
@@ -787,7 +745,7 @@ void TstCountryTab::updateVanishedCountry() {
   QCOMPARE(site.prompter().TakeTexts(),
            (QStringList{"The Country record no longer exists", kUpdateFailed}));
 
-  Choose(site, QStringLiteral("Kenya"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
   site.prompter().TakeTexts();
   QVERIFY(site.main().Run(QStringLiteral("DELETE FROM Country WHERE Country = 'Kenya'")));
   site.ui().cmbRegion->setEditText(QStringLiteral("East Africa"));
@@ -838,14 +796,14 @@ void TstCountryTab::deleteCountry() {
   MainWindowSite site;
   WriteTestFlags(site);
   const QString guid = store::SeededCountryGuid(QStringLiteral("TV"));
-  if (fault == u"used") AddRequirement(site, 1, QStringLiteral("TUVALU"));
+  if (fault == u"used") site.PutRequirement(1, 1, QStringLiteral("TUVALU"));
   if (fault == u"unreadable") {
     QVERIFY(site.main().Run(QStringLiteral("ALTER TABLE CropCountry RENAME TO Elsewhere")));
   }
   if (fault == u"refused") Refuse(site, QStringLiteral("BEFORE DELETE ON Country"));
-  Choose(site, QStringLiteral("Kenya"));
-  Choose(site, QStringLiteral("Tuvalu"));
-  Choose(site, QStringLiteral("Uganda"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Tuvalu"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Uganda"));
   site.prompter().TakeTexts();
   const QStringList countries = Dump(site, QStringLiteral("Country"));
 
@@ -869,7 +827,7 @@ void TstCountryTab::deleteCountry() {
            1);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 1);
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QVERIFY(!Items(site.ui().cmbCountry).contains(u"Tuvalu"));
+  QVERIFY(!site.Items(site.ui().cmbCountry).contains(u"Tuvalu"));
   // Cleared, with the history at its last key.
   QCOMPARE(site.ui().cmbCountry->currentText(), QString());
   QCOMPARE(site.ui().txtISO2->text(), QString());
@@ -896,7 +854,7 @@ void TstCountryTab::historyWalk() {
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"Flag could not be unzipped : ci.gif"});
   QCOMPARE(site.ui().cmbCountry->currentText(), QStringLiteral("Côte d'Ivoire"));
   QCOMPARE(site.ui().txtISO3->text(), QStringLiteral("CIV"));
-  Choose(site, QStringLiteral("Kenya"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
   // Wildcards typed by the person match only themselves: nothing is found or shown, but the
   // text is kept for Prev ID and Next ID.
   site.ui().cmbCountry->setEditText(QStringLiteral("%"));
@@ -921,7 +879,7 @@ void TstCountryTab::historyWalk() {
   QCOMPARE(Tab(site).shown_country(), QStringLiteral("Kenya"));
 
   // The country with the apostrophe updates and deletes like any other.
-  Choose(site, QStringLiteral("Côte d'Ivoire"));
+  site.Choose(site.ui().cmbCountry, QStringLiteral("Côte d'Ivoire"));
   site.ui().cmbRegion->setEditText(QStringLiteral("West Africa"));
   site.Click(QStringLiteral("cmdUpdate2"));
   QVERIFY(site.prompter().TakeTexts().contains(u"Country 'Côte d'Ivoire' succesfully updated"));

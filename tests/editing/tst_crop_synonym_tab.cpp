@@ -1,26 +1,20 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include "editing_fixture.h"
 #include "shell/list_fillers.h"
 #include "shell/session.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 #include "ui_frmMain.h"
 
 using tolvane::shell::RecordKind;
+using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
-namespace store = tolvane::store;
 
 namespace {
 
-const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
 const QString kAddFailure = QStringLiteral("Could not add this Crop Synonym");
 const QString kUpdateFailure = QStringLiteral("Could not update this Crop Synonym");
 const QString kDeleteFailure = QStringLiteral("Could not delete this Crop Synonym");
@@ -38,9 +32,9 @@ class Site : public MainWindowSite {
   Site() {
     const QStringList crops = {"Maize", "Wheat", "Rice", "Popcorn", "O'Hara", "Maïs doux", "Rye"};
     for (int i = 0; i < crops.size(); ++i) {
-      Insert(QStringLiteral("Crop"),
-             {i + 1, Guid(100 + i), crops[i], QString(), QString(), QString(), QString(), QString(),
-              QStringLiteral("Bo"), 20090101, 120000, QStringLiteral(""), 0, 0});
+      InsertRow(QStringLiteral("Crop"),
+                {i + 1, Guid(100 + i), crops[i], QString(), QString(), QString(), QString(),
+                 QString(), QStringLiteral("Bo"), 20090101, 120000, QStringLiteral(""), 0, 0});
     }
     AddSynonym(1, 1, "Corn", "Common", "Grown widely", {"", 0, 0});
     AddSynonym(2, 1, "Indian corn", "Common", "", {"Cy", 20091231, 235959});
@@ -60,75 +54,22 @@ class Site : public MainWindowSite {
 
   void AddSynonym(int id, int crop_id, const char* synonym, const char* type,
                   const QVariant& description, Changed changed) {
-    Insert(QStringLiteral("CropSynonym"),
-           {id, Guid(id), crop_id, QString::fromUtf8(synonym), QString::fromUtf8(type), description,
-            QStringLiteral("Bo"), 20090101, 120000, QString::fromLatin1(changed.user), changed.date,
-            changed.time});
-  }
-
-  void Insert(const QString& table, const QVariantList& values) {
-    if (!store::InsertRecord(main(), *store::FindTable(table), values)) {
-      QTest::qFail(qPrintable(main().ErrorText()), __FILE__, __LINE__);
-    }
-  }
-
-  void Sql(const QString& sql, const QVariantList& values = {}) {
-    if (!main().Run(sql, values)) QTest::qFail(qPrintable(main().ErrorText()), __FILE__, __LINE__);
-  }
-
-  // Every row a statement gives, its columns joined by "|", null as "∅".
-  QStringList Rows(const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query(main().Database());
-    query.prepare(sql);
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) QTest::qFail(qPrintable(sql), __FILE__, __LINE__);
-    QStringList rows;
-    while (query.next()) {
-      QStringList columns;
-      for (int i = 0; i < query.record().count(); ++i) {
-        columns << (query.value(i).isNull() ? QStringLiteral("∅") : query.value(i).toString());
-      }
-      rows << columns.join(u'|');
-    }
-    return rows;
+    InsertRow(QStringLiteral("CropSynonym"),
+              {id, Guid(id), crop_id, QString::fromUtf8(synonym), QString::fromUtf8(type),
+               description, QStringLiteral("Bo"), 20090101, 120000,
+               QString::fromLatin1(changed.user), changed.date, changed.time});
   }
 
   QStringList SynonymRow(int id) {
     return Rows(QStringLiteral("SELECT * FROM CropSynonym WHERE CropSynonymID = ?"), {id});
   }
 
-  // Focus only moves in the active window.
-  bool Activate() {
-    window().show();
-    QApplication::setActiveWindow(&window());
-    return QTest::qWaitForWindowActive(&window());
-  }
-
   // Moves the focus to a box that no operation sends it to.
   void ParkFocus() { ui().txtCropSynAdded->setFocus(); }
-
-  bool Focused(const QString& name) {
-    auto* box = window().findChild<QWidget*>(name);
-    QWidget* focus = QApplication::focusWidget();
-    return box && focus && (focus == box || box->isAncestorOf(focus));
-  }
 
   void ShowSynonym(const QString& id) {
     ui().txtCropSynID->setText(id);
     Click(QStringLiteral("cmdSearchCropSynID"));
-  }
-
-  // A choice in a list, as the person makes it.
-  static void Choose(QComboBox* box, const QString& text) {
-    const int index = box->findText(text);
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-  }
-
-  QStringList Items(QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-    return items;
   }
 
   // What the synonym half of the tab shows.
@@ -137,13 +78,6 @@ class Site : public MainWindowSite {
             ui().cmbCrop2->currentText(),       ui().cmbCropSynonym->currentText(),
             ui().cmbCropSynType->currentText(), ui().txtCropSynDescription->toPlainText(),
             ui().txtCropSynAdded->text(),       ui().txtCropSynChanged->text()};
-  }
-
-  QStringList History() {
-    auto& history = session().history(RecordKind::kCropSynonym);
-    QStringList keys;
-    for (int i = 1; i <= history.count(); ++i) keys << history.KeyAt(i);
-    return keys;
   }
 };
 
@@ -181,16 +115,16 @@ class TestCropSynonymTab : public QObject {
     site.ShowSynonym(id);
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (!messages.isEmpty()) {
-      QVERIFY(site.Focused("txtCropSynID"));
+      QVERIFY(site.HasFocus(site.ui().txtCropSynID));
       QCOMPARE(site.ui().txtCropSynAdded->text(), QString());
-      QCOMPARE(site.History(), QStringList());
+      QCOMPARE(site.History(RecordKind::kCropSynonym), QStringList());
       return;
     }
     QCOMPARE(site.SynonymBoxes(),
              (QStringList{"2", "1", "Maize", "Indian corn", "Common", "", "Bo, 2009-01-01 12:00:00",
                           "Cy, 2009-12-31 23:59:59"}));
     QCOMPARE(site.Items(site.ui().cmbCropSynonym), kMaizeSynonyms);
-    QCOMPARE(site.History(), QStringList{"2"});
+    QCOMPARE(site.History(RecordKind::kCropSynonym), QStringList{"2"});
   }
 
   void ShowCropByItsId_data() {
@@ -238,7 +172,7 @@ class TestCropSynonymTab : public QObject {
     site.Click("cmdSearchCropID2");
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (!messages.isEmpty()) {
-      QVERIFY(site.Focused("txtCropID2"));
+      QVERIFY(site.HasFocus(site.ui().txtCropID2));
       shown[1] = id;  // the box keeps what was typed
     }
     QCOMPARE(site.SynonymBoxes(), shown);
@@ -254,19 +188,19 @@ class TestCropSynonymTab : public QObject {
     QCOMPARE(site.SynonymBoxes(), kCornShown);
     site.AddSynonym(9, 1, "Baby corn", "Trade", "Small cobs", {"", 0, 0});
 
-    Site::Choose(site.ui().cmbCropSynonym, "Indian corn");
+    site.Choose(site.ui().cmbCropSynonym, "Indian corn");
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
     QCOMPARE(site.ui().txtCropSynID->text(), QStringLiteral("2"));
     QCOMPARE(site.ui().cmbCropSynonym->currentText(), QStringLiteral("Indian corn"));
     QCOMPARE(site.Items(site.ui().cmbCropSynonym), kMaizeSynonyms);
     QVERIFY(site.session().click_guard());
-    QCOMPARE(site.History(), (QStringList{"1", "2"}));
+    QCOMPARE(site.History(RecordKind::kCropSynonym), (QStringList{"1", "2"}));
 
     site.ShowSynonym("2");
     QCOMPARE(site.Items(site.ui().cmbCropSynonym),
              (QStringList{"Baby corn", "Corn", "Indian corn"}));
 
-    Site::Choose(site.ui().cmbCropSynonym, "Baby corn");
+    site.Choose(site.ui().cmbCropSynonym, "Baby corn");
     QCOMPARE(site.ui().txtCropSynID->text(), QStringLiteral("9"));
     QCOMPARE(site.ui().txtCropSynDescription->toPlainText(), QStringLiteral("Small cobs"));
     QCOMPARE(site.Items(site.ui().cmbCropSynonym),
@@ -284,7 +218,7 @@ class TestCropSynonymTab : public QObject {
   // A synonym whose crop is gone shows no crop, not the one shown before.
   void SynonymOfAMissingCrop() {
     Site site;
-    site.Sql("UPDATE CropSynonym SET CropID = 99 WHERE CropSynonymID = 3");
+    site.Run("UPDATE CropSynonym SET CropID = 99 WHERE CropSynonymID = 3");
     site.ShowSynonym("1");
     site.ShowSynonym("3");
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
@@ -295,14 +229,14 @@ class TestCropSynonymTab : public QObject {
 
   void ChoosingACropShowsItsFirstSynonym() {
     Site site;
-    Site::Choose(site.ui().cmbCrop2, "Wheat");
+    site.Choose(site.ui().cmbCrop2, "Wheat");
     QCOMPARE(site.SynonymBoxes(), (QStringList{"3", "2", "Wheat", "Bread wheat", "Scientific", "",
                                                "Bo, 2009-01-01 12:00:00", ""}));
     QCOMPARE(site.Items(site.ui().cmbCropSynonym), QStringList{"Bread wheat"});
 
     // A crop without synonyms empties the synonym boxes: Update has no record to work on,
     // Add gives the crop its first synonym.
-    Site::Choose(site.ui().cmbCrop2, "Rice");
+    site.Choose(site.ui().cmbCrop2, "Rice");
     QCOMPARE(site.SynonymBoxes(), (QStringList{"", "3", "Rice", "", "", "", "", ""}));
     QCOMPARE(site.Items(site.ui().cmbCropSynonym), QStringList());
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
@@ -389,7 +323,7 @@ class TestCropSynonymTab : public QObject {
     site.ui().cmbCrop2->setEditText("   ");
     site.Click("cmdSearchCrop2");
     QCOMPARE(site.prompter().TakeTexts(), QStringList{"Please fill out the Crop name field"});
-    QVERIFY(site.Focused("cmbCrop2"));
+    QVERIFY(site.HasFocus(site.ui().cmbCrop2));
   }
 
   // The checks Add and Update share, then those only Add makes; nothing is written.
@@ -489,7 +423,7 @@ class TestCropSynonymTab : public QObject {
     site.ParkFocus();
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-    if (!focus.isEmpty()) QVERIFY(site.Focused(focus));
+    if (!focus.isEmpty()) QVERIFY(site.HasFocus(site.window().findChild<QWidget*>(focus)));
     QCOMPARE(site.Rows("SELECT * FROM CropSynonym ORDER BY CropSynonymID"), before);
     QCOMPARE(site.Count("Change"), 0);
   }
@@ -540,9 +474,9 @@ class TestCropSynonymTab : public QObject {
     QFETCH(int, crop_id);
     QFETCH(QStringList, stored);
     Site site;
-    site.Insert("Crop",
-                {8, Guid(108), QString(50, u'c'), QString(), QString(), QString(), QString(),
-                 QString(), QStringLiteral("Bo"), 20090101, 120000, QStringLiteral(""), 0, 0});
+    site.InsertRow("Crop",
+                   {8, Guid(108), QString(50, u'c'), QString(), QString(), QString(), QString(),
+                    QString(), QStringLiteral("Bo"), 20090101, 120000, QStringLiteral(""), 0, 0});
     site.ShowSynonym("2");  // a changed record, so the Changed By box has something to lose
     site.ui().cmbCrop2->setEditText(crop);
     site.ui().cmbCropSynonym->setEditText(synonym);
@@ -566,7 +500,7 @@ class TestCropSynonymTab : public QObject {
     QCOMPARE(site.ui().txtCropID2->text(), QString::number(crop_id));
     QCOMPARE(site.ui().txtCropSynAdded->text(), kAnnStamp);
     QCOMPARE(site.ui().txtCropSynChanged->text(), QString());
-    QCOMPARE(site.History(), (QStringList{"2", "6"}));
+    QCOMPARE(site.History(RecordKind::kCropSynonym), (QStringList{"2", "6"}));
     QCOMPARE(site.Count("Change"), 0);
     QCOMPARE(site.Count("ReplacedGUID"), 0);
   }
@@ -643,7 +577,7 @@ class TestCropSynonymTab : public QObject {
     QFETCH(QString, crop_shown);
     Site site;
     if (comments.size() > 255) {
-      site.Sql("UPDATE CropSynonym SET Description = ? WHERE CropSynonymID = 1",
+      site.Run("UPDATE CropSynonym SET Description = ? WHERE CropSynonymID = 1",
                {QString(300, u'a')});
     }
     site.ShowSynonym("1");
@@ -725,7 +659,7 @@ class TestCropSynonymTab : public QObject {
     QFETCH(QString, reason);
     Site site;
     site.ShowSynonym("1");
-    if (deleted_meanwhile) site.Sql("DELETE FROM CropSynonym WHERE CropSynonymID = 1");
+    if (deleted_meanwhile) site.Run("DELETE FROM CropSynonym WHERE CropSynonymID = 1");
     const QStringList before = site.Rows("SELECT * FROM CropSynonym ORDER BY CropSynonymID");
     site.ui().txtCropSynID->setText(id);
     site.ui().txtCropID2->setText(crop_id);
@@ -773,7 +707,7 @@ class TestCropSynonymTab : public QObject {
     QVERIFY(site.Activate());
     site.ShowSynonym("1");
     site.ShowSynonym("2");
-    if (deleted_meanwhile) site.Sql("DELETE FROM CropSynonym WHERE CropSynonymID = 2");
+    if (deleted_meanwhile) site.Run("DELETE FROM CropSynonym WHERE CropSynonymID = 2");
     const qint64 synonyms = site.Count("CropSynonym");
     site.ui().txtCropSynID->setText(id);
     site.ParkFocus();
@@ -781,7 +715,7 @@ class TestCropSynonymTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(), messages);
     QCOMPARE(site.Count("Change"), 0);
     if (!deleted) {
-      if (id.trimmed().isEmpty()) QVERIFY(site.Focused("txtCropSynID"));
+      if (id.trimmed().isEmpty()) QVERIFY(site.HasFocus(site.ui().txtCropSynID));
       QCOMPARE(site.Count("CropSynonym"), synonyms);
       QCOMPARE(site.Count("ReplacedGUID"), 0);
       QCOMPARE(site.ui().cmbCropSynonym->currentText(), QStringLiteral("Indian corn"));
@@ -791,7 +725,7 @@ class TestCropSynonymTab : public QObject {
     QCOMPARE(site.Count("CropSynonym"), synonyms - 1);
     QCOMPARE(site.Rows("SELECT * FROM ReplacedGUID"),
              QStringList{Guid(2) + "|" + Guid(2) + "|CropSynonym|Ann|20100210|93005"});
-    QCOMPARE(site.History(), QStringList{"1"});
+    QCOMPARE(site.History(RecordKind::kCropSynonym), QStringList{"1"});
     QCOMPARE(site.SynonymBoxes(), QStringList(8, QString()));
     QCOMPARE(site.Items(site.ui().cmbCropSynonym), QStringList());
   }
@@ -815,7 +749,7 @@ class TestCropSynonymTab : public QObject {
     Site site;
     site.ShowSynonym("1");
     const QStringList before = site.Rows("SELECT * FROM CropSynonym ORDER BY CropSynonymID");
-    site.Sql(QStringLiteral("CREATE TRIGGER vanish AFTER INSERT ON %1 BEGIN "
+    site.Run(QStringLiteral("CREATE TRIGGER vanish AFTER INSERT ON %1 BEGIN "
                             "DELETE FROM CropSynonym WHERE CropSynonymID = 1; END")
                  .arg(audit_table));
     site.ui().cmbCropSynonym->setEditText("Sweet corn");
@@ -824,7 +758,7 @@ class TestCropSynonymTab : public QObject {
              (QStringList{"The CropSynonym record no longer exists", failure}));
     QCOMPARE(site.Count(audit_table), 0);
     QCOMPARE(site.Rows("SELECT * FROM CropSynonym ORDER BY CropSynonymID"), before);
-    QCOMPARE(site.History(), QStringList{"1"});
+    QCOMPARE(site.History(RecordKind::kCropSynonym), QStringList{"1"});
   }
 
   void PrevAndNextWalkTheShownSynonyms() {
@@ -832,7 +766,7 @@ class TestCropSynonymTab : public QObject {
     site.Click("cmdNext1");
     QCOMPARE(site.prompter().TakeTexts(), QStringList{"Please fill out the ID field"});
     for (const char* id : {"1", "3", "2", "3"}) site.ShowSynonym(id);
-    QCOMPARE(site.History(), (QStringList{"1", "3", "2"}));
+    QCOMPARE(site.History(RecordKind::kCropSynonym), (QStringList{"1", "3", "2"}));
     QStringList walked;
     for (const char* button :
          {"cmdPrev1", "cmdPrev1", "cmdPrev1", "cmdNext1", "cmdNext1", "cmdNext1"}) {

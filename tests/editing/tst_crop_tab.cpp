@@ -1,127 +1,32 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include "editing_fixture.h"
-#include "shell/list_fillers.h"
 #include "shell/session.h"
 #include "store/helpers.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 // Named here so that the build generates the form header this test reads.
 #include "ui_frmMain.h"
 
 using tolvane::shell::RecordKind;
+using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace store = tolvane::store;
 
 namespace {
 
-const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
 const QString kFillId = QStringLiteral("Please fill out the ID field");
 const QString kDigitsOnly = QStringLiteral("Please fill out the ID field with digits only");
 const QString kFillCropId = QStringLiteral("Please fill out the Crop ID field");
 const QString kCropIdDigits = QStringLiteral("Please fill out the Crop ID field with digits only");
 const QString kFillName = QStringLiteral("Please fill out the Crop Name field");
 
-// Rows put into the store as earlier work would have left them.
-void Insert(MainWindowSite& site, const QString& table, QVariantList values) {
-  values << QStringLiteral("Bo") << 20090101 << 80000 << QString() << 0 << 0;
-  if (!store::InsertRecord(site.main(), *store::FindTable(table), values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
-void PutCrop(MainWindowSite& site, int id, const QString& name, const QString& guid = {}) {
-  Insert(site, QStringLiteral("Crop"),
-         {id, guid.isEmpty() ? store::NewRecordGuid() : guid, name, QString(), QString(), QString(),
-          QString(), QString()});
-}
-
 void PutSynonym(MainWindowSite& site, int id, int crop_id, const QString& synonym) {
-  Insert(site, QStringLiteral("CropSynonym"),
-         {id, store::NewRecordGuid(), crop_id, synonym, QStringLiteral("Common"), QString()});
-}
-
-void PutLink(MainWindowSite& site, int id, const QVariant& link, const QVariant& description) {
-  Insert(site, QStringLiteral("Link"),
-         {id, store::NewRecordGuid(), link, QStringLiteral("publication"), QString(), description});
-}
-
-void Attach(MainWindowSite& site, int id, int crop_id, int link_id) {
-  Insert(site, QStringLiteral("CropLink"), {id, store::NewRecordGuid(), crop_id, link_id});
-}
-
-void Run(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
-  if (!site.main().Run(sql, values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
-// The columns of the rows a statement returns, joined by "|", one text per row.
-QStringList Rows(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
-  QSqlQuery query(site.main().Database());
-  query.prepare(sql);
-  for (const QVariant& value : values) query.addBindValue(value);
-  if (!query.exec()) QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-  QStringList rows;
-  while (query.next()) {
-    QStringList columns;
-    for (int i = 0; i < query.record().count(); ++i) {
-      columns << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
-    }
-    rows << columns.join(u'|');
-  }
-  return rows;
-}
-
-// The store's lists as the window shows them after sign-in.
-void Refill(MainWindowSite& site) {
-  site.window().fillers().FillAll();
-  site.prompter().TakeTexts();
-}
-
-// Focus checks need the window on the screen, active, and the tab in front.
-bool Activate(MainWindowSite& site) {
-  site.ui().SSTab1->setCurrentWidget(site.ui().tabCrop);
-  site.window().show();
-  QApplication::setActiveWindow(&site.window());
-  if (!QTest::qWaitForWindowActive(&site.window())) return false;
-  // Somewhere neutral, so that a message's focus move shows.
-  site.ui().txtCropTreatment->setFocus();
-  return true;
-}
-
-QString FocusName() {
-  QWidget* focus = QApplication::focusWidget();
-  // An editable combo box hands its focus to its line edit.
-  if (focus && qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
-  return focus ? focus->objectName() : QString();
-}
-
-QStringList Items(const QListWidget* list) {
-  QStringList items;
-  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-  return items;
-}
-
-QStringList Items(const QComboBox* box) {
-  QStringList items;
-  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-  return items;
-}
-
-QStringList History(MainWindowSite& site) {
-  const auto& history = site.session().history(RecordKind::kCrop);
-  QStringList keys;
-  for (int i = 1; i <= history.count(); ++i) keys << history.KeyAt(i);
-  return keys;
+  site.InsertEarlierRow(
+      QStringLiteral("CropSynonym"),
+      {id, store::NewRecordGuid(), crop_id, synonym, QStringLiteral("Common"), QString()});
 }
 
 }  // namespace
@@ -156,23 +61,26 @@ class TstCropTab : public QObject {
 
 void TstCropTab::showFillsTheTab() {
   MainWindowSite site;
-  Insert(site, QStringLiteral("Crop"),
-         {3, QStringLiteral("GUID-3"), QStringLiteral(" Maize "), QStringLiteral("CIMMYT"),
-          QStringLiteral("Ola"), QStringLiteral("Tall grass"), QStringLiteral("Hot water"),
-          QStringLiteral("Test seed")});
-  Run(site, QStringLiteral("UPDATE Crop SET ChangedByUser = 'Cy', ChangedByDate = 20100105, "
-                           "ChangedByTime = 70809 WHERE CropID = 3"));
-  PutCrop(site, 4, QStringLiteral("Wheat"));
+  site.InsertEarlierRow(
+      QStringLiteral("Crop"),
+      {3, QStringLiteral("GUID-3"), QStringLiteral(" Maize "), QStringLiteral("CIMMYT"),
+       QStringLiteral("Ola"), QStringLiteral("Tall grass"), QStringLiteral("Hot water"),
+       QStringLiteral("Test seed")});
+  site.Run(
+      QStringLiteral("UPDATE Crop SET ChangedByUser = 'Cy', ChangedByDate = 20100105, "
+                     "ChangedByTime = 70809 WHERE CropID = 3"));
+  site.PutCrop(4, QStringLiteral("Wheat"));
   PutSynonym(site, 1, 3, QStringLiteral("Indian corn"));
   PutSynonym(site, 2, 3, QStringLiteral(" corn "));
   PutSynonym(site, 3, 4, QStringLiteral("Spelt"));
   const QString long_description = QStringLiteral("Seed health manual ").repeated(21);  // 399
-  PutLink(site, 1, QStringLiteral("http://b.example/maize"), QString());
-  PutLink(site, 2, QVariant(), long_description + u'x');
-  PutLink(site, 3, QVariant(), QVariant());
-  PutLink(site, 4, QStringLiteral("a-guide.pdf"), QStringLiteral("A guide"));
-  for (int link = 1; link <= 4; ++link) Attach(site, link, 3, link);
-  Refill(site);
+  site.PutLink(1, QStringLiteral("http://b.example/maize"), QString());
+  site.PutLink(2, QVariant(), long_description + u'x');
+  site.PutLink(3, QVariant(), QVariant());
+  site.PutLink(4, QStringLiteral("a-guide.pdf"), QStringLiteral("A guide"));
+  for (int link = 1; link <= 4; ++link)
+    site.PutAttachment(QStringLiteral("CropLink"), link, 3, link);
+  site.Refill();
 
   site.ui().txtCropID->setText(QStringLiteral(" 3 "));
   site.Click(QStringLiteral("cmdSearchCropID"));
@@ -187,10 +95,10 @@ void TstCropTab::showFillsTheTab() {
   QCOMPARE(site.ui().txtCropBestPractices->toPlainText(), QStringLiteral("Test seed"));
   QCOMPARE(site.ui().txtCropAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
   QCOMPARE(site.ui().txtCropChanged->text(), QStringLiteral("Cy, 2010-01-05 07:08:09"));
-  QCOMPARE(Items(site.ui().lstSynonyms), QStringList({"corn", "Indian corn"}));
-  QCOMPARE(Items(site.ui().lstLinks), QStringList({long_description.left(255).trimmed() + u' ',
-                                                   "a-guide.pdf", "http://b.example/maize"}));
-  QCOMPARE(History(site), QStringList({"3"}));
+  QCOMPARE(site.Items(site.ui().lstSynonyms), QStringList({"corn", "Indian corn"}));
+  QCOMPARE(site.Items(site.ui().lstLinks), QStringList({long_description.left(255).trimmed() + u' ',
+                                                        "a-guide.pdf", "http://b.example/maize"}));
+  QCOMPARE(site.History(RecordKind::kCrop), QStringList({"3"}));
 
   // Another crop's synonyms and references replace the first one's.
   site.ui().txtCropID->setText(QStringLiteral("4"));
@@ -198,7 +106,7 @@ void TstCropTab::showFillsTheTab() {
   QCOMPARE(site.ui().lstSynonyms->count(), 1);
   QCOMPARE(site.ui().lstLinks->count(), 0);
   QCOMPARE(site.ui().txtCropChanged->text(), QString());
-  QCOMPARE(History(site), QStringList({"3", "4"}));
+  QCOMPARE(site.History(RecordKind::kCrop), QStringList({"3", "4"}));
 }
 
 // What each of the tab's ID checks makes of a text in the ID box. Crop 7 exists, and so does
@@ -272,34 +180,34 @@ void TstCropTab::idTexts() {
   QFETCH(QString, changes);
   QFETCH(QStringList, crops);
   MainWindowSite site;
-  PutCrop(site, 7, QStringLiteral("Sorghum"));
-  PutCrop(site, 1000, QStringLiteral("Teff"));
-  Refill(site);
-  QVERIFY(Activate(site));
+  site.PutCrop(7, QStringLiteral("Sorghum"));
+  site.PutCrop(1000, QStringLiteral("Teff"));
+  site.Refill();
+  QVERIFY(site.Activate(site.ui().tabCrop, site.ui().txtCropTreatment));
 
   site.ui().txtCropID->setText(text);
   site.ui().cmbCropName->setEditText(QStringLiteral("Sorghum bicolor"));
   site.Click(button);
 
   QCOMPARE(site.prompter().TakeTexts(), messages);
-  if (!focus.isEmpty()) QCOMPARE(FocusName(), focus);
-  QCOMPARE(Rows(site, QStringLiteral("SELECT Field FROM Change WHERE ChangeOfID = 7")).join(u','),
+  if (!focus.isEmpty()) QCOMPARE(site.FocusName(), focus);
+  QCOMPARE(site.Rows(QStringLiteral("SELECT Field FROM Change WHERE ChangeOfID = 7")).join(u','),
            changes);
-  QCOMPARE(Rows(site, QStringLiteral("SELECT CropID FROM Crop ORDER BY CropID")), crops);
+  QCOMPARE(site.Rows(QStringLiteral("SELECT CropID FROM Crop ORDER BY CropID")), crops);
   QVERIFY(!site.prompter().busy());
   if (text == u" 7 " && button == u"cmdSearchCropID") {
     QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("7"));
     QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral("Sorghum"));
-    QCOMPARE(History(site), QStringList({"7"}));
+    QCOMPARE(site.History(RecordKind::kCrop), QStringList({"7"}));
   }
   if (text == u"1e3") QVERIFY(site.ui().cmbCropName->currentText() != QStringLiteral("Teff"));
 }
 
 void TstCropTab::chooseNameShowsCrop() {
   MainWindowSite site;
-  PutCrop(site, 5, QStringLiteral("Barley"));
-  PutCrop(site, 9, QStringLiteral("Maize"));
-  Refill(site);
+  site.PutCrop(5, QStringLiteral("Barley"));
+  site.PutCrop(9, QStringLiteral("Maize"));
+  site.Refill();
   QComboBox* box = site.ui().cmbCropName;
   const int index = box->findText(QStringLiteral("Maize"));
   QVERIFY(index >= 0);
@@ -310,7 +218,7 @@ void TstCropTab::chooseNameShowsCrop() {
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("9"));
   QCOMPARE(site.ui().txtCropAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
-  QCOMPARE(History(site), QStringList({"9"}));
+  QCOMPARE(site.History(RecordKind::kCrop), QStringList({"9"}));
   QVERIFY(site.session().click_guard());
 
   // A name that no crop has leaves the tab as it was.
@@ -386,13 +294,13 @@ void TstCropTab::searchFinds() {
   const QStringList crops = {"Maize",       "O'Brien's bean", "100 rye",     "100% rye",
                              "Wheat0durum", "Wheat_durum",    "Oat\\Barley", "Ærtebønne",
                              "Teff",        "Popcorn",        "Sorghum"};
-  for (int i = 0; i < crops.size(); ++i) PutCrop(site, i + 1, crops[i]);
+  for (int i = 0; i < crops.size(); ++i) site.PutCrop(i + 1, crops[i]);
   PutSynonym(site, 1, 1, QStringLiteral("Corn"));
   PutSynonym(site, 2, 1, QStringLiteral("Indian corn"));
   PutSynonym(site, 3, 1, QStringLiteral("Farmer's corn"));
   PutSynonym(site, 4, 8, QStringLiteral("Pois chiché"));
   PutSynonym(site, 5, 11, QStringLiteral("Teff"));
-  Refill(site);
+  site.Refill();
 
   site.ui().cmbCropName->setEditText(text);
   site.Click(QStringLiteral("cmdSearchCrop"));
@@ -407,21 +315,21 @@ void TstCropTab::searchFinds() {
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.ui().txtCropID->text(), crop_id);
   QCOMPARE(site.ui().cmbCropName->currentText(), crops[crop_id.toInt() - 1]);
-  QCOMPARE(History(site), QStringList{crop_id});
+  QCOMPARE(site.History(RecordKind::kCrop), QStringList{crop_id});
 }
 
 void TstCropTab::searchFailureReportsStore() {
   MainWindowSite site;
-  PutCrop(site, 1, QStringLiteral("Maize"));
-  Refill(site);
-  QVERIFY(Activate(site));
+  site.PutCrop(1, QStringLiteral("Maize"));
+  site.Refill();
+  QVERIFY(site.Activate(site.ui().tabCrop, site.ui().txtCropTreatment));
 
   site.ui().cmbCropName->setEditText(QStringLiteral("  "));
   site.Click(QStringLiteral("cmdSearchCrop"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"Please fill out the Crop name field"});
-  QCOMPARE(FocusName(), QStringLiteral("cmbCropName"));
+  QCOMPARE(site.FocusName(), QStringLiteral("cmbCropName"));
 
-  Run(site, QStringLiteral("DROP TABLE CropSynonym"));
+  site.Run(QStringLiteral("DROP TABLE CropSynonym"));
   site.ui().cmbCropName->setEditText(QStringLiteral("Rye"));
   site.Click(QStringLiteral("cmdSearchCrop"));
   const QStringList texts = site.prompter().TakeTexts();
@@ -465,31 +373,31 @@ void TstCropTab::addChecks() {
   QFETCH(QString, focus);
   QFETCH(int, added);
   MainWindowSite site;
-  PutCrop(site, 1, QStringLiteral("Maize"));
-  Refill(site);
-  QVERIFY(Activate(site));
+  site.PutCrop(1, QStringLiteral("Maize"));
+  site.Refill();
+  QVERIFY(site.Activate(site.ui().tabCrop, site.ui().txtCropTreatment));
 
   site.ui().cmbCropName->setEditText(typed);
   site.Click(QStringLiteral("cmdAdd0"));
 
   QCOMPARE(site.prompter().TakeTexts(), messages);
-  if (!focus.isEmpty()) QCOMPARE(FocusName(), focus);
+  if (!focus.isEmpty()) QCOMPARE(site.FocusName(), focus);
   QCOMPARE(site.Count(QStringLiteral("Crop")), 1 + added);
   if (added) {
-    QCOMPARE(Rows(site, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = 2")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT CropName FROM Crop WHERE CropID = 2")),
              QStringList{typed.trimmed()});
   }
 }
 
 void TstCropTab::addIntoEmptyTable() {
   MainWindowSite site;
-  PutCrop(site, 4, QStringLiteral("Sorghum"));
+  site.PutCrop(4, QStringLiteral("Sorghum"));
   PutSynonym(site, 1, 4, QStringLiteral("Durra"));
-  Refill(site);
+  site.Refill();
   site.ui().txtCropID->setText(QStringLiteral("4"));
   site.Click(QStringLiteral("cmdSearchCropID"));
-  Run(site, QStringLiteral("DELETE FROM CropSynonym"));
-  Run(site, QStringLiteral("DELETE FROM Crop"));
+  site.Run(QStringLiteral("DELETE FROM CropSynonym"));
+  site.Run(QStringLiteral("DELETE FROM Crop"));
 
   // Typed over the crop shown before.
   site.ui().cmbCropName->setEditText(QStringLiteral(" Maize "));
@@ -503,20 +411,20 @@ void TstCropTab::addIntoEmptyTable() {
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"The Crop 'Maize' succesfully added!"});
   QCOMPARE(
-      Rows(site, QStringLiteral("SELECT CropID, CropName, DataProvider, VerifiedBy, Description, "
-                                "Treatment, BestPractices, AddedByUser, AddedByDate, AddedByTime, "
-                                "ChangedByUser, ChangedByDate, ChangedByTime FROM Crop")),
+      site.Rows(QStringLiteral("SELECT CropID, CropName, DataProvider, VerifiedBy, Description, "
+                               "Treatment, BestPractices, AddedByUser, AddedByDate, AddedByTime, "
+                               "ChangedByUser, ChangedByDate, ChangedByTime FROM Crop")),
       QStringList{"1|Maize|CIMMYT||Tall grass|Hot water|Test seed|Ann|20100210|93005||0|0"});
-  const QStringList guid = Rows(site, QStringLiteral("SELECT CropGUID FROM Crop"));
+  const QStringList guid = site.Rows(QStringLiteral("SELECT CropGUID FROM Crop"));
   QCOMPARE(guid.size(), 1);
   QCOMPARE(guid[0].size(), 35);
   QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("1"));
   QCOMPARE(site.ui().txtCropAdded->text(), kAnnStamp);
   QCOMPARE(site.ui().txtCropChanged->text(), QString());
   QCOMPARE(site.ui().lstSynonyms->count(), 0);
-  QCOMPARE(History(site), QStringList({"4", "1"}));
-  QCOMPARE(Items(site.ui().cmbCropName), QStringList{"Maize"});
-  QCOMPARE(Items(site.ui().cmbCrop2), QStringList{"Maize"});
+  QCOMPARE(site.History(RecordKind::kCrop), QStringList({"4", "1"}));
+  QCOMPARE(site.Items(site.ui().cmbCropName), QStringList{"Maize"});
+  QCOMPARE(site.Items(site.ui().cmbCrop2), QStringList{"Maize"});
   QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral(" Maize "));
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
@@ -524,22 +432,22 @@ void TstCropTab::addIntoEmptyTable() {
 
 void TstCropTab::addNumbersAfterLargest() {
   MainWindowSite site;
-  PutCrop(site, 3, QStringLiteral("Barley"));
-  PutCrop(site, 7, QStringLiteral("Sorghum"));
-  Refill(site);
+  site.PutCrop(3, QStringLiteral("Barley"));
+  site.PutCrop(7, QStringLiteral("Sorghum"));
+  site.Refill();
   site.ui().cmbCropName->setEditText(QStringLiteral("Teff"));
   site.Click(QStringLiteral("cmdAdd0"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"The Crop 'Teff' succesfully added!"});
   QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("8"));
-  QCOMPARE(Rows(site, QStringLiteral("SELECT CropID FROM Crop WHERE CropName = 'Teff'")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT CropID FROM Crop WHERE CropName = 'Teff'")),
            QStringList{"8"});
-  QCOMPARE(Items(site.ui().cmbCropName), QStringList({"Barley", "Sorghum", "Teff"}));
+  QCOMPARE(site.Items(site.ui().cmbCropName), QStringList({"Barley", "Sorghum", "Teff"}));
 }
 
 void TstCropTab::updateWithNothingChanged() {
   MainWindowSite site;
-  PutCrop(site, 2, QStringLiteral("Maize"));
-  Refill(site);
+  site.PutCrop(2, QStringLiteral("Maize"));
+  site.Refill();
   site.ui().txtCropID->setText(QStringLiteral("2"));
   site.Click(QStringLiteral("cmdSearchCropID"));
   // Blanks around a value are no change.
@@ -550,7 +458,7 @@ void TstCropTab::updateWithNothingChanged() {
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   QCOMPARE(site.ui().txtCropChanged->text(), QString());
-  QCOMPARE(Rows(site, QStringLiteral("SELECT ChangedByDate FROM Crop")), QStringList{"0"});
+  QCOMPARE(site.Rows(QStringLiteral("SELECT ChangedByDate FROM Crop")), QStringList{"0"});
 }
 
 void TstCropTab::updateWritesChangedColumns_data() {
@@ -585,12 +493,13 @@ void TstCropTab::updateWritesChangedColumns() {
   QFETCH(QStringList, fields);
   QFETCH(QStringList, names_listed);
   MainWindowSite site;
-  Insert(site, QStringLiteral("Crop"),
-         {3, QStringLiteral("GUID-3"), QStringLiteral("Maize"), QStringLiteral("CIMMYT"),
-          QStringLiteral("Ola"), QStringLiteral("Tall grass"), QStringLiteral("Hot water"),
-          QStringLiteral("Test seed")});
-  PutCrop(site, 4, QStringLiteral("Wheat"));
-  Refill(site);
+  site.InsertEarlierRow(
+      QStringLiteral("Crop"),
+      {3, QStringLiteral("GUID-3"), QStringLiteral("Maize"), QStringLiteral("CIMMYT"),
+       QStringLiteral("Ola"), QStringLiteral("Tall grass"), QStringLiteral("Hot water"),
+       QStringLiteral("Test seed")});
+  site.PutCrop(4, QStringLiteral("Wheat"));
+  site.Refill();
   site.ui().txtCropID->setText(QStringLiteral("3"));
   site.Click(QStringLiteral("cmdSearchCropID"));
   site.clock().Set({QDate(2010, 3, 1), QTime(14, 2, 3)});
@@ -616,16 +525,16 @@ void TstCropTab::updateWritesChangedColumns() {
                    .arg(i + 1)
                    .arg(fields[i], old_values[column], new_values[column]);
   }
-  QCOMPARE(Rows(site, QStringLiteral("SELECT ChangeID, Table_, Field, From_, To_, ChangeOfGUID, "
-                                     "ChangeOfID, ChangeUser, ChangeDate, ChangeTime "
-                                     "FROM Change ORDER BY ChangeID")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT ChangeID, Table_, Field, From_, To_, ChangeOfGUID, "
+                                    "ChangeOfID, ChangeUser, ChangeDate, ChangeTime "
+                                    "FROM Change ORDER BY ChangeID")),
            changes);
-  QCOMPARE(Rows(site, QStringLiteral("SELECT CropName, DataProvider, VerifiedBy, Description, "
-                                     "Treatment, BestPractices, ChangedByUser, ChangedByDate, "
-                                     "ChangedByTime FROM Crop WHERE CropID = 3")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT CropName, DataProvider, VerifiedBy, Description, "
+                                    "Treatment, BestPractices, ChangedByUser, ChangedByDate, "
+                                    "ChangedByTime FROM Crop WHERE CropID = 3")),
            QStringList{new_values.join(u'|') + QStringLiteral("|Ann|20100301|140203")});
   QCOMPARE(site.ui().txtCropChanged->text(), QStringLiteral("Ann, 2010-03-01 14:02:03"));
-  QCOMPARE(Items(site.ui().cmbCropName), names_listed);
+  QCOMPARE(site.Items(site.ui().cmbCropName), names_listed);
   QCOMPARE(site.ui().cmbCropName->currentText(), name);
 }
 
@@ -637,10 +546,10 @@ void TstCropTab::updateKeepsExcerptsOfLongTexts() {
   QString changed = text;
   changed[99] = u'#';
   const QString long_name = QStringLiteral("n").repeated(300);
-  Insert(site, QStringLiteral("Crop"),
-         {1, QStringLiteral("GUID-1"), QStringLiteral("Maize"), QString(), QString(), text,
-          QString(), QString()});
-  Refill(site);
+  site.InsertEarlierRow(QStringLiteral("Crop"),
+                        {1, QStringLiteral("GUID-1"), QStringLiteral("Maize"), QString(), QString(),
+                         text, QString(), QString()});
+  site.Refill();
   site.ui().txtCropID->setText(QStringLiteral("1"));
   site.Click(QStringLiteral("cmdSearchCropID"));
   site.ui().cmbCropName->setEditText(long_name);
@@ -648,16 +557,16 @@ void TstCropTab::updateKeepsExcerptsOfLongTexts() {
   site.Click(QStringLiteral("cmdUpdate0"));
 
   QCOMPARE(site.prompter().TakeTexts().size(), 1);
-  QCOMPARE(Rows(site, QStringLiteral("SELECT Field, From_, To_ FROM Change ORDER BY ChangeID")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT Field, From_, To_ FROM Change ORDER BY ChangeID")),
            QStringList({"CropName|Maize|" + long_name,
                         "Description|" + text.mid(83, 32) + u'|' + changed.mid(83, 32)}));
 }
 
 void TstCropTab::updateAcceptsAnotherCropsName() {
   MainWindowSite site;
-  PutCrop(site, 1, QStringLiteral("Maize"));
-  PutCrop(site, 2, QStringLiteral("Corn"));
-  Refill(site);
+  site.PutCrop(1, QStringLiteral("Maize"));
+  site.PutCrop(2, QStringLiteral("Corn"));
+  site.Refill();
   site.ui().txtCropID->setText(QStringLiteral("2"));
   site.ui().cmbCropName->setEditText(QStringLiteral("Maize"));
   site.Click(QStringLiteral("cmdUpdate0"));
@@ -672,9 +581,9 @@ void TstCropTab::updateAcceptsAnotherCropsName() {
 
 void TstCropTab::updateOfVanishedCrop() {
   MainWindowSite site;
-  PutCrop(site, 1, QStringLiteral("Maize"));
-  Refill(site);
-  QVERIFY(Activate(site));
+  site.PutCrop(1, QStringLiteral("Maize"));
+  site.Refill();
+  QVERIFY(site.Activate(site.ui().tabCrop, site.ui().txtCropTreatment));
   site.ui().txtCropID->setText(QStringLiteral("1"));
   site.Click(QStringLiteral("cmdSearchCropID"));
 
@@ -682,9 +591,9 @@ void TstCropTab::updateOfVanishedCrop() {
   site.ui().cmbCropName->setEditText(QStringLiteral(" "));
   site.Click(QStringLiteral("cmdUpdate0"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{kFillName});
-  QCOMPARE(FocusName(), QStringLiteral("cmbCropName"));
+  QCOMPARE(site.FocusName(), QStringLiteral("cmbCropName"));
 
-  Run(site, QStringLiteral("DELETE FROM Crop"));
+  site.Run(QStringLiteral("DELETE FROM Crop"));
   site.ui().cmbCropName->setEditText(QStringLiteral("Corn"));
   site.ui().txtVerifiedBy->setText(QStringLiteral("Ola"));
   site.Click(QStringLiteral("cmdUpdate0"));
@@ -724,29 +633,31 @@ void TstCropTab::deleteRefusedWhileUsed() {
   QFETCH(QStringList, uses);
   QFETCH(QStringList, messages);
   MainWindowSite site;
-  PutCrop(site, 3, QStringLiteral("Maize"));
-  Insert(site, QStringLiteral("Country"),
-         {store::NewRecordGuid(), QStringLiteral("Kenya"), "KE", "KEN", "Africa"});
-  Insert(site, QStringLiteral("Pathogen"),
-         {6, store::NewRecordGuid(), QStringLiteral("Fusarium verticillioides"), "Fungus", ""});
+  site.PutCrop(3, QStringLiteral("Maize"));
+  site.InsertEarlierRow(QStringLiteral("Country"),
+                        {store::NewRecordGuid(), QStringLiteral("Kenya"), "KE", "KEN", "Africa"});
+  site.InsertEarlierRow(
+      QStringLiteral("Pathogen"),
+      {6, store::NewRecordGuid(), QStringLiteral("Fusarium verticillioides"), "Fungus", ""});
   for (const QString& use : uses) {
     if (use == u"import") {
-      Insert(site, QStringLiteral("CropCountry"),
-             {1, store::NewRecordGuid(), 3, "Kenya", "Yes", "", "", "", "No"});
-      Insert(site, QStringLiteral("CropCountry"),
-             {2, store::NewRecordGuid(), 3, "Peru", "Yes", "", "", "", "No"});
+      site.InsertEarlierRow(QStringLiteral("CropCountry"),
+                            {1, store::NewRecordGuid(), 3, "Kenya", "Yes", "", "", "", "No"});
+      site.InsertEarlierRow(QStringLiteral("CropCountry"),
+                            {2, store::NewRecordGuid(), 3, "Peru", "Yes", "", "", "", "No"});
     } else if (use == u"synonym") {
       PutSynonym(site, 1, 3, QStringLiteral("Corn"));
       PutSynonym(site, 2, 3, QStringLiteral("Abacus"));
     } else if (use == u"reference") {
-      PutLink(site, 4, QStringLiteral("http://a.example"), QString());
-      Attach(site, 1, 3, 4);
+      site.PutLink(4, QStringLiteral("http://a.example"), QString());
+      site.PutAttachment(QStringLiteral("CropLink"), 1, 3, 4);
     } else {
-      Insert(site, QStringLiteral("PathogenCrop"),
-             {1, store::NewRecordGuid(), 6, 3, "Ear rot", "", "", "", "", "", "", "", "", "", ""});
+      site.InsertEarlierRow(
+          QStringLiteral("PathogenCrop"),
+          {1, store::NewRecordGuid(), 6, 3, "Ear rot", "", "", "", "", "", "", "", "", "", ""});
     }
   }
-  Refill(site);
+  site.Refill();
   // The stored name is the one the messages use.
   site.ui().txtCropID->setText(QStringLiteral("3"));
   site.ui().cmbCropName->setEditText(QStringLiteral("Something else"));
@@ -761,10 +672,10 @@ void TstCropTab::deleteRefusedWhileUsed() {
 
 void TstCropTab::deleteWhenCheckFails() {
   MainWindowSite site;
-  PutCrop(site, 3, QStringLiteral("Maize"));
+  site.PutCrop(3, QStringLiteral("Maize"));
   PutSynonym(site, 1, 3, QStringLiteral("Corn"));
-  Refill(site);
-  Run(site, QStringLiteral("DROP TABLE CropLink"));
+  site.Refill();
+  site.Run(QStringLiteral("DROP TABLE CropLink"));
   site.ui().txtCropID->setText(QStringLiteral("3"));
   site.Click(QStringLiteral("cmdDelete0"));
 
@@ -783,10 +694,10 @@ void TstCropTab::deleteWhenCheckFails() {
 
 void TstCropTab::deleteSucceeds() {
   MainWindowSite site;
-  PutCrop(site, 1, QStringLiteral("Barley"));
-  PutCrop(site, 2, QStringLiteral("Maize"), QStringLiteral("GUID-2"));
-  PutCrop(site, 3, QStringLiteral("Teff"));
-  Refill(site);
+  site.PutCrop(1, QStringLiteral("Barley"));
+  site.PutCrop(2, QStringLiteral("Maize"), QStringLiteral("GUID-2"));
+  site.PutCrop(3, QStringLiteral("Teff"));
+  site.Refill();
   for (const char* id : {"1", "2", "3"}) {
     site.ui().txtCropID->setText(QString::fromLatin1(id));
     site.Click(QStringLiteral("cmdSearchCropID"));
@@ -798,15 +709,15 @@ void TstCropTab::deleteSucceeds() {
   site.Click(QStringLiteral("cmdDelete0"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"Crop 'Maize' successfully deleted!"});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, ReplacedDate, "
-                                     "ReplacedTime FROM ReplacedGUID")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, ReplacedDate, "
+                                    "ReplacedTime FROM ReplacedGUID")),
            QStringList{"GUID-2|GUID-2|Crop|Ann|20100301|140203"});
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QCOMPARE(Rows(site, QStringLiteral("SELECT CropID FROM Crop ORDER BY CropID")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT CropID FROM Crop ORDER BY CropID")),
            QStringList({"1", "3"}));
-  QCOMPARE(Items(site.ui().cmbCropName), QStringList({"Barley", "Teff"}));
-  QCOMPARE(Items(site.ui().cmbCrop2), QStringList({"Barley", "Teff"}));
-  QCOMPARE(History(site), QStringList({"1", "3"}));
+  QCOMPARE(site.Items(site.ui().cmbCropName), QStringList({"Barley", "Teff"}));
+  QCOMPARE(site.Items(site.ui().cmbCrop2), QStringList({"Barley", "Teff"}));
+  QCOMPARE(site.History(RecordKind::kCrop), QStringList({"1", "3"}));
   QCOMPARE(site.session().history(RecordKind::kCrop).position(), 1);
   for (QLineEdit* box : {site.ui().txtCropID, site.ui().txtCropAdded, site.ui().txtCropChanged}) {
     QCOMPARE(box->text(), QString());
@@ -818,25 +729,26 @@ void TstCropTab::deleteSucceeds() {
 
 void TstCropTab::deleteOfVanishedCrop() {
   MainWindowSite site;
-  PutCrop(site, 1, QStringLiteral("Maize"), QStringLiteral("GUID-1"));
-  Refill(site);
+  site.PutCrop(1, QStringLiteral("Maize"), QStringLiteral("GUID-1"));
+  site.Refill();
   site.ui().txtCropID->setText(QStringLiteral("1"));
   site.Click(QStringLiteral("cmdSearchCropID"));
 
   // Another path deletes the crop while its deletion is under way: the replacement record
   // goes with the failed delete.
-  Run(site, QStringLiteral("CREATE TEMP TRIGGER vanish BEFORE INSERT ON ReplacedGUID "
-                           "BEGIN DELETE FROM Crop WHERE CropGUID = NEW.OldGUID; END"));
+  site.Run(
+      QStringLiteral("CREATE TEMP TRIGGER vanish BEFORE INSERT ON ReplacedGUID "
+                     "BEGIN DELETE FROM Crop WHERE CropGUID = NEW.OldGUID; END"));
   site.Click(QStringLiteral("cmdDelete0"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList({"The Crop record no longer exists", "Could not delete this Crop"}));
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
-  QCOMPARE(History(site), QStringList{"1"});
+  QCOMPARE(site.History(RecordKind::kCrop), QStringList{"1"});
   QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("1"));
 
   // Deleted before the click: nothing to delete.
-  Run(site, QStringLiteral("DROP TRIGGER vanish"));
-  Run(site, QStringLiteral("DELETE FROM Crop"));
+  site.Run(QStringLiteral("DROP TRIGGER vanish"));
+  site.Run(QStringLiteral("DELETE FROM Crop"));
   site.Click(QStringLiteral("cmdDelete0"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{"The Crop with Crop ID 1 doesn't exist, you can't delete it"});

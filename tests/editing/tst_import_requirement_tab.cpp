@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -6,69 +5,35 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include "editing_fixture.h"
-#include "shell/list_fillers.h"
 #include "shell/session.h"
+#include "store/connection.h"
 #include "store/helpers.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 #include "ui_frmMain.h"
 
 using tolvane::shell::RecordKind;
+using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace store = tolvane::store;
 
 namespace {
 
-const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
 const QString kAddFailure = QStringLiteral("Could not add this Import requirements record");
 const QString kUpdateFailure = QStringLiteral("Could not update this Import (CropCountry) record");
 
-// Rows put into the store as another site's earlier work would have left them.
-void Insert(MainWindowSite& site, const QString& table, const QVariantList& values) {
-  if (!store::InsertRecord(site.main(), *store::FindTable(table), values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
-QVariantList Stamped(QVariantList values) {
-  values << QStringLiteral("Bo") << 20090101 << 80000 << QString() << 0 << 0;
-  return values;
-}
-
-void AddCrop(MainWindowSite& site, int id, const QString& name) {
-  Insert(site, QStringLiteral("Crop"),
-         Stamped({id, store::NewRecordGuid(), name, QString(), QString(), QString(), QString(),
-                  QString()}));
-}
-
-void AddPathogen(MainWindowSite& site, int id, const QString& name) {
-  Insert(site, QStringLiteral("Pathogen"),
-         Stamped({id, store::NewRecordGuid(), name, QStringLiteral("Fungus"), QString()}));
-}
-
 void AddRequirement(MainWindowSite& site, int id, int crop_id, const QString& country,
                     const QString& guid = store::NewRecordGuid()) {
-  Insert(site, QStringLiteral("CropCountry"),
-         Stamped({id, guid, crop_id, country, QStringLiteral("Yes"), QString(),
-                  QStringLiteral("Ship in paper bags"), QStringLiteral("Thiram"),
-                  QStringLiteral("No")}));
-}
-
-void Attach(MainWindowSite& site, int id, int requirement_id, int pathogen_id) {
-  Insert(site, QStringLiteral("CropCountryPathogen"),
-         Stamped({id, store::NewRecordGuid(), requirement_id, pathogen_id}));
+  site.InsertEarlierRow(
+      QStringLiteral("CropCountry"),
+      {id, guid, crop_id, country, QStringLiteral("Yes"), QString(),
+       QStringLiteral("Ship in paper bags"), QStringLiteral("Thiram"), QStringLiteral("No")});
 }
 
 void AddCountry(MainWindowSite& site, const QString& name, const QString& iso2) {
-  Insert(
-      site, QStringLiteral("Country"),
-      Stamped({store::NewRecordGuid(), name, iso2, QStringLiteral("ATL"), QStringLiteral("Sea")}));
+  site.InsertEarlierRow(QStringLiteral("Country"), {store::NewRecordGuid(), name, iso2,
+                                                    QStringLiteral("ATL"), QStringLiteral("Sea")});
 }
 
 bool InstallFlagArchive(MainWindowSite& site);
@@ -76,25 +41,9 @@ bool InstallFlagArchive(MainWindowSite& site);
 // Two crops (Wheat 1, Maize 2) in the lists of the tab, and the flag archive in its place.
 void AddCrops(MainWindowSite& site) {
   QVERIFY(InstallFlagArchive(site));
-  AddCrop(site, 1, QStringLiteral("Wheat"));
-  AddCrop(site, 2, QStringLiteral("Maize"));
-  site.window().fillers().FillAll();
-  site.prompter().TakeTexts();
-}
-
-// The columns of the rows a statement returns, joined by "|", one text per row.
-QStringList Rows(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
-  QSqlQuery query(site.main().Database());
-  query.prepare(sql);
-  for (const QVariant& value : values) query.addBindValue(value);
-  if (!query.exec()) QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-  QStringList rows;
-  while (query.next()) {
-    QStringList columns;
-    for (int i = 0; i < query.record().count(); ++i) columns << query.value(i).toString();
-    rows << columns.join(u'|');
-  }
-  return rows;
+  site.PutCrop(1, QStringLiteral("Wheat"));
+  site.PutCrop(2, QStringLiteral("Maize"));
+  site.Refill();
 }
 
 // The flag archive the build draws, put where a site keeps its program files.
@@ -102,30 +51,6 @@ bool InstallFlagArchive(MainWindowSite& site) {
   const QString built =
       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/FLAG.ZIP"));
   return QFile::copy(built, QDir(site.session().folders().program).filePath("FLAG.ZIP"));
-}
-
-// Focus checks need the window on the screen and active.
-bool Activate(MainWindowSite& site) {
-  site.window().show();
-  QApplication::setActiveWindow(&site.window());
-  return QTest::qWaitForWindowActive(&site.window());
-}
-
-QString FocusName() {
-  QWidget* focus = QApplication::focusWidget();
-  // An editable combo box hands its focus to its line edit.
-  if (focus && qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
-  return focus ? focus->objectName() : QString();
-}
-
-void Choose(QComboBox* box, const QString& text) {
-  const int index = box->findText(text);
-  if (index < 0) {
-    QTest::qFail(qPrintable(QStringLiteral("no item ") + text), __FILE__, __LINE__);
-    return;
-  }
-  box->setCurrentIndex(index);
-  emit box->activated(index);
 }
 
 // Fills the fields add and update check.
@@ -138,12 +63,6 @@ void Fill(MainWindowSite& site, const QString& crop, const QString& crop_id, con
   ui.cmbCountry2->setEditText(country);
   ui.cmbNonGMO->setEditText(non_gmo);
   ui.cmbImportPermitReq->setEditText(permit);
-}
-
-QStringList ListTexts(const QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
 }
 
 }  // namespace
@@ -174,14 +93,14 @@ class TestImportRequirementTab : public QObject {
     AddCrops(site);
     AddRequirement(site, 7, 2, QStringLiteral("Kenya"));
     AddRequirement(site, 1000, 1, QStringLiteral("France"));  // what "1e3" must not show
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate());
     site.ui().txtCrop5ID->setFocus();
     site.ui().txtCropCountryID->setText(id);
     site.Click(QStringLiteral("cmdSearchImportID"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
     QCOMPARE(site.ui().txtCrop5ID->text(), crop_id);
     if (!messages.isEmpty()) {
-      QCOMPARE(FocusName(), QStringLiteral("txtCropCountryID"));
+      QCOMPARE(site.FocusName(), QStringLiteral("txtCropCountryID"));
       QCOMPARE(site.session().history(RecordKind::kCropCountry).count(), 0);
     } else {
       QCOMPARE(site.ui().txtCropCountryID->text(), QStringLiteral("7"));
@@ -202,13 +121,13 @@ class TestImportRequirementTab : public QObject {
     store::Transaction seeding(site.main());
     for (int i = 1; i <= 205; ++i) {
       const QString name = QStringLiteral("Pest %1").arg(206 - i, 3, 10, QChar(u'0'));
-      AddPathogen(site, i, name);
-      Attach(site, i, 3, i);
+      site.PutPathogen(i, name);
+      site.PutAttachment(QStringLiteral("CropCountryPathogen"), i, 3, i);
       names << name;
     }
-    Attach(site, 206, 3, 999);
+    site.PutAttachment(QStringLiteral("CropCountryPathogen"), 206, 3, 999);
     AddRequirement(site, 4, 1, QStringLiteral("Kenya"));
-    Attach(site, 207, 4, 1);
+    site.PutAttachment(QStringLiteral("CropCountryPathogen"), 207, 4, 1);
     QVERIFY(seeding.Commit());
     names.sort();
 
@@ -225,7 +144,7 @@ class TestImportRequirementTab : public QObject {
     QCOMPARE(ui.txtChemicalTreatment->toPlainText(), QStringLiteral("Thiram"));
     QCOMPARE(ui.txtImportAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
     QCOMPARE(ui.txtImportChanged->text(), QStringLiteral("Cy, 2009-12-31 23:59:59"));
-    QCOMPARE(ListTexts(ui.lstImportPathogens), names);
+    QCOMPARE(site.Items(ui.lstImportPathogens), names);
     QVERIFY(!ui.picFlag1->isHidden());
     QVERIFY(!ui.picFlag1->pixmap().isNull());
     // No flag file is left behind in the program folder.
@@ -234,7 +153,7 @@ class TestImportRequirementTab : public QObject {
     // Prev ID brings back the first record with its own single pathogen.
     ui.txtCropCountryID->setText(QStringLiteral("4"));
     site.Click(QStringLiteral("cmdSearchImportID"));
-    QCOMPARE(ListTexts(ui.lstImportPathogens), QStringList{"Pest 205"});
+    QCOMPARE(site.Items(ui.lstImportPathogens), QStringList{"Pest 205"});
     site.Click(QStringLiteral("cmdPrev8"));
     QCOMPARE(ui.txtCropCountryID->text(), QStringLiteral("3"));
     QCOMPARE(ui.lstImportPathogens->count(), 205);
@@ -412,17 +331,17 @@ class TestImportRequirementTab : public QObject {
     MainWindowSite site;
     AddCrops(site);
     AddRequirement(site, 1, 1, QStringLiteral("Mexico"));
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate());
     site.ui().txtCropCountryID->setText(QStringLiteral("1"));
     site.ui().txtShippingRequirement->setPlainText(QStringLiteral("changed"));
     Fill(site, crop, crop_id, country, non_gmo, permit);
     site.ui().txtCropCountryID->setFocus();
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-    QCOMPARE(FocusName(), focus);
+    QCOMPARE(site.FocusName(), focus);
     QCOMPARE(site.Count(QStringLiteral("CropCountry")), 1);
     QCOMPARE(
-        Rows(site, QStringLiteral("SELECT ShippingRequirement, ChangedByUser FROM CropCountry")),
+        site.Rows(QStringLiteral("SELECT ShippingRequirement, ChangedByUser FROM CropCountry")),
         QStringList{"Ship in paper bags|"});
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   }
@@ -458,14 +377,14 @@ class TestImportRequirementTab : public QObject {
     QCOMPARE(ui.txtImportChanged->text(), QString());
     QCOMPARE(ui.lstImportPathogens->count(), 0);
     QCOMPARE(site.session().history(RecordKind::kCropCountry).KeyAt(1), QStringLiteral("6"));
-    QCOMPARE(Rows(site,
-                  QStringLiteral("SELECT CropID, Country, ImportPermitRequired, "
+    QCOMPARE(
+        site.Rows(QStringLiteral("SELECT CropID, Country, ImportPermitRequired, "
                                  "ImportPermitExpiration, ChemicalTreatment, NonGMO, AddedByUser, "
                                  "AddedByDate, AddedByTime, ChangedByUser, ChangedByDate, "
                                  "ChangedByTime, length(CropCountryGUID), ShippingRequirement = ? "
                                  "FROM CropCountry WHERE CropCountryID = 6"),
                   {shipping}),
-             QStringList{"2|Kenya|Yes||none|No|Ann|20100210|93005||0|0|35|1"});
+        QStringList{"2|Kenya|Yes||none|No|Ann|20100210|93005||0|0|35|1"});
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   }
@@ -501,7 +420,7 @@ class TestImportRequirementTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Import requirements record for Crop 'Wheat' and Country "
                          "'Côte d'Ivoire' succesfully added!"});
-    QCOMPARE(Rows(site, QStringLiteral("SELECT CropCountryID, Country FROM CropCountry")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT CropCountryID, Country FROM CropCountry")),
              QStringList{"1|Côte d'Ivoire"});
   }
 
@@ -530,17 +449,16 @@ class TestImportRequirementTab : public QObject {
     QCOMPARE(ui.txtImportChanged->text(), kAnnStamp);
     const QString common = QStringLiteral("|") + guid + QStringLiteral("|1|Ann|20100210|93005");
     QCOMPARE(
-        Rows(site, QStringLiteral("SELECT ChangeID, Table_, Field, From_, To_, ChangeOfGUID, "
-                                  "ChangeOfID, ChangeUser, ChangeDate, ChangeTime "
-                                  "FROM Change ORDER BY ChangeID")),
+        site.Rows(QStringLiteral("SELECT ChangeID, Table_, Field, From_, To_, ChangeOfGUID, "
+                                 "ChangeOfID, ChangeUser, ChangeDate, ChangeTime "
+                                 "FROM Change ORDER BY ChangeID")),
         (QStringList{"1|CropCountry|CropID|2|1" + common,
                      "2|CropCountry|ImportPermitRequired|Yes|No" + common,
                      "3|CropCountry|ShippingRequirement|Ship in paper bags|" + shipping + common}));
-    QCOMPARE(Rows(site,
-                  QStringLiteral("SELECT CropID, Country, ImportPermitRequired, "
-                                 "ShippingRequirement = ?, ChangedByUser, ChangedByDate, "
-                                 "ChangedByTime FROM CropCountry WHERE CropCountryID = 1"),
-                  {shipping}),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT CropID, Country, ImportPermitRequired, "
+                                      "ShippingRequirement = ?, ChangedByUser, ChangedByDate, "
+                                      "ChangedByTime FROM CropCountry WHERE CropCountryID = 1"),
+                       {shipping}),
              QStringList{"1|Kenya|No|1|Ann|20100210|93005"});
     QCOMPARE(site.Count(QStringLiteral("CropCountry"), QStringLiteral("CropID = 1")), 2);
 
@@ -635,12 +553,12 @@ class TestImportRequirementTab : public QObject {
     AddCrops(site);
     AddRequirement(site, 7, 2, QStringLiteral("Kenya"));
     AddRequirement(site, 1000, 2, QStringLiteral("France"));
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate());
     site.ui().txtCrop5ID->setFocus();
     site.ui().txtCropCountryID->setText(id);
     site.Click(QStringLiteral("cmdDelete8"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-    if (id.trimmed().isEmpty()) QCOMPARE(FocusName(), QStringLiteral("txtCropCountryID"));
+    if (id.trimmed().isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("txtCropCountryID"));
     QCOMPARE(site.Count(QStringLiteral("CropCountry")), 2);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   }
@@ -651,8 +569,8 @@ class TestImportRequirementTab : public QObject {
     const QString guid = store::NewRecordGuid();
     AddRequirement(site, 7, 2, QStringLiteral("Kenya"), guid);
     AddRequirement(site, 8, 1, QStringLiteral("Kenya"));
-    AddPathogen(site, 1, QStringLiteral("Maize streak virus"));
-    Attach(site, 1, 7, 1);
+    site.PutPathogen(1, QStringLiteral("Maize streak virus"));
+    site.PutAttachment(QStringLiteral("CropCountryPathogen"), 1, 7, 1);
     Ui::frmMain& ui = site.ui();
     ui.txtCropCountryID->setText(QStringLiteral("8"));
     site.Click(QStringLiteral("cmdSearchImportID"));
@@ -674,8 +592,8 @@ class TestImportRequirementTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"Import requirements record for Crop 'Maize' and Country 'Kenya' "
                          "successfully deleted!"});
-    QCOMPARE(Rows(site, QStringLiteral("SELECT CropCountryID FROM CropCountry")), QStringList{"8"});
-    QCOMPARE(Rows(site, QStringLiteral("SELECT * FROM ReplacedGUID")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT CropCountryID FROM CropCountry")), QStringList{"8"});
+    QCOMPARE(site.Rows(QStringLiteral("SELECT * FROM ReplacedGUID")),
              QStringList{guid + "|" + guid + "|CropCountry|Ann|20100210|93005"});
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
     // The tab is cleared but for the crop, ready for the crop's next country.
@@ -700,21 +618,21 @@ class TestImportRequirementTab : public QObject {
     MainWindowSite site;
     AddCrops(site);
     AddRequirement(site, 4, 2, QStringLiteral("Kenya"));
-    AddPathogen(site, 1, QStringLiteral("Maize streak virus"));
-    Attach(site, 1, 4, 1);
+    site.PutPathogen(1, QStringLiteral("Maize streak virus"));
+    site.PutAttachment(QStringLiteral("CropCountryPathogen"), 1, 4, 1);
     Ui::frmMain& ui = site.ui();
 
-    Choose(ui.cmbCrop, QStringLiteral("Maize"));
+    site.Choose(ui.cmbCrop, QStringLiteral("Maize"));
     QCOMPARE(ui.txtCrop5ID->text(), QStringLiteral("2"));
     QCOMPARE(ui.txtCropCountryID->text(), QString());
 
-    Choose(ui.cmbCountry2, QStringLiteral("Kenya"));
+    site.Choose(ui.cmbCountry2, QStringLiteral("Kenya"));
     QCOMPARE(ui.txtCropCountryID->text(), QStringLiteral("4"));
     QCOMPARE(ui.txtShippingRequirement->toPlainText(), QStringLiteral("Ship in paper bags"));
-    QCOMPARE(ListTexts(ui.lstImportPathogens), QStringList{"Maize streak virus"});
+    QCOMPARE(site.Items(ui.lstImportPathogens), QStringList{"Maize streak virus"});
     QVERIFY(!ui.picFlag1->isHidden());
 
-    Choose(ui.cmbCountry2, QStringLiteral("France"));
+    site.Choose(ui.cmbCountry2, QStringLiteral("France"));
     QCOMPARE(ui.cmbCountry2->currentText(), QStringLiteral("France"));
     QCOMPARE(ui.txtCropCountryID->text(), QString());
     QCOMPARE(ui.txtImportAdded->text(), QString());
@@ -729,7 +647,7 @@ class TestImportRequirementTab : public QObject {
              QStringList{"The Import requirements record for Crop 'Maize' and Country 'France' "
                          "succesfully added!"});
 
-    Choose(ui.cmbCrop, QStringLiteral("Wheat"));
+    site.Choose(ui.cmbCrop, QStringLiteral("Wheat"));
     QCOMPARE(ui.txtCrop5ID->text(), QStringLiteral("1"));
     QCOMPARE(ui.txtCropCountryID->text(), QString());
     ui.txtCrop5ID->setText(QStringLiteral("2"));
@@ -760,13 +678,13 @@ class TestImportRequirementTab : public QObject {
     QFETCH(QString, message);
     MainWindowSite site;
     AddCrops(site);
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate());
     site.ui().cmbCrop->setEditText(QStringLiteral("Wheat"));
     site.ui().txtCrop5ID->setText(crop_id);
     site.ui().txtCropCountryID->setFocus();
     site.Click(QStringLiteral("cmdSearchCrop5ID"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-    QCOMPARE(FocusName(), QStringLiteral("txtCrop5ID"));
+    QCOMPARE(site.FocusName(), QStringLiteral("txtCrop5ID"));
     QCOMPARE(site.ui().cmbCrop->currentText(), QStringLiteral("Wheat"));
   }
 
@@ -789,10 +707,10 @@ class TestImportRequirementTab : public QObject {
     QFETCH(QStringList, messages);
     QFETCH(QString, crop_id);
     MainWindowSite site;
-    AddCrop(site, 3, QStringLiteral("Job's tears"));
+    site.PutCrop(3, QStringLiteral("Job's tears"));
     AddCrops(site);
     AddRequirement(site, 1, 2, QStringLiteral("Kenya"));
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate());
     Ui::frmMain& ui = site.ui();
     ui.cmbCountry2->setEditText(QStringLiteral("Kenya"));
     ui.cmbCrop->setEditText(text);
@@ -800,7 +718,7 @@ class TestImportRequirementTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(), messages);
     QCOMPARE(ui.txtCrop5ID->text(), crop_id);
     if (crop_id == u"2") QCOMPARE(ui.txtCropCountryID->text(), QStringLiteral("1"));
-    if (text.trimmed().isEmpty()) QCOMPARE(FocusName(), QStringLiteral("cmbCrop"));
+    if (text.trimmed().isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("cmbCrop"));
   }
 
   void FindImportCountry_data() {
@@ -827,7 +745,7 @@ class TestImportRequirementTab : public QObject {
     MainWindowSite site;
     AddCrops(site);
     AddRequirement(site, 1, 2, QStringLiteral("Kenya"));
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate());
     Ui::frmMain& ui = site.ui();
     ui.cmbCrop->setEditText(QStringLiteral("Maize"));
     ui.txtCropCountryID->setText(QStringLiteral("9"));
@@ -836,7 +754,7 @@ class TestImportRequirementTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(), messages);
     QCOMPARE(ui.cmbCountry2->currentText(), country);
     QCOMPARE(ui.txtCropCountryID->text(), id);
-    if (!messages.isEmpty()) QCOMPARE(FocusName(), QStringLiteral("cmbCountry2"));
+    if (!messages.isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("cmbCountry2"));
   }
 };
 

@@ -1,29 +1,23 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTest>
 
 #include "editing_fixture.h"
-#include "shell/list_fillers.h"
 #include "shell/session.h"
 #include "store/helpers.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 #include "ui_frmMain.h"
 
 using tolvane::shell::RecordKind;
+using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
+using tolvane::test::NeverChangedUser;
 namespace store = tolvane::store;
 
 namespace {
 
-const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
 const QString kFillId = QStringLiteral("Please fill out the ID field");
 const QString kDigitsOnly = QStringLiteral("Please fill out the ID field with digits only");
 const QString kUpdateFailed = QStringLiteral("Could not update this PathogenCrop record");
@@ -37,24 +31,6 @@ const QStringList kTextBoxes = {
     "txtDetection",           "txtPathTreatment",    "txtParticleMorphology", "txtCause",
     "txtGeographical"};
 
-// Rows put into the store as earlier work would have left them.
-void Insert(MainWindowSite& site, const QString& table, QVariantList values) {
-  values << QStringLiteral("Bo") << 20090101 << 80000 << QString() << 0 << 0;
-  if (!store::InsertRecord(site.main(), *store::FindTable(table), values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
-void PutPathogen(MainWindowSite& site, int id, const QString& name) {
-  Insert(site, QStringLiteral("Pathogen"),
-         {id, store::NewRecordGuid(), name, QStringLiteral("Fungus"), QString()});
-}
-
-void PutCrop(MainWindowSite& site, int id, const QString& name) {
-  Insert(site, QStringLiteral("Crop"),
-         {id, store::NewRecordGuid(), name, QString(), QString(), QString(), QString(), QString()});
-}
-
 // A sheet whose free texts are named after their column and the sheet ("Symptoms 7").
 void PutSheet(MainWindowSite& site, int id, int pathogen_id, int crop_id,
               const QString& title = QStringLiteral("Old title"),
@@ -62,56 +38,21 @@ void PutSheet(MainWindowSite& site, int id, int pathogen_id, int crop_id,
   const auto text = [id](const char* column) {
     return QString::fromLatin1(column) + u' ' + QString::number(id);
   };
-  Insert(site, QStringLiteral("PathogenCrop"),
-         {id, guid.isEmpty() ? store::NewRecordGuid() : guid, pathogen_id, crop_id, title,
-          text("Description"), importance, text("Significance"), text("Symptoms"),
-          text("BiologyTransmission"), text("Detection_or_Indexing"), text("Treatment"),
-          text("ParticleMorphology"), text("Cause"), text("GeographicalDistribution")});
-}
-
-void PutLink(MainWindowSite& site, int id, const QVariant& link, const QVariant& description) {
-  Insert(site, QStringLiteral("Link"),
-         {id, store::NewRecordGuid(), link, QStringLiteral("publication"), QString(), description});
-}
-
-void Attach(MainWindowSite& site, int id, int sheet_id, int link_id) {
-  Insert(site, QStringLiteral("PathogenCropLink"), {id, store::NewRecordGuid(), sheet_id, link_id});
-}
-
-void Run(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
-  if (!site.main().Run(sql, values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
-// The columns of the rows a statement returns, joined by "|", one text per row.
-QStringList Rows(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
-  QSqlQuery query(site.main().Database());
-  query.prepare(sql);
-  for (const QVariant& value : values) query.addBindValue(value);
-  if (!query.exec()) QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-  QStringList rows;
-  while (query.next()) {
-    QStringList columns;
-    for (int i = 0; i < query.record().count(); ++i) {
-      columns << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
-    }
-    rows << columns.join(u'|');
-  }
-  return rows;
+  site.InsertEarlierRow(
+      QStringLiteral("PathogenCrop"),
+      {id, guid.isEmpty() ? store::NewRecordGuid() : guid, pathogen_id, crop_id, title,
+       text("Description"), importance, text("Significance"), text("Symptoms"),
+       text("BiologyTransmission"), text("Detection_or_Indexing"), text("Treatment"),
+       text("ParticleMorphology"), text("Cause"), text("GeographicalDistribution")},
+      NeverChangedUser::kNull);
 }
 
 // Pathogens 1 and 2, crops 1 and 2, and the lists as the window shows them after sign-in.
 void Seed(MainWindowSite& site) {
-  PutPathogen(site, 1, QStringLiteral("Fusarium"));
-  PutPathogen(site, 2, QStringLiteral("Ustilago maydis"));
-  PutCrop(site, 1, QStringLiteral("Maize"));
-  PutCrop(site, 2, QStringLiteral("Wheat"));
-}
-
-void Refill(MainWindowSite& site) {
-  site.window().fillers().FillAll();
-  site.prompter().TakeTexts();
+  site.PutPathogen(1, QStringLiteral("Fusarium"));
+  site.PutPathogen(2, QStringLiteral("Ustilago maydis"));
+  site.PutCrop(1, QStringLiteral("Maize"));
+  site.PutCrop(2, QStringLiteral("Wheat"));
 }
 
 QWidget* Widget(MainWindowSite& site, const QString& name) {
@@ -136,50 +77,11 @@ void SetText(MainWindowSite& site, const QString& name, const QString& value) {
   if (auto* text = qobject_cast<QPlainTextEdit*>(box)) text->setPlainText(value);
 }
 
-// A choice in a name list, as a click on one of its items makes it.
-void Choose(QComboBox* box, const QString& text) {
-  const int index = box->findText(text);
-  box->setCurrentIndex(index);
-  box->setEditText(text);
-  emit box->activated(index);
-}
-
 // The tab a tab index stands for, as the person has it in front.
 QWidget* Page(MainWindowSite& site, const QString& tab) {
   if (tab == u"4") return site.ui().tabPathogenCrop2;
   if (tab == u"5") return site.ui().tabPathogenCrop3;
   return site.ui().tabPathogenCrop;
-}
-
-// Focus checks need the window on the screen, active, and the tab in front.
-bool Activate(MainWindowSite& site, const QString& tab = QStringLiteral("7")) {
-  site.ui().SSTab1->setCurrentWidget(Page(site, tab));
-  site.window().show();
-  QApplication::setActiveWindow(&site.window());
-  if (!QTest::qWaitForWindowActive(&site.window())) return false;
-  // Somewhere neutral, so that a message's focus move shows.
-  site.ui().SSTab1->setFocus();
-  return true;
-}
-
-QString FocusName() {
-  QWidget* focus = QApplication::focusWidget();
-  // An editable combo box hands its focus to its line edit.
-  if (focus && qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
-  return focus ? focus->objectName() : QString();
-}
-
-QStringList Items(const QListWidget* list) {
-  QStringList items;
-  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-  return items;
-}
-
-QStringList History(MainWindowSite& site) {
-  const auto& history = site.session().history(RecordKind::kPathogenCrop);
-  QStringList keys;
-  for (int i = 1; i <= history.count(); ++i) keys << history.KeyAt(i);
-  return keys;
 }
 
 // Shows a sheet as the search button of the first tab does.
@@ -254,15 +156,16 @@ void TstPathogenCropTab::showFillsAllThreeTabs() {
   Seed(site);
   PutSheet(site, 7, 1, 1, QStringLiteral(" Fusarium on maize "), QStringLiteral(" High "));
   PutSheet(site, 8, 2, 1);
-  Run(site, QStringLiteral("UPDATE PathogenCrop SET ChangedByUser = 'Cy', ChangedByDate = "
-                           "20100105, ChangedByTime = 70809 WHERE PathogenCropID = 7"));
-  PutLink(site, 1, QStringLiteral("http://b.example/fusarium"), QString());
-  PutLink(site, 2, QVariant(), QStringLiteral("Smith 2001"));
-  PutLink(site, 3, QStringLiteral("a-sheet.pdf"), QString());
-  Attach(site, 1, 7, 1);
-  Attach(site, 2, 7, 2);
-  Attach(site, 3, 8, 3);
-  Refill(site);
+  site.Run(
+      QStringLiteral("UPDATE PathogenCrop SET ChangedByUser = 'Cy', ChangedByDate = "
+                     "20100105, ChangedByTime = 70809 WHERE PathogenCropID = 7"));
+  site.PutLink(1, QStringLiteral("http://b.example/fusarium"), QString());
+  site.PutLink(2, QVariant(), QStringLiteral("Smith 2001"));
+  site.PutLink(3, QStringLiteral("a-sheet.pdf"), QString());
+  site.PutAttachment(QStringLiteral("PathogenCropLink"), 1, 7, 1);
+  site.PutAttachment(QStringLiteral("PathogenCropLink"), 2, 7, 2);
+  site.PutAttachment(QStringLiteral("PathogenCropLink"), 3, 8, 3);
+  site.Refill();
 
   ShowSheet(site, QStringLiteral(" 7 "));
 
@@ -282,19 +185,19 @@ void TstPathogenCropTab::showFillsAllThreeTabs() {
   for (int i = 0; i < kTextBoxes.size(); ++i) {
     QCOMPARE(TextOf(site, kTextBoxes[i]), columns[i] + QStringLiteral(" 7"));
   }
-  QCOMPARE(Items(site.ui().lstPathCropLinks),
+  QCOMPARE(site.Items(site.ui().lstPathCropLinks),
            QStringList({"Smith 2001 ", "http://b.example/fusarium"}));
-  QCOMPARE(History(site), QStringList({"7"}));
+  QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"7"}));
 
   // The next sheet replaces every copy and the references.
   ShowSheet(site, QStringLiteral("8"));
   CompareCopies(site, {"8", "Old title", "Ustilago maydis", "2", "Maize", "1",
                        "Bo, 2009-01-01 08:00:00", ""});
-  QCOMPARE(Items(site.ui().lstPathCropLinks), QStringList({"a-sheet.pdf"}));
-  QCOMPARE(History(site), QStringList({"7", "8"}));
+  QCOMPARE(site.Items(site.ui().lstPathCropLinks), QStringList({"a-sheet.pdf"}));
+  QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"7", "8"}));
 
   // A sheet whose pathogen is gone names none, rather than the pathogen shown before.
-  Run(site, QStringLiteral("DELETE FROM Pathogen WHERE PathogenID = 2"));
+  site.Run(QStringLiteral("DELETE FROM Pathogen WHERE PathogenID = 2"));
   ShowSheet(site, QStringLiteral("8"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(Copies(site, 2).at(2), QString());
@@ -363,8 +266,8 @@ void TstPathogenCropTab::idTexts() {
   Seed(site);
   PutSheet(site, 7, 1, 1);
   PutSheet(site, 1000, 2, 2);
-  Refill(site);
-  QVERIFY(Activate(site, tab));
+  site.Refill();
+  QVERIFY(site.Activate(Page(site, tab), site.ui().SSTab1));
   // The selectors look for the sheet of their pair when the other ID box holds a number.
   for (const char* other : {"txtPathogen5ID", "txtPathogen6ID", "txtPathogen7ID", "txtCrop4ID",
                             "txtCrop6ID", "txtCrop7ID"}) {
@@ -378,8 +281,9 @@ void TstPathogenCropTab::idTexts() {
   // Only a show writes the copies on the other tabs.
   QCOMPARE(site.ui().txtPathCropTitle2->text(),
            shown.isEmpty() ? QString() : QStringLiteral("Old title"));
-  if (!messages.isEmpty()) QCOMPARE(FocusName(), box);
-  QCOMPARE(History(site), shown.isEmpty() ? QStringList() : QStringList{shown});
+  if (!messages.isEmpty()) QCOMPARE(site.FocusName(), box);
+  QCOMPARE(site.History(RecordKind::kPathogenCrop),
+           shown.isEmpty() ? QStringList() : QStringList{shown});
 }
 
 // The checks of the add, in order: the first problem is shown and nothing is written.
@@ -439,8 +343,8 @@ void TstPathogenCropTab::addChecks() {
   MainWindowSite site;
   Seed(site);
   PutSheet(site, 7, 1, 1);
-  Refill(site);
-  QVERIFY(Activate(site));
+  site.Refill();
+  QVERIFY(site.Activate(site.ui().tabPathogenCrop, site.ui().SSTab1));
   // Everything in order but the box under test; the crop is one without a sheet.
   SetText(site, QStringLiteral("cmbPathogen2"), QStringLiteral("Fusarium"));
   SetText(site, QStringLiteral("txtPathogen5ID"), QStringLiteral("1"));
@@ -451,7 +355,7 @@ void TstPathogenCropTab::addChecks() {
   site.Click(QStringLiteral("cmdAdd7"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-  if (!focus.isEmpty()) QCOMPARE(FocusName(), focus);
+  if (!focus.isEmpty()) QCOMPARE(site.FocusName(), focus);
   QCOMPARE(site.Count(QStringLiteral("PathogenCrop")), 1);
 }
 
@@ -469,8 +373,8 @@ void TstPathogenCropTab::addFromEachTab() {
   MainWindowSite site;
   Seed(site);
   PutSheet(site, 5, 2, 2);
-  Refill(site);
-  QVERIFY(Activate(site, tab));
+  site.Refill();
+  QVERIFY(site.Activate(Page(site, tab), site.ui().SSTab1));
   SetText(site, QStringLiteral("cmbPathogen2"), QStringLiteral(" Fusarium "));
   SetText(site, QStringLiteral("txtPathogen5ID"), QStringLiteral("1"));
   SetText(site, QStringLiteral("cmbCrop4"), QStringLiteral("Maize"));
@@ -488,21 +392,21 @@ void TstPathogenCropTab::addFromEachTab() {
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{"The Pathogen Crop record for Pathogen 'Fusarium' and Crop 'Maize' "
                        "succesfully added!"});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT * FROM PathogenCrop WHERE PathogenCropID = 6")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT * FROM PathogenCrop WHERE PathogenCropID = 6")),
            QStringList{QStringLiteral("6|%1|1|1|Ear rot|text 1|Quarantine|text 2|text 3|text 4|"
                                       "text 5|text 6|text 7|text 8|text 9|Ann|20100210|93005||0|0")
-                           .arg(Rows(site, QStringLiteral("SELECT PathogenCropGUID FROM "
-                                                          "PathogenCrop WHERE PathogenCropID = 6"))
+                           .arg(site.Rows(QStringLiteral("SELECT PathogenCropGUID FROM "
+                                                         "PathogenCrop WHERE PathogenCropID = 6"))
                                     .value(0))});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenCropGUID FROM PathogenCrop "
-                                     "WHERE PathogenCropID = 6"))
+  QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenCropGUID FROM PathogenCrop "
+                                    "WHERE PathogenCropID = 6"))
                .value(0)
                .size(),
            35);
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   CompareCopies(site, {"6", "Ear rot", "Fusarium", "1", "Maize", "1", kAnnStamp, ""});
-  QCOMPARE(History(site), QStringList{"6"});
+  QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList{"6"});
 
   // The same pair again, from the same tab, is refused.
   site.Click(QStringLiteral("cmdAdd") + tab);
@@ -557,7 +461,7 @@ void TstPathogenCropTab::addAtTheLimits() {
   QFETCH(QString, stored);
   MainWindowSite site;
   Seed(site);
-  Refill(site);
+  site.Refill();
   SetText(site, QStringLiteral("cmbPathogen2"), pathogen);
   SetText(site, QStringLiteral("txtPathogen5ID"), pathogen_id);
   SetText(site, QStringLiteral("cmbCrop4"), QStringLiteral("Wheat"));
@@ -568,8 +472,8 @@ void TstPathogenCropTab::addAtTheLimits() {
   site.Click(QStringLiteral("cmdAdd7"));
 
   QCOMPARE(site.prompter().TakeTexts().size(), 1);
-  QCOMPARE(Rows(site, QStringLiteral("SELECT Title, Importance, PathogenID, CropID "
-                                     "FROM PathogenCrop")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT Title, Importance, PathogenID, CropID "
+                                    "FROM PathogenCrop")),
            QStringList{stored});
 }
 
@@ -604,9 +508,9 @@ void TstPathogenCropTab::defaultTitle() {
   QFETCH(QString, title);
   QFETCH(QString, stored);
   MainWindowSite site;
-  PutPathogen(site, 1, pathogen);
-  PutCrop(site, 1, crop);
-  Refill(site);
+  site.PutPathogen(1, pathogen);
+  site.PutCrop(1, crop);
+  site.Refill();
   SetText(site, QStringLiteral("cmbPathogen2"), pathogen);
   SetText(site, QStringLiteral("txtPathogen5ID"), QStringLiteral("1"));
   SetText(site, QStringLiteral("cmbCrop4"), crop);
@@ -615,7 +519,7 @@ void TstPathogenCropTab::defaultTitle() {
 
   site.Click(QStringLiteral("cmdAdd7"));
 
-  QCOMPARE(Rows(site, QStringLiteral("SELECT Title FROM PathogenCrop")), QStringList{stored});
+  QCOMPARE(site.Rows(QStringLiteral("SELECT Title FROM PathogenCrop")), QStringList{stored});
   QCOMPARE(site.ui().txtPathCropTitle3->text(), stored);
 }
 
@@ -706,9 +610,9 @@ void TstPathogenCropTab::updateChecks() {
   MainWindowSite site;
   Seed(site);
   PutSheet(site, 7, 1, 1);
-  Refill(site);
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
-  QVERIFY(Activate(site));
+  QVERIFY(site.Activate(site.ui().tabPathogenCrop, site.ui().SSTab1));
   // One change besides the box under test, so a passing update has something to write.
   SetText(site, QStringLiteral("txtSymptoms"), QStringLiteral("Wilting"));
   SetText(site, box, text);
@@ -716,10 +620,10 @@ void TstPathogenCropTab::updateChecks() {
   site.Click(QStringLiteral("cmdUpdate7"));
 
   QCOMPARE(site.prompter().TakeTexts(), messages);
-  if (!focus.isEmpty()) QCOMPARE(FocusName(), focus);
+  if (!focus.isEmpty()) QCOMPARE(site.FocusName(), focus);
   QCOMPARE(site.Count(QStringLiteral("Change"), QStringLiteral("Field = 'Symptoms'")), changes);
-  QCOMPARE(Rows(site, QStringLiteral("SELECT Symptoms FROM PathogenCrop WHERE "
-                                     "PathogenCropID = 7")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT Symptoms FROM PathogenCrop WHERE "
+                                    "PathogenCropID = 7")),
            QStringList{changes ? "Wilting" : "Symptoms 7"});
   QCOMPARE(site.ui().txtPathCrop3Changed->text(), changes ? kAnnStamp : QString());
 }
@@ -775,20 +679,20 @@ void TstPathogenCropTab::updateWritesOneChangePerColumn() {
   MainWindowSite site;
   Seed(site);
   PutSheet(site, 7, 1, 1, QStringLiteral("Old title"), QStringLiteral("High"), kGuid7);
-  Refill(site);
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
   SetText(site, box, value);
 
   site.Click(QStringLiteral("cmdUpdate7"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{kUpdated});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT ChangeID, Table_, Field, From_, To_, ChangeOfGUID, "
-                                     "ChangeOfID, ChangeUser, ChangeDate, ChangeTime FROM Change")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT ChangeID, Table_, Field, From_, To_, ChangeOfGUID, "
+                                    "ChangeOfID, ChangeUser, ChangeDate, ChangeTime FROM Change")),
            QStringList{QStringLiteral("1|PathogenCrop|%1|%2|%3|%4|7|Ann|20100210|93005")
                            .arg(field, from, value.trimmed(), kGuid7)});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT %1, ChangedByUser, ChangedByDate, ChangedByTime "
-                                     "FROM PathogenCrop WHERE PathogenCropID = 7")
-                          .arg(field)),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT %1, ChangedByUser, ChangedByDate, ChangedByTime "
+                                    "FROM PathogenCrop WHERE PathogenCropID = 7")
+                         .arg(field)),
            QStringList{value.trimmed() + QStringLiteral("|Ann|20100210|93005")});
   for (const char* changed : {"txtPathCropChanged", "txtPathCrop2Changed", "txtPathCrop3Changed"}) {
     QCOMPARE(TextOf(site, QString::fromLatin1(changed)), kAnnStamp);
@@ -809,9 +713,9 @@ void TstPathogenCropTab::updateOfAllColumnsInOrder() {
   PutSheet(site, 7, 1, 1);
   QString symptoms;
   for (int i = 0; i < 300; ++i) symptoms += QChar(u'a' + i % 26);
-  Run(site, QStringLiteral("UPDATE PathogenCrop SET Symptoms = ? WHERE PathogenCropID = 7"),
-      {symptoms});
-  Refill(site);
+  site.Run(QStringLiteral("UPDATE PathogenCrop SET Symptoms = ? WHERE PathogenCropID = 7"),
+           {symptoms});
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
   QString new_symptoms = symptoms;
   new_symptoms[99] = u'#';
@@ -825,16 +729,16 @@ void TstPathogenCropTab::updateOfAllColumnsInOrder() {
   site.Click(QStringLiteral("cmdUpdate7"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{kUpdated});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT ChangeID || ' ' || Field FROM Change "
-                                     "ORDER BY ChangeID")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT ChangeID || ' ' || Field FROM Change "
+                                    "ORDER BY ChangeID")),
            QStringList({"1 Title", "2 PathogenID", "3 CropID", "4 Description", "5 Importance",
                         "6 Significance", "7 Symptoms", "8 BiologyTransmission",
                         "9 Detection_or_Indexing", "10 Treatment", "11 ParticleMorphology",
                         "12 Cause", "13 GeographicalDistribution"}));
-  QCOMPARE(Rows(site, QStringLiteral("SELECT From_, To_ FROM Change WHERE Field = 'Symptoms'")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT From_, To_ FROM Change WHERE Field = 'Symptoms'")),
            QStringList{symptoms.mid(83, 32) + u'|' + new_symptoms.mid(83, 32)});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenID, CropID, Title, Symptoms FROM "
-                                     "PathogenCrop WHERE PathogenCropID = 7")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenID, CropID, Title, Symptoms FROM "
+                                    "PathogenCrop WHERE PathogenCropID = 7")),
            QStringList{"2|2|T2|" + new_symptoms});
 }
 
@@ -842,7 +746,7 @@ void TstPathogenCropTab::updateWithNothingChanged() {
   MainWindowSite site;
   Seed(site);
   PutSheet(site, 7, 1, 1);
-  Refill(site);
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
   // Blanks around a value and a differently written ID are no change.
   SetText(site, QStringLiteral("txtSymptoms"), QStringLiteral("  Symptoms 7 "));
@@ -860,9 +764,10 @@ void TstPathogenCropTab::updateIsAllOrNothing() {
   MainWindowSite site;
   Seed(site);
   PutSheet(site, 7, 1, 1);
-  Run(site, QStringLiteral("CREATE TRIGGER cause_locked BEFORE UPDATE OF Cause ON PathogenCrop "
-                           "BEGIN SELECT RAISE(ABORT, 'Hosts are locked'); END"));
-  Refill(site);
+  site.Run(
+      QStringLiteral("CREATE TRIGGER cause_locked BEFORE UPDATE OF Cause ON PathogenCrop "
+                     "BEGIN SELECT RAISE(ABORT, 'Hosts are locked'); END"));
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
   SetText(site, QStringLiteral("txtPathCropTitle"), QStringLiteral("T2"));
   SetText(site, QStringLiteral("txtSymptoms"), QStringLiteral("Wilting"));
@@ -876,8 +781,8 @@ void TstPathogenCropTab::updateIsAllOrNothing() {
            qPrintable(messages.first()));
   QCOMPARE(messages.last(), kUpdateFailed);
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QCOMPARE(Rows(site, QStringLiteral("SELECT Title, Symptoms, Cause, ChangedByUser FROM "
-                                     "PathogenCrop")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT Title, Symptoms, Cause, ChangedByUser FROM "
+                                    "PathogenCrop")),
            QStringList{"Old title|Symptoms 7|Cause 7|<null>"});
   QCOMPARE(site.ui().txtPathCropChanged->text(), QString());
 }
@@ -926,9 +831,9 @@ void TstPathogenCropTab::updateFromParts() {
   Seed(site);
   PutSheet(site, 7, 1, 1);
   PutSheet(site, 12, 2, 2);
-  Refill(site);
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
-  QVERIFY(Activate(site, tab));
+  QVERIFY(site.Activate(Page(site, tab), site.ui().SSTab1));
   SetText(site, QStringLiteral("txtGeographical"), QStringLiteral("Worldwide"));
   QLineEdit* part_box = tab == u"4" ? site.ui().txtPathCrop2ID : site.ui().txtPathCrop3ID;
   part_box->setText(part_id);
@@ -936,7 +841,7 @@ void TstPathogenCropTab::updateFromParts() {
   site.Click(QStringLiteral("cmdUpdate") + tab);
 
   QCOMPARE(site.prompter().TakeTexts(), messages);
-  if (!changes) QCOMPARE(FocusName(), part_box->objectName());
+  if (!changes) QCOMPARE(site.FocusName(), part_box->objectName());
   QCOMPARE(site.Count(QStringLiteral("Change"),
                       QStringLiteral("Field = 'GeographicalDistribution' AND ChangeOfID = 7")),
            changes);
@@ -981,14 +886,14 @@ void TstPathogenCropTab::deleteChecks() {
   Seed(site);
   PutSheet(site, 7, 1, 1);
   PutSheet(site, 1000, 2, 2);
-  Refill(site);
-  QVERIFY(Activate(site));
+  site.Refill();
+  QVERIFY(site.Activate(site.ui().tabPathogenCrop, site.ui().SSTab1));
   site.ui().txtPathCropID->setText(text);
 
   site.Click(QStringLiteral("cmdDelete7"));
 
   QCOMPARE(site.prompter().TakeTexts(), messages);
-  if (focus) QCOMPARE(FocusName(), QStringLiteral("txtPathCropID"));
+  if (focus) QCOMPARE(site.FocusName(), QStringLiteral("txtPathCropID"));
   QCOMPARE(site.Count(QStringLiteral("PathogenCrop")), left);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 2 - left);
   QCOMPARE(site.Count(QStringLiteral("PathogenCrop"), QStringLiteral("PathogenCropID = 1000")), 1);
@@ -1009,11 +914,11 @@ void TstPathogenCropTab::deleteFromEachTab() {
   Seed(site);
   PutSheet(site, 7, 1, 1, QStringLiteral("Old title"), QStringLiteral("High"), kGuid7);
   PutSheet(site, 8, 2, 1);
-  Refill(site);
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
   ShowSheet(site, QStringLiteral("8"));
   ShowSheet(site, QStringLiteral("7"));
-  QVERIFY(Activate(site, tab));
+  QVERIFY(site.Activate(Page(site, tab), site.ui().SSTab1));
   // The copy's ID box is not the one that counts.
   site.ui().txtPathCrop2ID->setText(QStringLiteral("8"));
 
@@ -1022,18 +927,18 @@ void TstPathogenCropTab::deleteFromEachTab() {
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{"PathogenCrop record for Pathogen 'Fusarium' and Crop 'Maize' successfully "
                        "deleted!"});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenCropID FROM PathogenCrop")), QStringList{"8"});
+  QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenCropID FROM PathogenCrop")), QStringList{"8"});
   QCOMPARE(
-      Rows(site, QStringLiteral("SELECT * FROM ReplacedGUID")),
+      site.Rows(QStringLiteral("SELECT * FROM ReplacedGUID")),
       QStringList{kGuid7 + u'|' + kGuid7 + QStringLiteral("|PathogenCrop|Ann|20100210|93005")});
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QCOMPARE(History(site), QStringList{"8"});
+  QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList{"8"});
   CompareCopies(site, {"", "", "", "", "", "", "", ""});
   QCOMPARE(site.ui().txtSymptoms->toPlainText(), QString());
 
   // Deleted meanwhile by another path: the delete finds nothing to delete and writes nothing.
   ShowSheet(site, QStringLiteral("8"));
-  Run(site, QStringLiteral("DELETE FROM PathogenCrop WHERE PathogenCropID = 8"));
+  site.Run(QStringLiteral("DELETE FROM PathogenCrop WHERE PathogenCropID = 8"));
   site.Click(QStringLiteral("cmdDelete") + tab);
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{"The PathogenCrop record with ID 8 doesn't exist, you can't delete it"});
@@ -1071,10 +976,10 @@ void TstPathogenCropTab::deleteRefusedWhileReferencesAttached() {
   PutSheet(site, 8, 2, 1);
   int attachment = 0;
   for (int link : links) {
-    PutLink(site, link, QStringLiteral("http://example.org/%1").arg(link), QString());
-    Attach(site, ++attachment, 7, link);
+    site.PutLink(link, QStringLiteral("http://example.org/%1").arg(link), QString());
+    site.PutAttachment(QStringLiteral("PathogenCropLink"), ++attachment, 7, link);
   }
-  Refill(site);
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
 
   site.Click(QStringLiteral("cmdDelete5"));
@@ -1084,10 +989,10 @@ void TstPathogenCropTab::deleteRefusedWhileReferencesAttached() {
   QCOMPARE(site.Count(QStringLiteral("PathogenCropLink")), links.size());
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   QCOMPARE(site.ui().txtPathCropID->text(), QStringLiteral("7"));
-  QCOMPARE(History(site), QStringList{"7"});
+  QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList{"7"});
 
   // Once the references are taken off, the sheet goes.
-  Run(site, QStringLiteral("DELETE FROM PathogenCropLink"));
+  site.Run(QStringLiteral("DELETE FROM PathogenCropLink"));
   site.Click(QStringLiteral("cmdDelete5"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{"PathogenCrop record for Pathogen 'Fusarium' and Crop 'Maize' successfully "
@@ -1102,16 +1007,16 @@ void TstPathogenCropTab::historyAndClearAreShared() {
   PutSheet(site, 7, 1, 1);
   PutSheet(site, 8, 2, 1);
   PutSheet(site, 9, 2, 2);
-  PutLink(site, 1, QStringLiteral("http://example.org"), QString());
-  Attach(site, 1, 9, 1);
-  Refill(site);
+  site.PutLink(1, QStringLiteral("http://example.org"), QString());
+  site.PutAttachment(QStringLiteral("PathogenCropLink"), 1, 9, 1);
+  site.Refill();
 
   ShowSheet(site, QStringLiteral("7"));
   site.ui().txtPathCrop2ID->setText(QStringLiteral("8"));
   site.Click(QStringLiteral("cmdSearchPathCrop2"));
   site.ui().txtPathCrop3ID->setText(QStringLiteral("9"));
   site.Click(QStringLiteral("cmdSearchPathCrop3"));
-  QCOMPARE(History(site), QStringList({"7", "8", "9"}));
+  QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"7", "8", "9"}));
   QCOMPARE(site.ui().txtPathCropID->text(), QStringLiteral("9"));
 
   site.Click(QStringLiteral("cmdPrev4"));
@@ -1135,7 +1040,7 @@ void TstPathogenCropTab::historyAndClearAreShared() {
 
   site.Click(QStringLiteral("cmdPrev7"));
   QCOMPARE(site.ui().txtPathCrop3ID->text(), QStringLiteral("8"));
-  QCOMPARE(History(site), QStringList({"7", "8", "9"}));
+  QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"7", "8", "9"}));
 }
 
 // The selectors of each tab: a name fills its ID, an ID fills its name, and a pair that has a
@@ -1145,13 +1050,13 @@ void TstPathogenCropTab::selectorsFollowIdsAndNames() {
   Seed(site);
   PutSheet(site, 7, 1, 1);
   PutSheet(site, 8, 2, 1);
-  Refill(site);
+  site.Refill();
 
   // Second tab, by name: the pathogen alone shows no sheet.
-  Choose(site.ui().cmbPathogen3, QStringLiteral("Ustilago maydis"));
+  site.Choose(site.ui().cmbPathogen3, QStringLiteral("Ustilago maydis"));
   QCOMPARE(site.ui().txtPathogen6ID->text(), QStringLiteral("2"));
   QCOMPARE(site.ui().txtPathCropID->text(), QString());
-  Choose(site.ui().cmbCrop5, QStringLiteral("Maize"));
+  site.Choose(site.ui().cmbCrop5, QStringLiteral("Maize"));
   QCOMPARE(site.ui().txtCrop6ID->text(), QStringLiteral("1"));
   CompareCopies(site, {"8", "Old title", "Ustilago maydis", "2", "Maize", "1",
                        "Bo, 2009-01-01 08:00:00", ""});
@@ -1175,7 +1080,7 @@ void TstPathogenCropTab::selectorsFollowIdsAndNames() {
   QCOMPARE(site.ui().txtPathogen5ID->text(), QStringLiteral("1"));
   QCOMPARE(site.ui().cmbPathogen2->currentText(), QStringLiteral("Fusarium"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
-  QCOMPARE(History(site), QStringList({"8", "7"}));
+  QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"8", "7"}));
 }
 
 // A pathogen and crop without a sheet: the first tab keeps the free texts and drops the
@@ -1184,14 +1089,14 @@ void TstPathogenCropTab::newPairMakesRoomForNewSheet() {
   MainWindowSite site;
   Seed(site);
   PutSheet(site, 7, 1, 1);
-  PutLink(site, 1, QStringLiteral("http://example.org"), QString());
-  Attach(site, 1, 7, 1);
-  Refill(site);
+  site.PutLink(1, QStringLiteral("http://example.org"), QString());
+  site.PutAttachment(QStringLiteral("PathogenCropLink"), 1, 7, 1);
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
 
-  Choose(site.ui().cmbPathogen2, QStringLiteral("Ustilago maydis"));
+  site.Choose(site.ui().cmbPathogen2, QStringLiteral("Ustilago maydis"));
   QCOMPARE(site.ui().txtPathCropID->text(), QStringLiteral("7"));  // (2, 1): no sheet
-  Choose(site.ui().cmbCrop4, QStringLiteral("Wheat"));
+  site.Choose(site.ui().cmbCrop4, QStringLiteral("Wheat"));
   QCOMPARE(site.ui().txtPathogen5ID->text(), QStringLiteral("2"));
   QCOMPARE(site.ui().txtCrop4ID->text(), QStringLiteral("2"));
   for (const char* box :
@@ -1207,8 +1112,8 @@ void TstPathogenCropTab::newPairMakesRoomForNewSheet() {
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{"The Pathogen Crop record for Pathogen 'Ustilago maydis' and Crop 'Wheat' "
                        "succesfully added!"});
-  QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenID, CropID, Title, Symptoms, Importance "
-                                     "FROM PathogenCrop WHERE PathogenCropID = 8")),
+  QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenID, CropID, Title, Symptoms, Importance "
+                                    "FROM PathogenCrop WHERE PathogenCropID = 8")),
            QStringList{"2|2|Ustilago maydis for Wheat|Symptoms 7|High"});
   QCOMPARE(site.ui().txtPathCrop2ID->text(), QStringLiteral("8"));
 }
@@ -1217,7 +1122,7 @@ void TstPathogenCropTab::chooseWithoutMatchDoesNothing() {
   MainWindowSite site;
   Seed(site);
   PutSheet(site, 7, 1, 1);
-  Refill(site);
+  site.Refill();
   ShowSheet(site, QStringLiteral("7"));
 
   for (const QString& text : {QStringLiteral("  "), QStringLiteral("Botrytis")}) {

@@ -1,116 +1,38 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include "editing_fixture.h"
-#include "shell/list_fillers.h"
 #include "shell/session.h"
-#include "store/helpers.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 #include "ui_frmMain.h"
 
 using tolvane::shell::RecordKind;
+using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
-namespace store = tolvane::store;
 
 namespace {
 
-const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
 const QString kGuid5 = QStringLiteral("00000005-0000-0000-0000000000000005");
 const QString kUpdateFailure = QStringLiteral("Could not update this Pathogen Synonym");
 
-void Insert(MainWindowSite& site, const QString& table, const QVariantList& values) {
-  if (!store::InsertRecord(site.main(), *store::FindTable(table), values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
-// Another site's earlier work: added by Bo, never changed.
-QVariantList Stamped(QVariantList values) {
-  values << QStringLiteral("Bo") << 20090101 << 80000 << QStringLiteral("") << 0 << 0;
-  return values;
-}
-
-void AddPathogen(MainWindowSite& site, int id, const QString& name) {
-  Insert(site, QStringLiteral("Pathogen"),
-         Stamped({id, store::NewRecordGuid(), name, QStringLiteral("Fungus"), QString()}));
-}
-
 void AddSynonym(MainWindowSite& site, int id, int pathogen_id, const QString& synonym,
-                const QString& guid = store::NewRecordGuid()) {
-  Insert(site, QStringLiteral("PathogenSynonym"),
-         Stamped({id, guid, pathogen_id, synonym, QStringLiteral("Disease"),
-                  QStringLiteral("Seen in %1").arg(id)}));
+                const QString& guid = {}) {
+  site.PutPathogenSynonym(id, pathogen_id, synonym, QStringLiteral("Seen in %1").arg(id), guid);
 }
 
 // Three pathogens, the third without synonyms; synonyms 1, 2 and 5 belong to the first.
 void AddRecords(MainWindowSite& site) {
-  AddPathogen(site, 1, QStringLiteral("Fusarium oxysporum"));
-  AddPathogen(site, 2, QStringLiteral("Botrytis cinerea"));
-  AddPathogen(site, 3, QStringLiteral("Tilletia"));
+  site.PutPathogen(1, QStringLiteral("Fusarium oxysporum"));
+  site.PutPathogen(2, QStringLiteral("Botrytis cinerea"));
+  site.PutPathogen(3, QStringLiteral("Tilletia"));
   AddSynonym(site, 1, 1, QStringLiteral("Wilt"));
   AddSynonym(site, 2, 1, QStringLiteral("Panama disease"));
   AddSynonym(site, 3, 2, QStringLiteral("Grey mould"));
   AddSynonym(site, 5, 1, QStringLiteral("Yellows"), kGuid5);
-  site.window().fillers().FillAll();
-  site.prompter().TakeTexts();
-}
-
-QStringList Rows(MainWindowSite& site, const QString& sql) {
-  QSqlQuery query(site.main().Database());
-  if (!query.exec(sql)) QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-  QStringList rows;
-  while (query.next()) {
-    QStringList columns;
-    for (int i = 0; i < query.record().count(); ++i) columns << query.value(i).toString();
-    rows << columns.join(u'|');
-  }
-  return rows;
-}
-
-// Focus checks need the window on the screen, active, on the synonym tab.
-bool Activate(MainWindowSite& site) {
-  site.window().show();
-  QApplication::setActiveWindow(&site.window());
-  site.ui().SSTab1->setCurrentWidget(site.ui().tabPathogenSynonym);
-  return QTest::qWaitForWindowActive(&site.window());
-}
-
-QString FocusName() {
-  QWidget* focus = QApplication::focusWidget();
-  // An editable combo box hands its focus to its line edit.
-  if (focus && qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
-  return focus ? focus->objectName() : QString();
-}
-
-QStringList Items(const QComboBox* box) {
-  QStringList texts;
-  for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
-  return texts;
-}
-
-QStringList Items(const QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
-}
-
-void Choose(QComboBox* box, const QString& text) {
-  const int index = box->findText(text);
-  if (index < 0) {
-    QTest::qFail(qPrintable(QStringLiteral("no item ") + text), __FILE__, __LINE__);
-    return;
-  }
-  box->setCurrentIndex(index);
-  emit box->activated(index);
+  site.Refill();
 }
 
 void ShowSynonym(MainWindowSite& site, const QString& id) {
@@ -186,14 +108,14 @@ class TestPathogenSynonymTab : public QObject {
     QFETCH(QString, shown);
     MainWindowSite site;
     AddRecords(site);
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
     site.ui().txtPathSynDescription->setFocus();
     site.window().findChild<QLineEdit*>(box)->setText(id);
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (!messages.isEmpty()) {
       QCOMPARE(site.ui().cmbPathogenSynonym->currentText(), QString());
-      QCOMPARE(FocusName(), box);
+      QCOMPARE(site.FocusName(), box);
       QCOMPARE(site.session().history(RecordKind::kPathogenSynonym).count(), 0);
     } else {
       QCOMPARE(site.ui().txtPathSynID->text(), shown);
@@ -213,7 +135,7 @@ class TestPathogenSynonymTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
     Ui::frmMain& ui = site.ui();
     QCOMPARE(ui.cmbPathogenSynonym->currentText(), QStringLiteral("Yellows"));
-    QCOMPARE(Items(ui.cmbPathogenSynonym), (QStringList{"Panama disease", "Wilt", "Yellows"}));
+    QCOMPARE(site.Items(ui.cmbPathogenSynonym), (QStringList{"Panama disease", "Wilt", "Yellows"}));
     QCOMPARE(ui.cmbPathSynType->currentText(), QStringLiteral("Common name"));
     QCOMPARE(ui.txtPathSynDescription->toPlainText(), QStringLiteral("Seen in 5"));
     QCOMPARE(ui.txtPathSynAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
@@ -223,7 +145,7 @@ class TestPathogenSynonymTab : public QObject {
 
     // Another pathogen's synonym brings its own selector.
     ShowSynonym(site, QStringLiteral("3"));
-    QCOMPARE(Items(ui.cmbPathogenSynonym), QStringList{"Grey mould"});
+    QCOMPARE(site.Items(ui.cmbPathogenSynonym), QStringList{"Grey mould"});
     QCOMPARE(ui.cmbPathName->currentText(), QStringLiteral("Botrytis cinerea"));
     QCOMPARE(ui.txtPathSynChanged->text(), QString());
   }
@@ -234,16 +156,16 @@ class TestPathogenSynonymTab : public QObject {
     ShowSynonym(site, QStringLiteral("1"));
     AddSynonym(site, 6, 1, QStringLiteral("Added elsewhere"));
     Ui::frmMain& ui = site.ui();
-    Choose(ui.cmbPathogenSynonym, QStringLiteral("Yellows"));
+    site.Choose(ui.cmbPathogenSynonym, QStringLiteral("Yellows"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
     QCOMPARE(ui.txtPathSynID->text(), QStringLiteral("5"));
     QCOMPARE(ui.txtPathSynDescription->toPlainText(), QStringLiteral("Seen in 5"));
-    QCOMPARE(Items(ui.cmbPathogenSynonym), (QStringList{"Panama disease", "Wilt", "Yellows"}));
+    QCOMPARE(site.Items(ui.cmbPathogenSynonym), (QStringList{"Panama disease", "Wilt", "Yellows"}));
     QCOMPARE(ui.cmbPathogenSynonym->currentIndex(), 2);
     QVERIFY(site.session().click_guard());
     // A search by ID refills it.
     site.Click(QStringLiteral("cmdSearchPathSynID"));
-    QCOMPARE(Items(ui.cmbPathogenSynonym),
+    QCOMPARE(site.Items(ui.cmbPathogenSynonym),
              (QStringList{"Added elsewhere", "Panama disease", "Wilt", "Yellows"}));
     QCOMPARE(ui.cmbPathogenSynonym->currentText(), QStringLiteral("Yellows"));
     // A typed text that the pathogen has no synonym for does nothing.
@@ -257,14 +179,14 @@ class TestPathogenSynonymTab : public QObject {
     MainWindowSite site;
     AddRecords(site);
     Ui::frmMain& ui = site.ui();
-    Choose(ui.cmbPathName, QStringLiteral("Fusarium oxysporum"));
+    site.Choose(ui.cmbPathName, QStringLiteral("Fusarium oxysporum"));
     QCOMPARE(ui.txtPathogen4ID->text(), QStringLiteral("1"));
     QCOMPARE(ui.txtPathSynID->text(), QStringLiteral("2"));
     QCOMPARE(ui.cmbPathogenSynonym->currentText(), QStringLiteral("Panama disease"));
     QCOMPARE(ui.cmbPathogenSynonym->count(), 3);
 
     // A pathogen without synonyms: the fields wait for its first one.
-    Choose(ui.cmbPathName, QStringLiteral("Tilletia"));
+    site.Choose(ui.cmbPathName, QStringLiteral("Tilletia"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
     QCOMPARE(ui.txtPathogen4ID->text(), QStringLiteral("3"));
     QCOMPARE(ui.txtPathSynID->text(), QString());
@@ -279,8 +201,8 @@ class TestPathogenSynonymTab : public QObject {
     site.Click(QStringLiteral("cmdAdd6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Pathogen Synonym 'Bunt' succesfully added!"});
-    QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenID FROM PathogenSynonym "
-                                       "WHERE PathogenSynonym = 'Bunt'")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenID FROM PathogenSynonym "
+                                      "WHERE PathogenSynonym = 'Bunt'")),
              QStringList{"3"});
   }
 
@@ -314,15 +236,15 @@ class TestPathogenSynonymTab : public QObject {
     QFETCH(QStringList, messages);
     MainWindowSite site;
     AddRecords(site);
-    AddPathogen(site, 4, QStringLiteral("Pythium 'ultimum'"));
+    site.PutPathogen(4, QStringLiteral("Pythium 'ultimum'"));
     AddSynonym(site, 7, 4, QStringLiteral("Ölrettich-Fäule"));
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
     site.ui().txtPathSynDescription->setFocus();
     site.ui().cmbPathName->setEditText(text);
     site.Click(QStringLiteral("cmdSearchPath2"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
     QCOMPARE(site.ui().txtPathogen4ID->text(), pathogen_id);
-    if (text.trimmed().isEmpty()) QCOMPARE(FocusName(), QStringLiteral("cmbPathName"));
+    if (text.trimmed().isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("cmbPathName"));
   }
 
   void AddChecksTheFields_data() {
@@ -416,24 +338,24 @@ class TestPathogenSynonymTab : public QObject {
     QFETCH(QString, focus);
     MainWindowSite site;
     AddRecords(site);
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
     site.ui().txtPathSynDescription->setPlainText(QStringLiteral(" Grey spores "));
     site.ui().txtPathSynDescription->setFocus();
     Fill(site, synonym, pathogen_id, pathogen, type);
     site.Click(QStringLiteral("cmdAdd6"));
     if (!message.isEmpty()) {
       QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-      QCOMPARE(FocusName(), focus);
+      QCOMPARE(site.FocusName(), focus);
       QCOMPARE(site.Count(QStringLiteral("PathogenSynonym")), 4);
       return;
     }
     const QString trimmed = synonym.trimmed();
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Pathogen Synonym '" + trimmed + "' succesfully added!"});
-    QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenSynonymID, PathogenID, PathogenSynonym, "
-                                       "Type, Description, AddedByUser, AddedByDate, "
-                                       "AddedByTime, ChangedByUser, ChangedByDate, ChangedByTime "
-                                       "FROM PathogenSynonym WHERE PathogenSynonymID = 6")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenSynonymID, PathogenID, PathogenSynonym, "
+                                      "Type, Description, AddedByUser, AddedByDate, "
+                                      "AddedByTime, ChangedByUser, ChangedByDate, ChangedByTime "
+                                      "FROM PathogenSynonym WHERE PathogenSynonymID = 6")),
              QStringList{"6|2|" + trimmed + "|" + type.trimmed() +
                          "|Grey spores|Ann|20100210|93005||0|0"});
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
@@ -444,7 +366,7 @@ class TestPathogenSynonymTab : public QObject {
     QCOMPARE(ui.txtPathSynAdded->text(), kAnnStamp);
     QCOMPARE(ui.txtPathSynChanged->text(), QString());
     QCOMPARE(ui.cmbPathogenSynonym->currentText(), trimmed);
-    QVERIFY(Items(ui.cmbPathogenSynonym).contains(trimmed));
+    QVERIFY(site.Items(ui.cmbPathogenSynonym).contains(trimmed));
     QCOMPARE(ui.cmbPathogenSynonym->count(), 2);
     QCOMPARE(site.session().history(RecordKind::kPathogenSynonym).KeyAt(1), QStringLiteral("6"));
   }
@@ -455,14 +377,14 @@ class TestPathogenSynonymTab : public QObject {
     Ui::frmMain& ui = site.ui();
     ui.txtPathogenID->setText(QStringLiteral("1"));
     site.Click(QStringLiteral("cmdSearchPathogenID"));
-    QCOMPARE(Items(ui.lstPathSynonyms), (QStringList{"Panama disease", "Wilt", "Yellows"}));
+    QCOMPARE(site.Items(ui.lstPathSynonyms), (QStringList{"Panama disease", "Wilt", "Yellows"}));
 
     Fill(site, QStringLiteral("Damping-off"), QStringLiteral("1"),
          QStringLiteral("Fusarium oxysporum"), QStringLiteral("Disease"));
     site.Click(QStringLiteral("cmdAdd6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Pathogen Synonym 'Damping-off' succesfully added!"});
-    QCOMPARE(Items(ui.lstPathSynonyms),
+    QCOMPARE(site.Items(ui.lstPathSynonyms),
              (QStringList{"Damping-off", "Panama disease", "Wilt", "Yellows"}));
 
     // The update refreshes it even when nothing changed.
@@ -475,7 +397,7 @@ class TestPathogenSynonymTab : public QObject {
     site.Click(QStringLiteral("cmdUpdate6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"PathogenSynonym 'Seedling blight' succesfully updated"});
-    QCOMPARE(Items(ui.lstPathSynonyms),
+    QCOMPARE(site.Items(ui.lstPathSynonyms),
              (QStringList{"Panama disease", "Seedling blight", "Wilt", "Yellows"}));
 
     // The delete does not: the Pathogen tab shows the deleted synonym until shown again.
@@ -586,14 +508,14 @@ class TestPathogenSynonymTab : public QObject {
     QFETCH(QString, focus);
     MainWindowSite site;
     AddRecords(site);
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
     site.ui().txtPathSynDescription->setPlainText(QStringLiteral("Seen in 1"));
     site.ui().txtPathSynDescription->setFocus();
     Fill(site, synonym, pathogen_id, pathogen, type);
     site.ui().txtPathSynID->setText(id);
     site.Click(QStringLiteral("cmdUpdate6"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
-    if (!focus.isEmpty()) QCOMPARE(FocusName(), focus);
+    if (!focus.isEmpty()) QCOMPARE(site.FocusName(), focus);
     const bool updated = messages.last().endsWith(u"succesfully updated");
     QCOMPARE(site.Count(QStringLiteral("Change")), updated ? 1 : 0);
     QCOMPARE(site.Count(QStringLiteral("PathogenSynonym"), QStringLiteral("Type = 'Disease'")),
@@ -613,20 +535,20 @@ class TestPathogenSynonymTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"PathogenSynonym 'Yellow 'dwarf'' succesfully updated"});
     const QString tail = QStringLiteral("|%1|5|Ann|20100210|93005").arg(kGuid5);
-    QCOMPARE(Rows(site, QStringLiteral("SELECT Table_, Field, From_, To_, ChangeOfGUID, "
-                                       "ChangeOfID, ChangeUser, ChangeDate, ChangeTime "
-                                       "FROM Change ORDER BY ChangeID")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT Table_, Field, From_, To_, ChangeOfGUID, "
+                                      "ChangeOfID, ChangeUser, ChangeDate, ChangeTime "
+                                      "FROM Change ORDER BY ChangeID")),
              (QStringList{"PathogenSynonym|PathogenID|1|2" + tail,
                           "PathogenSynonym|PathogenSynonym|Yellows|Yellow 'dwarf'" + tail,
                           "PathogenSynonym|Type|Disease|Common name" + tail,
                           "PathogenSynonym|Description|Seen in 5|Leaves turn yellow" + tail}));
-    QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenID, PathogenSynonym, Type, Description, "
-                                       "ChangedByUser, ChangedByDate, ChangedByTime "
-                                       "FROM PathogenSynonym WHERE PathogenSynonymID = 5")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenID, PathogenSynonym, Type, Description, "
+                                      "ChangedByUser, ChangedByDate, ChangedByTime "
+                                      "FROM PathogenSynonym WHERE PathogenSynonymID = 5")),
              QStringList{"2|Yellow 'dwarf'|Common name|Leaves turn yellow|Ann|20100210|93005"});
     QCOMPARE(ui.cmbPathName->currentText(), QStringLiteral("Botrytis cinerea"));
     QCOMPARE(ui.txtPathSynChanged->text(), kAnnStamp);
-    QCOMPARE(Items(ui.cmbPathSynType), (QStringList{"Common name", "Disease"}));
+    QCOMPARE(site.Items(ui.cmbPathSynType), (QStringList{"Common name", "Disease"}));
 
     // Nothing different: nothing written, nothing said.
     site.Click(QStringLiteral("cmdUpdate6"));
@@ -667,12 +589,12 @@ class TestPathogenSynonymTab : public QObject {
     QFETCH(QString, message);
     MainWindowSite site;
     AddRecords(site);
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
     site.ui().txtPathSynDescription->setFocus();
     site.ui().txtPathSynID->setText(id);
     site.Click(QStringLiteral("cmdDelete6"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-    QCOMPARE(FocusName(), QStringLiteral("txtPathSynID"));
+    QCOMPARE(site.FocusName(), QStringLiteral("txtPathSynID"));
     QCOMPARE(site.Count(QStringLiteral("PathogenSynonym")), 4);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   }
@@ -686,8 +608,8 @@ class TestPathogenSynonymTab : public QObject {
     site.Click(QStringLiteral("cmdDelete6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"Pathogen Synonym 'Yellows' successfully deleted!"});
-    QCOMPARE(Rows(site, QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, "
-                                       "ReplacedDate, ReplacedTime FROM ReplacedGUID")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, "
+                                      "ReplacedDate, ReplacedTime FROM ReplacedGUID")),
              QStringList{kGuid5 + "|" + kGuid5 + "|PathogenSynonym|Ann|20100210|93005"});
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
     QCOMPARE(site.Count(QStringLiteral("PathogenSynonym"), QStringLiteral("PathogenSynonymID = 5")),

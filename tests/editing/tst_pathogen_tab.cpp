@@ -1,135 +1,34 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include "editing_fixture.h"
-#include "shell/list_fillers.h"
 #include "shell/session.h"
 #include "store/helpers.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 #include "ui_frmMain.h"
 
 using tolvane::shell::RecordKind;
+using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace store = tolvane::store;
 
 namespace {
 
-const QString kAnnStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
 const QString kGuid1 = QStringLiteral("00000001-0000-0000-0000000000000001");
-
-void Insert(MainWindowSite& site, const QString& table, const QVariantList& values) {
-  if (!store::InsertRecord(site.main(), *store::FindTable(table), values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
-
-// Another site's earlier work: added by Bo, never changed.
-QVariantList Stamped(QVariantList values) {
-  values << QStringLiteral("Bo") << 20090101 << 80000 << QStringLiteral("") << 0 << 0;
-  return values;
-}
 
 void AddPathogen(MainWindowSite& site, int id, const QString& name,
                  const QString& type = QStringLiteral("Fungus"),
                  const QString& description = QStringLiteral("Wilt"),
                  const QString& guid = store::NewRecordGuid()) {
-  Insert(site, QStringLiteral("Pathogen"), Stamped({id, guid, name, type, description}));
-}
-
-void AddSynonym(MainWindowSite& site, int id, int pathogen_id, const QString& synonym) {
-  Insert(site, QStringLiteral("PathogenSynonym"),
-         Stamped({id, store::NewRecordGuid(), pathogen_id, synonym, QStringLiteral("Disease"),
-                  QString()}));
-}
-
-void AddCrop(MainWindowSite& site, int id, const QString& name) {
-  Insert(site, QStringLiteral("Crop"),
-         Stamped({id, store::NewRecordGuid(), name, QString(), QString(), QString(), QString(),
-                  QString()}));
-}
-
-void AddLink(MainWindowSite& site, int id, const QVariant& link, const QVariant& description) {
-  Insert(site, QStringLiteral("Link"),
-         Stamped({id, store::NewRecordGuid(), link, QStringLiteral("publication"),
-                  QStringLiteral(""), description}));
-}
-
-void AttachLink(MainWindowSite& site, int id, int pathogen_id, int link_id) {
-  Insert(site, QStringLiteral("PathogenLink"),
-         Stamped({id, store::NewRecordGuid(), pathogen_id, link_id}));
+  site.InsertEarlierRow(QStringLiteral("Pathogen"), {id, guid, name, type, description});
 }
 
 void AddSheet(MainWindowSite& site, int id, int pathogen_id, int crop_id) {
   QVariantList values = {id, store::NewRecordGuid(), pathogen_id, crop_id, QStringLiteral("Sheet")};
   for (int i = 0; i < 10; ++i) values << QString();
-  Insert(site, QStringLiteral("PathogenCrop"), Stamped(values));
-}
-
-void AddRequirement(MainWindowSite& site, int id, int crop_id, const QString& country) {
-  Insert(site, QStringLiteral("CropCountry"),
-         Stamped({id, store::NewRecordGuid(), crop_id, country, QStringLiteral("Yes"), QString(),
-                  QString(), QString(), QStringLiteral("No")}));
-}
-
-void AttachImportPathogen(MainWindowSite& site, int id, int requirement_id, int pathogen_id) {
-  Insert(site, QStringLiteral("CropCountryPathogen"),
-         Stamped({id, store::NewRecordGuid(), requirement_id, pathogen_id}));
-}
-
-// The lists of the window as the load would fill them with what the store now holds.
-void Refill(MainWindowSite& site) {
-  site.window().fillers().FillAll();
-  site.prompter().TakeTexts();
-}
-
-// Each row of a statement as its columns joined by "|".
-QStringList Rows(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
-  QSqlQuery query(site.main().Database());
-  query.prepare(sql);
-  for (const QVariant& value : values) query.addBindValue(value);
-  if (!query.exec()) QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-  QStringList rows;
-  while (query.next()) {
-    QStringList columns;
-    for (int i = 0; i < query.record().count(); ++i) columns << query.value(i).toString();
-    rows << columns.join(u'|');
-  }
-  return rows;
-}
-
-// Focus checks need the window on the screen, active, on the Pathogen tab.
-bool Activate(MainWindowSite& site) {
-  site.window().show();
-  QApplication::setActiveWindow(&site.window());
-  site.ui().SSTab1->setCurrentWidget(site.ui().tabPathogen);
-  return QTest::qWaitForWindowActive(&site.window());
-}
-
-QString FocusName() {
-  QWidget* focus = QApplication::focusWidget();
-  // An editable combo box hands its focus to its line edit.
-  if (focus && qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
-  return focus ? focus->objectName() : QString();
-}
-
-QStringList Items(const QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
-}
-
-QStringList Items(const QComboBox* box) {
-  QStringList texts;
-  for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
-  return texts;
+  site.InsertEarlierRow(QStringLiteral("PathogenCrop"), values);
 }
 
 void Show(MainWindowSite& site, const QString& id) {
@@ -148,8 +47,8 @@ const QStringList kChangeColumns = {"Table_",     "Field",        "From_",
                                     "To_",        "ChangeOfGUID", "ChangeOfID",
                                     "ChangeUser", "ChangeDate",   "ChangeTime"};
 QStringList Changes(MainWindowSite& site) {
-  return Rows(site, QStringLiteral("SELECT ") + kChangeColumns.join(u',') +
-                        QStringLiteral(" FROM Change ORDER BY ChangeID"));
+  return site.Rows(QStringLiteral("SELECT ") + kChangeColumns.join(u',') +
+                   QStringLiteral(" FROM Change ORDER BY ChangeID"));
 }
 
 }  // namespace
@@ -177,7 +76,7 @@ class TestPathogenTab : public QObject {
     MainWindowSite site;
     AddPathogen(site, 7, QStringLiteral("Fusarium oxysporum"));
     AddPathogen(site, 1000, QStringLiteral("Not for 1e3"));
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabPathogen));
     site.ui().txtPathDescription->setFocus();
     Show(site, id);
     QCOMPARE(site.prompter().TakeTexts(), messages);
@@ -186,7 +85,7 @@ class TestPathogenTab : public QObject {
       QCOMPARE(site.ui().cmbPathogenName->currentText(), QStringLiteral("Fusarium oxysporum"));
       QCOMPARE(site.session().history(RecordKind::kPathogen).KeyAt(1), QStringLiteral("7"));
     } else {
-      QCOMPARE(FocusName(), QStringLiteral("txtPathogenID"));
+      QCOMPARE(site.FocusName(), QStringLiteral("txtPathogenID"));
       QCOMPARE(site.ui().cmbPathogenName->currentText(), QString());
       QCOMPARE(site.session().history(RecordKind::kPathogen).count(), 0);
     }
@@ -201,17 +100,17 @@ class TestPathogenTab : public QObject {
                                        "ChangedByDate = 20091231, ChangedByTime = 5")));
     AddPathogen(site, 2, QStringLiteral("Other"));
     // Synonyms come in text order; another pathogen's stay out.
-    AddSynonym(site, 1, 1, QStringLiteral("Southern wilt"));
-    AddSynonym(site, 2, 1, QStringLiteral(" Bacterial wilt"));
-    AddSynonym(site, 3, 2, QStringLiteral("Elsewhere"));
+    site.PutPathogenSynonym(1, 1, QStringLiteral("Southern wilt"));
+    site.PutPathogenSynonym(2, 1, QStringLiteral(" Bacterial wilt"));
+    site.PutPathogenSynonym(3, 2, QStringLiteral("Elsewhere"));
     // A web address, a publication stored with an empty link, one with no link at all, and
     // one with neither link nor description.
     const QString citation = u' ' + QString(299, u'c');
-    AddLink(site, 1, QStringLiteral(" https://example.org/rs "), QStringLiteral("Site"));
-    AddLink(site, 2, QStringLiteral(""), citation);
-    AddLink(site, 3, QVariant(), QStringLiteral("  Short citation  "));
-    AddLink(site, 4, QVariant(), QVariant());
-    for (int i = 1; i <= 4; ++i) AttachLink(site, i, 1, i);
+    site.PutLink(1, QStringLiteral(" https://example.org/rs "), QStringLiteral("Site"));
+    site.PutLink(2, QStringLiteral(""), citation);
+    site.PutLink(3, QVariant(), QStringLiteral("  Short citation  "));
+    site.PutLink(4, QVariant(), QVariant());
+    for (int i = 1; i <= 4; ++i) site.PutAttachment(QStringLiteral("PathogenLink"), i, 1, i);
 
     Show(site, QStringLiteral("1"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
@@ -221,15 +120,15 @@ class TestPathogenTab : public QObject {
     QCOMPARE(ui.txtPathDescription->toPlainText(), QStringLiteral("Brown rot"));
     QCOMPARE(ui.txtPathogenAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
     QCOMPARE(ui.txtPathogenChanged->text(), QStringLiteral("Cy, 2009-12-31 00:00:05"));
-    QCOMPARE(Items(ui.lstPathSynonyms), (QStringList{"Bacterial wilt", "Southern wilt"}));
+    QCOMPARE(site.Items(ui.lstPathSynonyms), (QStringList{"Bacterial wilt", "Southern wilt"}));
     QStringList links = {"https://example.org/rs", QString(254, u'c') + u' ',
                          QStringLiteral("Short citation ")};
     links.sort();
-    QCOMPARE(Items(ui.lstPathLinks), links);
+    QCOMPARE(site.Items(ui.lstPathLinks), links);
 
     // Another pathogen replaces both lists.
     Show(site, QStringLiteral("2"));
-    QCOMPARE(Items(ui.lstPathSynonyms), QStringList{"Elsewhere"});
+    QCOMPARE(site.Items(ui.lstPathSynonyms), QStringList{"Elsewhere"});
     QCOMPARE(ui.lstPathLinks->count(), 0);
     QCOMPARE(ui.txtPathogenChanged->text(), QString());
   }
@@ -287,24 +186,24 @@ class TestPathogenTab : public QObject {
     AddPathogen(site, 7, QStringLiteral("Loss 50% units"));
     AddPathogen(site, 8, QStringLiteral("Back\\slash"));
     AddPathogen(site, 9, QStringLiteral("Pseudomonas syringae pv. phaséolicola"));
-    AddSynonym(site, 1, 1, QStringLiteral("Wilt"));
-    AddSynonym(site, 2, 1, QStringLiteral("Panama disease"));
-    AddSynonym(site, 3, 1, QStringLiteral("Guilty"));  // partial "ilt" among synonyms
-    AddSynonym(site, 4, 9, QStringLiteral("Fettfleckenkrankheit à Bohne"));
-    QVERIFY(Activate(site));
+    site.PutPathogenSynonym(1, 1, QStringLiteral("Wilt"));
+    site.PutPathogenSynonym(2, 1, QStringLiteral("Panama disease"));
+    site.PutPathogenSynonym(3, 1, QStringLiteral("Guilty"));  // partial "ilt" among synonyms
+    site.PutPathogenSynonym(4, 9, QStringLiteral("Fettfleckenkrankheit à Bohne"));
+    QVERIFY(site.Activate(site.ui().tabPathogen));
     site.ui().txtPathDescription->setFocus();
     site.ui().cmbPathogenName->setEditText(text);
     site.Click(QStringLiteral("cmdSearchPathogen"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
     QCOMPARE(site.ui().txtPathogenID->text(), id);
-    if (text.trimmed().isEmpty()) QCOMPARE(FocusName(), QStringLiteral("cmbPathogenName"));
+    if (text.trimmed().isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("cmbPathogenName"));
   }
 
   void ChoosingANameShowsIt() {
     MainWindowSite site;
     AddPathogen(site, 1, QStringLiteral("Alternaria"));
     AddPathogen(site, 2, QStringLiteral("Botrytis"));
-    Refill(site);
+    site.Refill();
     QComboBox* box = site.ui().cmbPathogenName;
     box->setCurrentIndex(box->findText(QStringLiteral("Botrytis")));
     emit box->activated(box->currentIndex());
@@ -370,13 +269,13 @@ class TestPathogenTab : public QObject {
     QFETCH(QString, focus);
     MainWindowSite site;
     AddPathogen(site, 4, QStringLiteral("Botrytis cinerea"));
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabPathogen));
     site.ui().txtPathogenID->setFocus();
     Fill(site, name, type, QStringLiteral("  Seed-borne  "));
     site.Click(QStringLiteral("cmdAdd3"));
     if (!message.isEmpty()) {
       QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-      QCOMPARE(FocusName(), focus);
+      QCOMPARE(site.FocusName(), focus);
       QCOMPARE(site.Count(QStringLiteral("Pathogen")), 1);
       return;
     }
@@ -384,10 +283,10 @@ class TestPathogenTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Pathogen '" + trimmed + "' succesfully added!"});
     QCOMPARE(
-        Rows(site, QStringLiteral("SELECT PathogenID, Pathogen, Type, Description, "
-                                  "AddedByUser, AddedByDate, AddedByTime, ChangedByUser, "
-                                  "ChangedByDate, ChangedByTime FROM Pathogen "
-                                  "WHERE PathogenID = 5")),
+        site.Rows(QStringLiteral("SELECT PathogenID, Pathogen, Type, Description, "
+                                 "AddedByUser, AddedByDate, AddedByTime, ChangedByUser, "
+                                 "ChangedByDate, ChangedByTime FROM Pathogen "
+                                 "WHERE PathogenID = 5")),
         QStringList{"5|" + trimmed + "|" + type.trimmed() + "|Seed-borne|Ann|20100210|93005||0|0"});
     QCOMPARE(site.Count(QStringLiteral("Pathogen"), QStringLiteral("ChangedByUser = ''")), 2);
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
@@ -399,10 +298,10 @@ class TestPathogenTab : public QObject {
     QCOMPARE(site.session().history(RecordKind::kPathogen).KeyAt(1), QStringLiteral("5"));
     // Every pathogen selector offers the new name.
     for (QComboBox* box : {ui.cmbPathogenName, ui.cmbPathName, ui.cmbPathogen2, ui.cmbPathogen4}) {
-      QVERIFY2(Items(box).contains(trimmed), qPrintable(box->objectName()));
+      QVERIFY2(site.Items(box).contains(trimmed), qPrintable(box->objectName()));
     }
     // The stored GUID is a record GUID.
-    QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenGUID FROM Pathogen WHERE PathogenID = 5"))
+    QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenGUID FROM Pathogen WHERE PathogenID = 5"))
                  .value(0)
                  .size(),
              35);
@@ -474,13 +373,13 @@ class TestPathogenTab : public QObject {
     QFETCH(QString, focus);
     MainWindowSite site;
     AddPathogen(site, 1, QStringLiteral("Alternaria"), QStringLiteral("Fungus"), QString());
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabPathogen));
     site.ui().txtPathDescription->setFocus();
     site.ui().txtPathogenID->setText(id);
     Fill(site, name, type);
     site.Click(QStringLiteral("cmdUpdate3"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
-    if (!focus.isEmpty()) QCOMPARE(FocusName(), focus);
+    if (!focus.isEmpty()) QCOMPARE(site.FocusName(), focus);
     const bool updated = messages.last().endsWith(u"succesfully updated");
     QCOMPARE(site.Count(QStringLiteral("Change")), updated ? 2 : 0);
     QCOMPARE(site.Count(QStringLiteral("Pathogen"), QStringLiteral("Pathogen = 'Alternaria'")),
@@ -505,13 +404,13 @@ class TestPathogenTab : public QObject {
                           "Pathogen|Type|Fungus|Mould" + tail,
                           "Pathogen|Description|" + excerpt + "a" + QString(15, u'a') + "|" +
                               excerpt + "B" + QString(15, u'a') + tail}));
-    QCOMPARE(Rows(site, QStringLiteral("SELECT Pathogen, Type, ChangedByUser, ChangedByDate, "
-                                       "ChangedByTime FROM Pathogen")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT Pathogen, Type, ChangedByUser, ChangedByDate, "
+                                      "ChangedByTime FROM Pathogen")),
              QStringList{"Alternaria 'alternata'|Mould|Ann|20100210|93005"});
     Ui::frmMain& ui = site.ui();
     QCOMPARE(ui.txtPathogenChanged->text(), kAnnStamp);
-    QVERIFY(Items(ui.cmbPathName).contains(QStringLiteral("Alternaria 'alternata'")));
-    QCOMPARE(Items(ui.cmbPathogenType), QStringList{"Mould"});
+    QVERIFY(site.Items(ui.cmbPathName).contains(QStringLiteral("Alternaria 'alternata'")));
+    QCOMPARE(site.Items(ui.cmbPathogenType), QStringList{"Mould"});
 
     // Nothing different: nothing written, nothing said.
     site.Click(QStringLiteral("cmdUpdate3"));
@@ -526,8 +425,8 @@ class TestPathogenTab : public QObject {
     site.Click(QStringLiteral("cmdUpdate3"));
     QCOMPARE(site.prompter().TakeTexts().size(), 1);
     QCOMPARE(site.Count(QStringLiteral("Change"), QStringLiteral("Field = 'Description'")), 2);
-    QVERIFY(Items(ui.cmbPathogenType).contains(QStringLiteral("kept until a refill")));
-    QVERIFY(Items(ui.cmbPathName).contains(QStringLiteral("kept until a refill")));
+    QVERIFY(site.Items(ui.cmbPathogenType).contains(QStringLiteral("kept until a refill")));
+    QVERIFY(site.Items(ui.cmbPathName).contains(QStringLiteral("kept until a refill")));
     ui.cmbPathogenType->setEditText(QStringLiteral("MOULD"));
     site.Click(QStringLiteral("cmdUpdate3"));
     QCOMPARE(Changes(site).last(), "Pathogen|Type|Mould|MOULD" + tail);
@@ -577,12 +476,12 @@ class TestPathogenTab : public QObject {
     QFETCH(QString, message);
     MainWindowSite site;
     AddPathogen(site, 1, QStringLiteral("Alternaria"));
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabPathogen));
     site.ui().txtPathDescription->setFocus();
     site.ui().txtPathogenID->setText(id);
     site.Click(QStringLiteral("cmdDelete3"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-    QCOMPARE(FocusName(), QStringLiteral("txtPathogenID"));
+    QCOMPARE(site.FocusName(), QStringLiteral("txtPathogenID"));
     QCOMPARE(site.Count(QStringLiteral("Pathogen")), 1);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   }
@@ -613,20 +512,20 @@ class TestPathogenTab : public QObject {
     QFETCH(QStringList, messages);
     MainWindowSite site;
     AddPathogen(site, 1, QStringLiteral(" Fusarium "));
-    AddCrop(site, 1, QStringLiteral("Wheat"));
-    AddCrop(site, 2, QStringLiteral("Maize"));
+    site.PutCrop(1, QStringLiteral("Wheat"));
+    site.PutCrop(2, QStringLiteral("Maize"));
     if (uses.contains(u's')) {
-      AddSynonym(site, 1, 1, QStringLiteral("Wilt"));
-      AddSynonym(site, 2, 1, QStringLiteral("Yellows"));
+      site.PutPathogenSynonym(1, 1, QStringLiteral("Wilt"));
+      site.PutPathogenSynonym(2, 1, QStringLiteral("Yellows"));
     }
     if (uses.contains(u'l')) {
-      AddLink(site, 7, QStringLiteral("https://example.org"), QString());
-      AttachLink(site, 1, 1, 7);
+      site.PutLink(7, QStringLiteral("https://example.org"), QString());
+      site.PutAttachment(QStringLiteral("PathogenLink"), 1, 1, 7);
     }
     if (uses.contains(u'c')) AddSheet(site, 1, 1, 2);
     if (uses.contains(u'i')) {
-      AddRequirement(site, 4, 1, QStringLiteral(" Côte d'Ivoire "));
-      AttachImportPathogen(site, 1, 4, 1);
+      site.PutRequirement(4, 1, QStringLiteral(" Côte d'Ivoire "));
+      site.PutAttachment(QStringLiteral("CropCountryPathogen"), 1, 4, 1);
     }
     // The messages name the stored pathogen, whatever the name box showed.
     site.ui().cmbPathogenName->setEditText(QStringLiteral("something typed"));
@@ -641,7 +540,7 @@ class TestPathogenTab : public QObject {
   void AFailingUsageCheckRefusesTheDelete() {
     MainWindowSite site;
     AddPathogen(site, 1, QStringLiteral("Fusarium"));
-    AddSynonym(site, 1, 1, QStringLiteral("Wilt"));
+    site.PutPathogenSynonym(1, 1, QStringLiteral("Wilt"));
     QVERIFY(site.main().Run(QStringLiteral("DROP TABLE PathogenCrop")));
     site.ui().txtPathogenID->setText(QStringLiteral("1"));
     site.Click(QStringLiteral("cmdDelete3"));
@@ -661,23 +560,23 @@ class TestPathogenTab : public QObject {
     MainWindowSite site;
     AddPathogen(site, 1, QStringLiteral("Alternaria"));
     AddPathogen(site, 2, QStringLiteral("Botrytis"), QStringLiteral("Fungus"), QString(), kGuid1);
-    Refill(site);
+    site.Refill();
     Show(site, QStringLiteral("1"));
     Show(site, QStringLiteral("2"));
     site.ui().txtPathogenID->setText(QStringLiteral(" 2 "));
     site.Click(QStringLiteral("cmdDelete3"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{"Pathogen 'Botrytis' successfully deleted!"});
-    QCOMPARE(Rows(site, QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, "
-                                       "ReplacedDate, ReplacedTime FROM ReplacedGUID")),
+    QCOMPARE(site.Rows(QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, "
+                                      "ReplacedDate, ReplacedTime FROM ReplacedGUID")),
              QStringList{kGuid1 + "|" + kGuid1 + "|Pathogen|Ann|20100210|93005"});
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-    QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenID FROM Pathogen")), QStringList{"1"});
+    QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenID FROM Pathogen")), QStringList{"1"});
     Ui::frmMain& ui = site.ui();
     QCOMPARE(ui.txtPathogenID->text(), QString());
     QCOMPARE(ui.cmbPathogenName->currentText(), QString());
     QCOMPARE(ui.cmbPathogenType->currentText(), QString());
     QCOMPARE(ui.txtPathogenAdded->text(), QString());
-    QCOMPARE(Items(ui.cmbPathName), QStringList{"Alternaria"});
+    QCOMPARE(site.Items(ui.cmbPathName), QStringList{"Alternaria"});
     const auto& history = site.session().history(RecordKind::kPathogen);
     QCOMPARE(history.count(), 1);
     QCOMPARE(history.KeyAt(1), QStringLiteral("1"));
@@ -721,25 +620,25 @@ class TestPathogenTab : public QObject {
     MainWindowSite site;
     AddPathogen(site, 1, QStringLiteral("Fusarium"));
     AddPathogen(site, 2, QStringLiteral("Botrytis"));
-    AddCrop(site, 1, QStringLiteral("Wheat"));
-    AddCrop(site, 2, QStringLiteral("Maize"));
-    Refill(site);
+    site.PutCrop(1, QStringLiteral("Wheat"));
+    site.PutCrop(2, QStringLiteral("Maize"));
+    site.Refill();
     // Ordered by crop ID, then country; a crop that is gone has no name.
-    AddRequirement(site, 1, 2, QStringLiteral("Chile"));
-    AddRequirement(site, 2, 1, QStringLiteral("Kenya"));
-    AddRequirement(site, 3, 1, QStringLiteral("France"));
-    AddRequirement(site, 4, 9, QStringLiteral("Peru"));
-    AddRequirement(site, 5, 1, QStringLiteral("Spain"));
-    for (int i = 1; i <= 4; ++i) AttachImportPathogen(site, i, i, 1);
-    AttachImportPathogen(site, 5, 5, 3);  // another pathogen's
-    QVERIFY(Activate(site));
+    site.PutRequirement(1, 2, QStringLiteral("Chile"));
+    site.PutRequirement(2, 1, QStringLiteral("Kenya"));
+    site.PutRequirement(3, 1, QStringLiteral("France"));
+    site.PutRequirement(4, 9, QStringLiteral("Peru"));
+    site.PutRequirement(5, 1, QStringLiteral("Spain"));
+    for (int i = 1; i <= 4; ++i) site.PutAttachment(QStringLiteral("CropCountryPathogen"), i, i, 1);
+    site.PutAttachment(QStringLiteral("CropCountryPathogen"), 5, 5, 3);  // another pathogen's
+    QVERIFY(site.Activate(site.ui().tabPathogen));
     site.ui().txtPathDescription->setFocus();
     site.ui().cmbPathogenName->setEditText(QStringLiteral(" shown name "));
     site.ui().txtPathogenID->setText(id);
     site.Click(QStringLiteral("cmdShowImpReqUse"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (messages.first().startsWith(u"Please")) {
-      QCOMPARE(FocusName(), QStringLiteral("txtPathogenID"));
+      QCOMPARE(site.FocusName(), QStringLiteral("txtPathogenID"));
     }
   }
 };

@@ -1,11 +1,6 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTabWidget>
 #include <QTest>
 
 #include "editing/reference_tab.h"
@@ -15,59 +10,27 @@
 #include "ui_frmMain.h"
 
 using tolvane::editing::FindReferenceByEntry;
-using tolvane::editing::ReferenceTab;
+using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace shell = tolvane::shell;
 
 namespace {
-
-const QString kStamp = QStringLiteral("Ann, 2010-02-10 09:30:05");
-
-// The rows a statement returns, each as its columns joined by "|".
-QStringList Rows(MainWindowSite& site, const QString& sql, const QVariantList& values = {}) {
-  QSqlQuery query(site.main().Database());
-  query.prepare(sql);
-  for (const QVariant& value : values) query.addBindValue(value);
-  if (!query.exec()) QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-  QStringList rows;
-  while (query.next()) {
-    QStringList columns;
-    for (int i = 0; i < query.record().count(); ++i) columns << query.value(i).toString();
-    rows << columns.join(u'|');
-  }
-  return rows;
-}
 
 // A reference written straight into the store (as another site's import would), with the
 // lists refilled as the window's load would have them.
 void InsertLink(MainWindowSite& site, int id, const QString& link, const QString& type,
                 const QVariant& description,
                 const QString& continuation = QString::fromLatin1("", 0)) {
-  if (!site.main().Run(
-          QStringLiteral("INSERT INTO Link (LinkID, LinkGUID, Link, Type, OptionalLinkPath, "
-                         "Description, AddedByUser, AddedByDate, AddedByTime, ChangedByUser, "
-                         "ChangedByDate, ChangedByTime) "
-                         "VALUES (?, ?, ?, ?, ?, ?, 'Bo', 20090101, 80000, '', 0, 0)"),
-          {id, QStringLiteral("GUID-%1").arg(id), link, type, continuation, description})) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
+  site.InsertEarlierRow(QStringLiteral("Link"), {id, QStringLiteral("GUID-%1").arg(id), link, type,
+                                                 continuation, description});
   site.window().fillers().FillReferenceList();
   site.window().fillers().FillReferenceTypes();
 }
 
+// Attaches a reference to record 4 of the table's parent.
 void Attach(MainWindowSite& site, const QString& table, int link_id) {
-  const QString parent = table == u"CropLink"       ? QStringLiteral("CropID")
-                         : table == u"PathogenLink" ? QStringLiteral("PathogenID")
-                                                    : QStringLiteral("PathogenCropID");
-  // Fixed names from the three cases above.
-  if (!site.main().Run(
-          QStringLiteral("INSERT INTO %1 (%1ID, %1GUID, %2, LinkID, AddedByUser, "
-                         "AddedByDate, AddedByTime, ChangedByUser, ChangedByDate, "
-                         "ChangedByTime) VALUES (1, 'A-1', 4, ?, 'Bo', 0, 0, '', 0, 0)")
-              .arg(table, parent),
-          {link_id})) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
+  site.InsertRow(table, {1, QStringLiteral("A-1"), 4, link_id, QStringLiteral("Bo"), 0, 0,
+                         QStringLiteral(""), 0, 0});
 }
 
 void Fill(MainWindowSite& site, const QString& link, const QString& type,
@@ -75,36 +38,6 @@ void Fill(MainWindowSite& site, const QString& link, const QString& type,
   site.ui().cmbLink->setEditText(link);
   site.ui().cmbLinkType->setEditText(type);
   site.ui().txtLinkDescription->setPlainText(description);
-}
-
-QStringList Items(const QComboBox* box) {
-  QStringList items;
-  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-  return items;
-}
-
-// A choice in a list, as a click on one of its items makes it.
-void Choose(QComboBox* box, const QString& entry) {
-  const int index = box->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  QVERIFY2(index >= 0, qPrintable(QStringLiteral("no entry '%1'").arg(entry)));
-  box->setCurrentIndex(index);
-  emit box->activated(index);
-}
-
-// Focus checks need the window on the screen, active, on the Reference tab.
-bool Activate(MainWindowSite& site) {
-  site.window().show();
-  QApplication::setActiveWindow(&site.window());
-  site.ui().SSTab1->setCurrentWidget(site.ui().tabReference);
-  site.ui().txtLinkDescription->setFocus();
-  return QTest::qWaitForWindowActive(&site.window());
-}
-
-QString FocusName() {
-  QWidget* focus = QApplication::focusWidget();
-  // An editable combo box hands its focus to its line edit.
-  if (focus && qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
-  return focus ? focus->objectName() : QString();
 }
 
 // A link of `length` characters with blanks at positions 255 and 256 and letters beyond
@@ -202,14 +135,14 @@ class TestReferenceTab : public QObject {
     MainWindowSite site;
     InsertLink(site, 7, QStringLiteral("http://seed.example/7"), QStringLiteral("Web"),
                QStringLiteral("Seed lab"));
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabReference, site.ui().txtLinkDescription));
     // The screen as an update would find it: the type edited.
     Fill(site, QStringLiteral("http://seed.example/7"), QStringLiteral("Journal"),
          QStringLiteral("Seed lab"));
     site.ui().txtLinkID->setText(id);
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(), messages);
-    if (focus_on_id) QCOMPARE(FocusName(), QStringLiteral("txtLinkID"));
+    if (focus_on_id) QCOMPARE(site.FocusName(), QStringLiteral("txtLinkID"));
 
     const bool sound = id == u" 7 ";
     QCOMPARE(site.Count("Link"), sound && button == u"cmdDelete9" ? 0 : 1);
@@ -301,30 +234,29 @@ class TestReferenceTab : public QObject {
     QFETCH(QString, focus);
     QFETCH(QString, stored);
     MainWindowSite site;
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabReference, site.ui().txtLinkDescription));
     Fill(site, link, type, description);
     site.Click("cmdAdd9");
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (!focus.isEmpty()) {
-      QCOMPARE(FocusName(), focus);
+      QCOMPARE(site.FocusName(), focus);
       QCOMPARE(site.Count("Link"), 0);
       QCOMPARE(site.ui().txtLinkID->text(), QString());
       return;
     }
     const QStringList row = {
         "1", stored, type.trimmed(), description, "Ann", "20100210", "93005", "", "0", "0"};
-    QCOMPARE(Rows(site,
-                  "SELECT LinkID, Link || OptionalLinkPath, Type, Description, AddedByUser, "
-                  "AddedByDate, AddedByTime, ChangedByUser, ChangedByDate, ChangedByTime "
-                  "FROM Link"),
+    QCOMPARE(site.Rows("SELECT LinkID, Link || OptionalLinkPath, Type, Description, AddedByUser, "
+                       "AddedByDate, AddedByTime, ChangedByUser, ChangedByDate, ChangedByTime "
+                       "FROM Link"),
              QStringList(row.join(u'|')));
     QCOMPARE(site.Count("Link", "LinkGUID LIKE '________-____-____-________________'"), 1);
     QCOMPARE(site.Count("Change") + site.Count("ReplacedGUID"), 0);
     QCOMPARE(site.ui().txtLinkID->text(), QStringLiteral("1"));
-    QCOMPARE(site.ui().txtLinkAdded->text(), kStamp);
+    QCOMPARE(site.ui().txtLinkAdded->text(), kAnnStamp);
     QCOMPARE(site.ui().txtLinkChanged->text(), QString());
     QCOMPARE(site.session().history(shell::RecordKind::kLink).KeyAt(1), QStringLiteral("1"));
-    QVERIFY(Items(site.ui().cmbLinkType).contains(type.trimmed()) || type.trimmed().isEmpty());
+    QVERIFY(site.Items(site.ui().cmbLinkType).contains(type.trimmed()) || type.trimmed().isEmpty());
   }
 
   // The first 255 characters go into Link, the rest into OptionalLinkPath, each character
@@ -347,12 +279,12 @@ class TestReferenceTab : public QObject {
     site.Click("cmdAdd9");
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{QStringLiteral("The link '%1' succesfully added!").arg(link)});
-    QCOMPARE(Rows(site, "SELECT Link FROM Link"), QStringList{link.left(255)});
-    QCOMPARE(Rows(site, "SELECT OptionalLinkPath FROM Link"), QStringList{link.mid(255)});
-    QCOMPARE(Rows(site, "SELECT length(OptionalLinkPath) FROM Link"),
+    QCOMPARE(site.Rows("SELECT Link FROM Link"), QStringList{link.left(255)});
+    QCOMPARE(site.Rows("SELECT OptionalLinkPath FROM Link"), QStringList{link.mid(255)});
+    QCOMPARE(site.Rows("SELECT length(OptionalLinkPath) FROM Link"),
              QStringList{QString::number(continued)});
     // The selector lists the reference by its Link column.
-    QCOMPARE(Items(site.ui().cmbLink), QStringList{link.left(255).trimmed()});
+    QCOMPARE(site.Items(site.ui().cmbLink), QStringList{link.left(255).trimmed()});
 
     site.window().Clear(shell::kReferenceTab);
     site.ui().txtLinkID->setText(QStringLiteral("1"));
@@ -491,13 +423,13 @@ class TestReferenceTab : public QObject {
     site.Click("cmdAdd9");
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{QStringLiteral("The link '%1' succesfully added!").arg(citation)});
-    QCOMPARE(Rows(site, "SELECT Link, OptionalLinkPath, Description FROM Link"),
+    QCOMPARE(site.Rows("SELECT Link, OptionalLinkPath, Description FROM Link"),
              QStringList{"||" + citation});
     const QString entry = citation.left(255) + u' ';
-    QCOMPARE(Items(site.ui().cmbLink), QStringList{entry});
+    QCOMPARE(site.Items(site.ui().cmbLink), QStringList{entry});
 
     site.window().Clear(shell::kReferenceTab);
-    Choose(site.ui().cmbLink, entry);
+    site.Choose(site.ui().cmbLink, entry);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
     QCOMPARE(site.ui().txtLinkID->text(), QStringLiteral("1"));
     QCOMPARE(site.ui().txtLinkDescription->toPlainText(), citation);
@@ -562,7 +494,7 @@ class TestReferenceTab : public QObject {
         site.ui().cmbLink->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
       return;
     }
-    Choose(site.ui().cmbLink, entry);
+    site.Choose(site.ui().cmbLink, entry);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
     QCOMPARE(site.ui().txtLinkID->text(), QString::number(found));
     QCOMPARE(site.ui().txtLinkDescription->toPlainText(), descriptions[found - 1]);
@@ -695,10 +627,10 @@ class TestReferenceTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(),
              named.isEmpty() ? QStringList{}
                              : QStringList{"Link \r\n'" + named + "'\r\nsuccesfully updated"});
-    QCOMPARE(Rows(site, "SELECT Field, From_, To_ FROM Change ORDER BY ChangeID"), changes);
+    QCOMPARE(site.Rows("SELECT Field, From_, To_ FROM Change ORDER BY ChangeID"), changes);
     if (changes.isEmpty()) {
       QCOMPARE(site.ui().txtLinkChanged->text(), QString());
-      QCOMPARE(Rows(site, "SELECT ChangedByUser FROM Link"), QStringList{""});
+      QCOMPARE(site.Rows("SELECT ChangedByUser FROM Link"), QStringList{""});
       return;
     }
     QCOMPARE(site.Count("Change",
@@ -707,15 +639,14 @@ class TestReferenceTab : public QObject {
                         "ChangeTime = 93005"),
              changes.size());
     const QStringList row = {link.trimmed(), type, description, "Ann", "20100210", "93005"};
-    QCOMPARE(Rows(site,
-                  "SELECT Link || OptionalLinkPath, Type, Description, ChangedByUser, "
-                  "ChangedByDate, ChangedByTime FROM Link"),
+    QCOMPARE(site.Rows("SELECT Link || OptionalLinkPath, Type, Description, ChangedByUser, "
+                       "ChangedByDate, ChangedByTime FROM Link"),
              QStringList(row.join(u'|')));
-    QCOMPARE(site.ui().txtLinkChanged->text(), kStamp);
+    QCOMPARE(site.ui().txtLinkChanged->text(), kAnnStamp);
     // The lists follow what changed.
     const QString entry = link.isEmpty() ? description + u' ' : SplitLinkEntry(link.trimmed());
-    QCOMPARE(Items(site.ui().cmbLink), QStringList{entry});
-    QCOMPARE(Items(site.ui().cmbLinkType), QStringList{type});
+    QCOMPARE(site.Items(site.ui().cmbLink), QStringList{entry});
+    QCOMPARE(site.Items(site.ui().cmbLinkType), QStringList{type});
   }
 
   void UpdateChecks_data() {
@@ -734,12 +665,12 @@ class TestReferenceTab : public QObject {
     QFETCH(QString, message);
     MainWindowSite site;
     InsertLink(site, 2, QStringLiteral("http://a.example"), QStringLiteral("Web"), {});
-    QVERIFY(Activate(site));
+    QVERIFY(site.Activate(site.ui().tabReference, site.ui().txtLinkDescription));
     site.ui().txtLinkID->setText(QStringLiteral("2"));
     Fill(site, link, type, QStringLiteral("changed"));
     site.Click("cmdUpdate9");
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-    QCOMPARE(FocusName(), QStringLiteral("cmbLink"));
+    QCOMPARE(site.FocusName(), QStringLiteral("cmbLink"));
     QCOMPARE(site.Count("Change"), 0);
   }
 
@@ -756,14 +687,13 @@ class TestReferenceTab : public QObject {
     site.Click("cmdDelete9");
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"Link 'http://b.example' successfully deleted!"});
-    QCOMPARE(Rows(site,
-                  "SELECT OldGUID, NewGUID, Type, ReplacedUser, ReplacedDate, ReplacedTime "
-                  "FROM ReplacedGUID"),
+    QCOMPARE(site.Rows("SELECT OldGUID, NewGUID, Type, ReplacedUser, ReplacedDate, ReplacedTime "
+                       "FROM ReplacedGUID"),
              QStringList{"GUID-3|GUID-3|Link|Ann|20100210|93005"});
     QCOMPARE(site.Count("Change"), 0);
-    QCOMPARE(Rows(site, "SELECT LinkID FROM Link"), QStringList{"2"});
-    QCOMPARE(Items(site.ui().cmbLink), QStringList{"http://a.example"});
-    QCOMPARE(Items(site.ui().cmbLinkType), QStringList{"Web"});
+    QCOMPARE(site.Rows("SELECT LinkID FROM Link"), QStringList{"2"});
+    QCOMPARE(site.Items(site.ui().cmbLink), QStringList{"http://a.example"});
+    QCOMPARE(site.Items(site.ui().cmbLinkType), QStringList{"Web"});
     QCOMPARE(site.ui().txtLinkID->text(), QString());
     QCOMPARE(site.ui().txtLinkAdded->text(), QString());
     QCOMPARE(site.ui().cmbLink->currentText(), QString());

@@ -18,11 +18,8 @@
 #include "editing_fixture.h"
 #include "shell/session.h"
 #include "store/helpers.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 #include "ui_frmMain.h"
 
-using tolvane::editing::DesktopHooks;
 using tolvane::editing::LinkPlan;
 using tolvane::editing::LinkViewers;
 using tolvane::test::MainWindowSite;
@@ -84,13 +81,6 @@ LinkViewers* Viewers(MainWindowSite& site, FakeDesktop& desktop) {
 }
 
 QString DataFolder(MainWindowSite& site) { return site.session().folders().data; }
-
-void Insert(MainWindowSite& site, const QString& table, QVariantList values) {
-  values << QStringLiteral("Bo") << 20090101 << 80000 << QString::fromLatin1("", 0) << 0 << 0;
-  if (!store::InsertRecord(site.main(), *store::FindTable(table), values)) {
-    QTest::qFail(qPrintable(site.main().ErrorText()), __FILE__, __LINE__);
-  }
-}
 
 }  // namespace
 
@@ -549,9 +539,9 @@ void TstViewers::showReference() {
   FakeDesktop desktop;
   LinkViewers* viewers = Viewers(site, desktop);
   QVERIFY(WritePicture(DataFolder(site) + QStringLiteral("/maize.png"), {16, 16}));
-  Insert(site, QStringLiteral("Link"),
-         {1, store::NewRecordGuid(), QStringLiteral("maize.png"), QStringLiteral("file"), QString(),
-          QString()});
+  site.InsertEarlierRow(QStringLiteral("Link"),
+                        {1, store::NewRecordGuid(), QStringLiteral("maize.png"),
+                         QStringLiteral("file"), QString(), QString()});
   site.ui().cmbLink->setEditText(QStringLiteral("http://kept.example"));
 
   site.Click(QStringLiteral("picShow0"));
@@ -588,9 +578,8 @@ void TstViewers::showReferenceOfLongLink() {
   Viewers(site, desktop);
   if (editing::HasOwnWebBrowser()) QSKIP("this build shows web pages in its own window");
   const QString link = QStringLiteral("http://example.com/") + QStringLiteral("a").repeated(300);
-  Insert(
-      site, QStringLiteral("Link"),
-      {1, store::NewRecordGuid(), link.left(255), QStringLiteral("web"), link.mid(255), QString()});
+  site.InsertEarlierRow(QStringLiteral("Link"), {1, store::NewRecordGuid(), link.left(255),
+                                                 QStringLiteral("web"), link.mid(255), QString()});
   site.ui().lstLinks->addItem(link.left(255));
   site.ui().lstLinks->setCurrentRow(0);
 

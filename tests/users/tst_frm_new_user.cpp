@@ -9,13 +9,18 @@
 #include "store/connection.h"
 #include "support/test_site.h"
 #include "user_traces.h"
+#include "user_windows.h"
 #include "users/frm_new_user.h"
 #include "users/frm_rep_user.h"
 
 using tolvane::shell::FrmUser;
 using tolvane::store::Query;
 using tolvane::test::AllUserColumns;
+using tolvane::test::Choose;
+using tolvane::test::Click;
 using tolvane::test::CountExactly;
+using tolvane::test::Find;
+using tolvane::test::Items;
 using tolvane::test::SeedTrace;
 using tolvane::test::TestSite;
 using tolvane::test::UserColumnRef;
@@ -24,23 +29,6 @@ using tolvane::users::FrmRepUser;
 using tolvane::users::ReplaceAnswer;
 
 namespace {
-
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-  T* child = window.findChild<T*>(QString::fromLatin1(name));
-  if (!child) QTest::qFail(name, __FILE__, __LINE__);
-  return child;
-}
-
-QStringList Items(const QComboBox& box) {
-  QStringList items;
-  for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
-  return items;
-}
-
-void Click(QWidget& window, const char* button) {
-  QTest::mouseClick(Find<QPushButton>(window, button), Qt::LeftButton);
-}
 
 const QString kRenameTitle = QStringLiteral("Confirm user name change");
 
@@ -117,14 +105,6 @@ struct Fixture {
     return site.main()
         .Scalar(QStringLiteral("SELECT UserGUID FROM \"User\" WHERE \"User\" = ?"), {name})
         .toString();
-  }
-
-  // Picks a name from the list as a click would.
-  void Choose(const QString& name) {
-    const int index = users->findText(name);
-    QVERIFY2(index >= 0, qPrintable(name));
-    users->setCurrentIndex(index);
-    emit users->activated(index);
   }
 
   void Type(const QString& name, const QString& organization_text) {
@@ -346,7 +326,7 @@ class TestFrmNewUser : public QObject {
     Fixture f;
     f.site.AddUser(QStringLiteral("Bobby"), QStringLiteral("Kew"));
     f.window.Load();
-    f.Choose(QStringLiteral("Carl"));
+    Choose(f.users, QStringLiteral("Carl"));
     QCOMPARE(f.organization->text(), QStringLiteral("Brask"));
     QCOMPARE(f.window.selected_user().name, QStringLiteral("Carl"));
     QCOMPARE(f.window.selected_user().guid, f.Guid(QStringLiteral("Carl")));
@@ -382,7 +362,7 @@ class TestFrmNewUser : public QObject {
     const qint64 next_change =
         f.site.main().Scalar(QStringLiteral("SELECT MAX(ChangeID) FROM Change")).toLongLong() + 1;
     f.window.Load();
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     f.users->setEditText(QStringLiteral(" Rob O'Brien "));
     f.site.prompter().Answer({true});
     Click(f.window, "cmdUpdate");
@@ -426,7 +406,7 @@ class TestFrmNewUser : public QObject {
     Fixture f;
     SeedTrace(f.site.main(), {QStringLiteral("Crop"), QStringLiteral("AddedByUser")}, "Bob");
     const QStringList before = UserRow(f.site, f.Guid(QStringLiteral("Bob")));
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     f.users->setEditText(new_name);
     f.site.prompter().Answer({false});
     Click(f.window, "cmdUpdate");
@@ -441,7 +421,7 @@ class TestFrmNewUser : public QObject {
   void OrganizationChange() {
     Fixture f;
     const QString guid = f.Guid(QStringLiteral("Bob"));
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     f.organization->setText(QStringLiteral(" Kew's "));
     Click(f.window, "cmdUpdate");
     QCOMPARE(f.site.prompter().texts(), QStringList());  // no question, no message
@@ -464,7 +444,7 @@ class TestFrmNewUser : public QObject {
   void RenameAndOrganizationTogether() {
     Fixture f;
     const QString guid = f.Guid(QStringLiteral("Bob"));
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     f.Type(QStringLiteral("Robert"), QStringLiteral("Kew"));
     f.site.prompter().Answer({true});
     Click(f.window, "cmdUpdate");
@@ -531,7 +511,7 @@ class TestFrmNewUser : public QObject {
     const QStringList before = UserRow(f.site, guid);
     AddTrigger(f.site, table, column);
     f.window.Load();
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     f.Type(QStringLiteral("Robert"), QStringLiteral("Kew"));
     f.site.prompter().Answer({true});
     Click(f.window, "cmdUpdate");
@@ -598,7 +578,7 @@ class TestFrmNewUser : public QObject {
     QFETCH(QStringList, messages);
     QFETCH(QString, focus);
     Fixture f;
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     f.Type(name, organization);
     Find<QPushButton>(f.window, "cmdCancel")->setFocus();
     bool asked = false;
@@ -628,7 +608,7 @@ class TestFrmNewUser : public QObject {
         QStringLiteral("UPDATE \"User\" SET AddedByUser = 'Ann' WHERE \"User\" = 'Dora'")));
     f.window.Load();
     const QString guid = f.Guid(name);
-    f.Choose(name);
+    Choose(f.users, name);
     f.ReplaceWith(QString());
     Click(f.window, "cmdDelete");
     QCOMPARE(f.asked_about, name);
@@ -647,7 +627,7 @@ class TestFrmNewUser : public QObject {
     Fixture f;
     SeedTrace(f.site.main(), {QStringLiteral("PathogenCropLink"), QStringLiteral("ChangedByUser")},
               "Bob");
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     f.ReplaceWith(QStringLiteral("  "));
     Click(f.window, "cmdDelete");
     QCOMPARE(f.site.prompter().texts(),
@@ -669,7 +649,7 @@ class TestFrmNewUser : public QObject {
     const QString bob = f.Guid(QStringLiteral("Bob"));
     const QString carl = f.Guid(QStringLiteral("Carl"));
     f.window.Load();
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     f.AnswerReplacement([](FrmRepUser& dialog) {
       auto* box = Find<QComboBox>(dialog, "cmbUsers");
       const int index = box->findText(QStringLiteral("Carl"));
@@ -697,7 +677,7 @@ class TestFrmNewUser : public QObject {
   void ReplacingUserChecks() {
     Fixture f;
     SeedTrace(f.site.main(), {QStringLiteral("Crop"), QStringLiteral("AddedByUser")}, "Bob");
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     QStringList seen;
     f.AnswerReplacement([&](FrmRepUser& dialog) {
       auto* box = Find<QComboBox>(dialog, "cmbUsers");
@@ -726,7 +706,7 @@ class TestFrmNewUser : public QObject {
 
   void ClosingTheReplaceWindowCallsTheDeleteOff() {
     Fixture f;
-    f.Choose(QStringLiteral("Carl"));
+    Choose(f.users, QStringLiteral("Carl"));
     f.AnswerReplacement([](FrmRepUser& dialog) { dialog.close(); });
     Click(f.window, "cmdDelete");
     QCOMPARE(f.site.prompter().texts(), QStringList());
@@ -736,7 +716,7 @@ class TestFrmNewUser : public QObject {
   // A typed name must exist, but the user deleted is the one chosen from the list.
   void DeleteActsOnTheChosenUser() {
     Fixture f;
-    f.Choose(QStringLiteral("Carl"));
+    Choose(f.users, QStringLiteral("Carl"));
     f.users->setEditText(QStringLiteral("Bob"));
     f.ReplaceWith({});
     Click(f.window, "cmdDelete");
@@ -750,7 +730,7 @@ class TestFrmNewUser : public QObject {
     for (const UserColumnRef& ref : AllUserColumns()) SeedTrace(f.site.main(), ref, "Bob");
     AddTrigger(f.site, QStringLiteral("CropSynonym"), QStringLiteral("ChangedByUser"));
     f.window.Load();
-    f.Choose(QStringLiteral("Bob"));
+    Choose(f.users, QStringLiteral("Bob"));
     f.ReplaceWith(QStringLiteral("Carl"));
     Click(f.window, "cmdDelete");
     QCOMPARE(

@@ -10,35 +10,19 @@
 #include "shell/frm_user.h"
 #include "shell/settings.h"
 #include "support/test_site.h"
+#include "user_windows.h"
 #include "users/frm_new_user.h"
 
 using tolvane::shell::FrmUser;
 using tolvane::shell::Session;
+using tolvane::test::Choose;
+using tolvane::test::Click;
+using tolvane::test::Find;
+using tolvane::test::Items;
 using tolvane::test::TestSite;
 using tolvane::users::FrmNewUser;
 
 namespace {
-
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-  T* child = window.findChild<T*>(QString::fromLatin1(name));
-  if (!child) QTest::qFail(name, __FILE__, __LINE__);
-  return child;
-}
-
-QStringList Items(const QComboBox& box) {
-  QStringList items;
-  for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
-  return items;
-}
-
-// Picks a name from the list as a click would.
-void Choose(QComboBox* box, const QString& name) {
-  const int index = box->findText(name);
-  QVERIFY2(index >= 0, qPrintable(name));
-  box->setCurrentIndex(index);
-  emit box->activated(index);
-}
 
 QString SettingsFile(TestSite& site) {
   return QDir(site.Path(QStringLiteral("home"))).filePath(QStringLiteral("ZEB.INI"));
@@ -103,16 +87,16 @@ class TestFrmUser : public QObject {
     FrmNewUser* manage = nullptr;
     connect(&window, &FrmUser::AddUserRequested, this,
             [&] { manage = FrmNewUser::ShowFor(site.session(), window); });
-    QTest::mouseClick(Find<QPushButton>(window, "cmdAdd"), Qt::LeftButton);
+    Click(window, "cmdAdd");
     QVERIFY(manage);
     QVERIFY(manage->isVisible());
     QVERIFY(!manage->isModal());
     FrmNewUser* first = manage;
-    QTest::mouseClick(Find<QPushButton>(window, "cmdAdd"), Qt::LeftButton);
+    Click(window, "cmdAdd");
     QCOMPARE(manage, first);  // one Manage Users window at a time
     QTest::keyClicks(Find<QComboBox>(*manage, "cmbUsers"), QStringLiteral("Ann"));
     QTest::keyClicks(Find<QLineEdit>(*manage, "txtOrganization"), QStringLiteral("Brask"));
-    QTest::mouseClick(Find<QPushButton>(*manage, "cmdAdd"), Qt::LeftButton);
+    Click(*manage, "cmdAdd");
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
     // Nobody had signed in before, so the new user is offered in the sign-in window.
     QCOMPARE(users->currentText(), QStringLiteral("Ann"));
@@ -124,13 +108,13 @@ class TestFrmUser : public QObject {
                                        "ChangedByDate = 0 AND ChangedByTime = 0")),
              1);
     QPointer<FrmNewUser> closing = manage;
-    QTest::mouseClick(Find<QPushButton>(*manage, "cmdCancel"), Qt::LeftButton);
+    Click(*manage, "cmdCancel");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!closing);  // deleted once closed
     QCOMPARE(Items(*users), QStringList({"Ann"}));
 
     QSignalSpy signed_in(&window, &FrmUser::SignedIn);
-    QTest::mouseClick(Find<QPushButton>(window, "cmdOK"), Qt::LeftButton);
+    Click(window, "cmdOK");
     QCOMPARE(signed_in.count(), 1);
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
     QCOMPARE(site.session().user().name, QStringLiteral("Ann"));
@@ -184,7 +168,7 @@ class TestFrmUser : public QObject {
              QStringList({"Ann", "O'Hara", "Åse Ødegård"}));
     QSignalSpy spy(&window, &FrmUser::SignedIn);
     Find<QComboBox>(window, "cmbUsers")->setEditText(typed);
-    QTest::mouseClick(Find<QPushButton>(window, "cmdOK"), Qt::LeftButton);
+    Click(window, "cmdOK");
     if (signed_in.isEmpty()) {
       QCOMPARE(spy.count(), 0);
       QCOMPARE(site.prompter().TakeTexts(),
@@ -238,7 +222,7 @@ class TestFrmUser : public QObject {
     window.Load();
     window.show();
     QSignalSpy ended(&window, &FrmUser::Ended);
-    QTest::mouseClick(Find<QPushButton>(window, "cmdCancel"), Qt::LeftButton);
+    Click(window, "cmdCancel");
     QCOMPARE(ended.count(), 1);
     QVERIFY(!window.isVisible());
     QVERIFY(QFile::exists(SettingsFile(site)));
@@ -270,13 +254,13 @@ class TestFrmUser : public QObject {
     QSignalSpy signed_in(&window, &FrmUser::SignedIn);
     QTest::keyClicks(users, QStringLiteral("Ann"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList());  // typing stays quiet
-    QTest::mouseClick(Find<QPushButton>(window, "cmdOK"), Qt::LeftButton);
+    Click(window, "cmdOK");
     QCOMPARE(signed_in.count(), 0);
     QCOMPARE(site.prompter().TakeTexts(), QStringList({shown[1]}));
     QVERIFY(window.isVisible());
 
     QSignalSpy ended(&window, &FrmUser::Ended);
-    QTest::mouseClick(Find<QPushButton>(window, "cmdCancel"), Qt::LeftButton);
+    Click(window, "cmdCancel");
     QCOMPARE(ended.count(), 1);
     QVERIFY(QFile::exists(SettingsFile(site)));
     QFile untouched(store);
