@@ -29,28 +29,6 @@ void ShowComboText(QComboBox* box, const QString& text) {
   box->setEditText(text);
 }
 
-// Columns are written as empty text, never null, when the screen holds nothing.
-QString NotNull(const QString& text) { return text.isNull() ? QString::fromLatin1("") : text; }
-
-// What a one-row lookup gave: a failure (see the connection's errors), no row, or a value.
-struct Found {
-  bool ok = false;
-  bool found = false;
-  QString text;
-};
-
-Found LookUp(store::Connection& main, const QString& sql, const QVariantList& values,
-             QStringView column) {
-  store::Query query(main, sql);
-  for (const QVariant& value : values) query.Bind(value);
-  Found result;
-  if (!query.Exec()) return result;
-  result.found = query.Next();
-  if (result.found) result.text = query.Text(column);
-  result.ok = main.Errors().empty();
-  return result;
-}
-
 QString NotANumber(const QString& what, const QString& text) {
   return QStringLiteral("The %1 '%2' is not a number").arg(what, text);
 }
@@ -108,10 +86,10 @@ void CropSynonymTab::ShowCropSynonym() {
   // A synonym whose crop is gone shows no crop rather than the one shown before.
   QString crop_name;
   if (!crop_id.isNull()) {
-    const Found crop = LookUp(main(), QStringLiteral("Select * From Crop Where CropID = ?"),
-                              {crop_id}, u"CropName");
+    const store::FirstText crop = store::ReadFirstText(
+        main(), QStringLiteral("Select * From Crop Where CropID = ?"), {crop_id}, u"CropName");
     if (!crop.ok) return fail();
-    crop_name = crop.text;
+    crop_name = crop.value;
   }
   ShowComboText(form.cmbCrop2, crop_name);
 
@@ -143,12 +121,12 @@ void CropSynonymTab::ShowCropByID() {
     form.txtCropID2->setFocus();
   };
 
-  const Found crop =
-      LookUp(main(), QStringLiteral("Select * From Crop Where CropID = ?"), {*id}, u"CropName");
+  const store::FirstText crop = store::ReadFirstText(
+      main(), QStringLiteral("Select * From Crop Where CropID = ?"), {*id}, u"CropName");
   if (!crop.ok || !crop.found) return fail();
-  ShowComboText(form.cmbCrop2, crop.text);
+  ShowComboText(form.cmbCrop2, crop.value);
 
-  const Found first = LookUp(
+  const store::FirstText first = store::ReadFirstText(
       main(), QStringLiteral("Select * From CropSynonym Where CropID = ? Order by CropSynonym"),
       {*id}, u"CropSynonymID");
   if (!first.ok) return fail();
@@ -156,7 +134,7 @@ void CropSynonymTab::ShowCropByID() {
     EmptySynonymBoxes();
     return;
   }
-  form.txtCropSynID->setText(first.text);
+  form.txtCropSynID->setText(first.value);
   ShowCropSynonym();
 }
 
@@ -177,16 +155,17 @@ void CropSynonymTab::EmptySynonymBoxes() {
 void CropSynonymTab::ChooseCrop() {
   const QString name = ui().cmbCrop2->currentText().trimmed();
   if (name.isEmpty()) return;
-  const Found crop = LookUp(main(),
-                            QStringLiteral("Select * From Crop Where ") +
-                                store::EqualsText(QStringLiteral("CropName"), main().dialect()),
-                            {name}, u"CropID");
+  const store::FirstText crop =
+      store::ReadFirstText(main(),
+                           QStringLiteral("Select * From Crop Where ") +
+                               store::EqualsText(QStringLiteral("CropName"), main().dialect()),
+                           {name}, u"CropID");
   if (!crop.ok) {
     store::ReportMainErrors(prompter(), main());
     return;
   }
   if (!crop.found) return;
-  ui().txtCropID2->setText(crop.text);
+  ui().txtCropID2->setText(crop.value);
   ShowCropByID();
 }
 
@@ -216,10 +195,10 @@ void CropSynonymTab::SearchCrop() {
        pattern},
   };
   for (const auto& [sql, value] : searches) {
-    const Found crop = LookUp(main(), sql, {value}, u"CropID");
+    const store::FirstText crop = store::ReadFirstText(main(), sql, {value}, u"CropID");
     if (!crop.ok) break;
     if (crop.found) {
-      form.txtCropID2->setText(crop.text);
+      form.txtCropID2->setText(crop.value);
       ShowCropByID();
       return;
     }
@@ -296,24 +275,26 @@ void CropSynonymTab::AddCropSynonym() {
   const QString comments = form.txtCropSynDescription->toPlainText().trimmed();
   const auto fail = [&] { store::ReportOperationFailure(prompter(), main(), kAddFailed); };
 
-  const Found crop = LookUp(main(),
-                            QStringLiteral("Select * From Crop Where ") +
-                                store::EqualsText(QStringLiteral("CropName"), main().dialect()),
-                            {crop_name}, u"CropID");
+  const store::FirstText crop =
+      store::ReadFirstText(main(),
+                           QStringLiteral("Select * From Crop Where ") +
+                               store::EqualsText(QStringLiteral("CropName"), main().dialect()),
+                           {crop_name}, u"CropID");
   if (!crop.ok) return fail();
   if (!crop.found) {
     Say(QStringLiteral("The Crop Name '") + crop_name + QStringLiteral("' does not exist"),
         form.cmbCrop2);
     return;
   }
-  const QVariant crop_id = crop.text.isEmpty() ? QVariant() : QVariant(crop.text.toLongLong());
-  form.txtCropID2->setText(crop.text);
+  const QVariant crop_id = crop.value.isEmpty() ? QVariant() : QVariant(crop.value.toLongLong());
+  form.txtCropID2->setText(crop.value);
 
   // The same synonym may belong to another crop, not twice to this one.
-  const Found twin = LookUp(main(),
-                            QStringLiteral("Select * From CropSynonym Where CropID = ? And ") +
-                                store::EqualsText(QStringLiteral("CropSynonym"), main().dialect()),
-                            {crop_id, synonym}, u"CropSynonymID");
+  const store::FirstText twin =
+      store::ReadFirstText(main(),
+                           QStringLiteral("Select * From CropSynonym Where CropID = ? And ") +
+                               store::EqualsText(QStringLiteral("CropSynonym"), main().dialect()),
+                           {crop_id, synonym}, u"CropSynonymID");
   if (!twin.ok) return fail();
   if (twin.found) {
     Say(QStringLiteral("The Crop Synonym '") + synonym +
@@ -325,9 +306,10 @@ void CropSynonymTab::AddCropSynonym() {
   const std::optional<qint32> id = store::NextRecordId(main(), table);
   if (!id) return fail();
   const store::Stamps stamps = store::GetStamps(session().clock());
-  if (!store::InsertRecord(main(), table,
-                           {*id, store::NewRecordGuid(), crop_id, synonym, type, NotNull(comments),
-                            UserName(), stamps.date, stamps.time, QString::fromLatin1(""), 0, 0})) {
+  if (!store::InsertRecord(
+          main(), table,
+          {*id, store::NewRecordGuid(), crop_id, synonym, type, store::EmptyIfNull(comments),
+           UserName(), stamps.date, stamps.time, QString::fromLatin1(""), 0, 0})) {
     return fail();
   }
   form.txtCropSynAdded->setText(store::MakeStampText(UserName(), stamps.date, stamps.time));
@@ -369,13 +351,13 @@ void CropSynonymTab::UpdateCropSynonym() {
 
   store::Transaction transaction(main());
   if (!transaction.Begun()) return fail();
-  const Found stored =
-      LookUp(main(), QStringLiteral("Select * From CropSynonym Where CropSynonymID = ?"),
-             {id.value}, u"CropID");
+  const store::FirstText stored = store::ReadFirstText(
+      main(), QStringLiteral("Select * From CropSynonym Where CropSynonymID = ?"), {id.value},
+      u"CropID");
   if (!stored.ok) return fail();
   if (!stored.found) return refuse(QStringLiteral("The CropSynonym record no longer exists"));
   QString new_crop_name;
-  const bool moves = stored.text != new_crop_id;
+  const bool moves = stored.value != new_crop_id;
   if (moves) {
     // A synonym never points to a crop that is not there.
     if (crop_id_text.isEmpty()) return refuse(QStringLiteral("No Crop ID is given"));
@@ -384,11 +366,12 @@ void CropSynonymTab::UpdateCropSynonym() {
     }
     const QString no_crop = QStringLiteral("There is no Crop with Crop ID %1").arg(new_crop_id);
     if (!crop_id.IsNumber()) return refuse(no_crop);
-    const Found crop = LookUp(main(), QStringLiteral("Select * From Crop Where CropID = ?"),
-                              {crop_id.value}, u"CropName");
+    const store::FirstText crop =
+        store::ReadFirstText(main(), QStringLiteral("Select * From Crop Where CropID = ?"),
+                             {crop_id.value}, u"CropName");
     if (!crop.ok) return fail();
     if (!crop.found) return refuse(no_crop);
-    new_crop_name = crop.text;
+    new_crop_name = crop.value;
   }
 
   store::AuditTrail audit = Audit();

@@ -36,31 +36,10 @@ QString NameIs(const store::Connection& main, const QString& column) {
   return store::EqualsText(column, main.dialect());
 }
 
-// Empty text rather than a null one, so an emptied box is stored as empty text, not null.
-QString Present(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
-
 // Shows `text` in the name box, with the matching list item current when there is one.
 void ShowName(QComboBox* box, const QString& text) {
   box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
   box->setEditText(text);
-}
-
-// The first row a statement finds with one bound value: whether the statement ran, whether
-// there was a row, and that row's `column` as the program reads text.
-struct FirstRow {
-  bool ok = false;
-  bool found = false;
-  QString value;
-};
-
-FirstRow ReadFirst(store::Connection& main, const QString& sql, const QVariant& bound,
-                   QStringView column) {
-  store::Query query(main, sql);
-  query.Bind(bound);
-  if (!query.Exec()) return {};
-  const bool found = query.Next();
-  if (!main.Errors().empty()) return {};
-  return {true, found, found ? query.Text(column) : QString()};
 }
 
 }  // namespace
@@ -136,9 +115,9 @@ void CropTab::ChooseCropName() {
   const QString name = ui().cmbCropName->currentText().trimmed();
   if (name.isEmpty()) return;
   store::Connection& main = this->main();
-  const FirstRow crop =
-      ReadFirst(main, QStringLiteral("SELECT CropID FROM Crop WHERE ") + NameIs(main, kCropName),
-                name, u"CropID");
+  const store::FirstText crop = store::ReadFirstText(
+      main, QStringLiteral("SELECT CropID FROM Crop WHERE ") + NameIs(main, kCropName), {name},
+      u"CropID");
   if (!crop.ok) {
     store::ReportMainErrors(prompter(), main);
     return;
@@ -178,7 +157,7 @@ void CropTab::SearchCrop() {
        part},
   };
   for (const auto& step : steps) {
-    const FirstRow found = ReadFirst(main, step.sql, step.value, u"CropID");
+    const store::FirstText found = store::ReadFirstText(main, step.sql, {step.value}, u"CropID");
     if (!found.ok) {
       store::ReportShowFailure(prompter(), main, not_found);
       return;
@@ -204,9 +183,9 @@ void CropTab::AddCrop() {
     Say(QStringLiteral("Crop Name can't be longer than 50 letters"), form.cmbCropName);
     return;
   }
-  const FirstRow twin =
-      ReadFirst(main, QStringLiteral("SELECT CropID FROM Crop WHERE ") + NameIs(main, kCropName),
-                name, u"CropID");
+  const store::FirstText twin = store::ReadFirstText(
+      main, QStringLiteral("SELECT CropID FROM Crop WHERE ") + NameIs(main, kCropName), {name},
+      u"CropID");
   if (!twin.ok) {
     store::ReportOperationFailure(prompter(), main, kAddFailed);
     return;
@@ -219,14 +198,15 @@ void CropTab::AddCrop() {
 
   const std::optional<qint32> new_id = store::NextRecordId(main, CropTable());
   const store::Stamps stamps = Audit().Now();
-  if (!new_id || !store::InsertRecord(main, CropTable(),
-                                      {*new_id, store::NewRecordGuid(), name,
-                                       Present(form.txtDataProvider->text().trimmed()),
-                                       Present(form.txtVerifiedBy->text().trimmed()),
-                                       Present(form.txtCropDescription->toPlainText().trimmed()),
-                                       Present(form.txtCropTreatment->toPlainText().trimmed()),
-                                       Present(form.txtCropBestPractices->toPlainText().trimmed()),
-                                       UserName(), stamps.date, stamps.time, Present({}), 0, 0})) {
+  if (!new_id ||
+      !store::InsertRecord(main, CropTable(),
+                           {*new_id, store::NewRecordGuid(), name,
+                            store::EmptyIfNull(form.txtDataProvider->text().trimmed()),
+                            store::EmptyIfNull(form.txtVerifiedBy->text().trimmed()),
+                            store::EmptyIfNull(form.txtCropDescription->toPlainText().trimmed()),
+                            store::EmptyIfNull(form.txtCropTreatment->toPlainText().trimmed()),
+                            store::EmptyIfNull(form.txtCropBestPractices->toPlainText().trimmed()),
+                            UserName(), stamps.date, stamps.time, store::EmptyIfNull({}), 0, 0})) {
     store::ReportOperationFailure(prompter(), main, kAddFailed);
     return;
   }
@@ -261,11 +241,12 @@ void CropTab::UpdateCrop() {
   const store::UpdateOutcome outcome = store::UpdateChangedColumns(
       audit, main, CropTable(), *id,
       {{kCropName, name},
-       {QStringLiteral("DataProvider"), Present(form.txtDataProvider->text())},
-       {QStringLiteral("VerifiedBy"), Present(form.txtVerifiedBy->text())},
-       {QStringLiteral("Description"), Present(form.txtCropDescription->toPlainText())},
-       {QStringLiteral("Treatment"), Present(form.txtCropTreatment->toPlainText())},
-       {QStringLiteral("BestPractices"), Present(form.txtCropBestPractices->toPlainText())}});
+       {QStringLiteral("DataProvider"), store::EmptyIfNull(form.txtDataProvider->text())},
+       {QStringLiteral("VerifiedBy"), store::EmptyIfNull(form.txtVerifiedBy->text())},
+       {QStringLiteral("Description"), store::EmptyIfNull(form.txtCropDescription->toPlainText())},
+       {QStringLiteral("Treatment"), store::EmptyIfNull(form.txtCropTreatment->toPlainText())},
+       {QStringLiteral("BestPractices"),
+        store::EmptyIfNull(form.txtCropBestPractices->toPlainText())}});
   if (!outcome.ok) {
     store::ReportOperationFailure(prompter(), main, kUpdateFailed);
     return;
@@ -348,10 +329,10 @@ bool CropTab::CheckIfCropUsed(qint32 crop_id, const QString& crop_name) {
   };
   bool used = false;
 
-  FirstRow row = ReadFirst(
+  store::FirstText row = store::ReadFirstText(
       main,
       QStringLiteral("SELECT Country FROM CropCountry WHERE CropID = ? ORDER BY CropCountryID"),
-      crop_id, u"Country");
+      {crop_id}, u"Country");
   if (!row.ok) return failed();
   if (row.found) {
     used = true;
@@ -359,37 +340,37 @@ bool CropTab::CheckIfCropUsed(qint32 crop_id, const QString& crop_name) {
         row.value + QStringLiteral("' so it can't be deleted"));
   }
 
-  row = ReadFirst(
+  row = store::ReadFirstText(
       main,
       QStringLiteral("SELECT CropSynonym FROM CropSynonym WHERE CropID = ? ORDER BY CropSynonymID"),
-      crop_id, u"CropSynonym");
+      {crop_id}, u"CropSynonym");
   if (!row.ok) return failed();
   if (row.found) {
     used = true;
     Say(crop + QStringLiteral("' had a Synonym '") + row.value + u'\'' + first);
   }
 
-  row = ReadFirst(
+  row = store::ReadFirstText(
       main, QStringLiteral("SELECT LinkID FROM CropLink WHERE CropID = ? ORDER BY CropLinkID"),
-      crop_id, u"LinkID");
+      {crop_id}, u"LinkID");
   if (!row.ok) return failed();
   if (row.found) {
     used = true;
     Say(crop + QStringLiteral("' had a Link with ID ") + row.value + first);
   }
 
-  row =
-      ReadFirst(main,
-                QStringLiteral(
-                    "SELECT PathogenID FROM PathogenCrop WHERE CropID = ? ORDER BY PathogenCropID"),
-                crop_id, u"PathogenID");
+  row = store::ReadFirstText(
+      main,
+      QStringLiteral(
+          "SELECT PathogenID FROM PathogenCrop WHERE CropID = ? ORDER BY PathogenCropID"),
+      {crop_id}, u"PathogenID");
   if (!row.ok) return failed();
   if (row.found) {
     used = true;
     // A sheet whose pathogen is gone still holds the crop; it is named with an empty name.
-    const FirstRow pathogen =
-        ReadFirst(main, QStringLiteral("SELECT Pathogen FROM Pathogen WHERE PathogenID = ?"),
-                  row.value.toLongLong(), u"Pathogen");
+    const store::FirstText pathogen = store::ReadFirstText(
+        main, QStringLiteral("SELECT Pathogen FROM Pathogen WHERE PathogenID = ?"),
+        {row.value.toLongLong()}, u"Pathogen");
     if (!pathogen.ok) return failed();
     Say(crop + QStringLiteral("' is in a PathogenCrop record with Pathogen '") + pathogen.value +
         u'\'' + first);

@@ -34,9 +34,6 @@ const QString kDeleteFailed = QStringLiteral("Could not delete this PathogenCrop
 
 const store::Table& SheetTable() { return *store::FindTable(kSheetTable); }
 
-// Empty text rather than a null one, so an emptied box is stored as empty text, not null.
-QString Present(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
-
 // Shows `text` in a name box, with the matching list item current when there is one.
 void ShowName(QComboBox* box, const QString& text) {
   box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -66,47 +63,31 @@ struct Side {
 const Side kPathogenSide{QStringLiteral("Pathogen"), kPathogenId, QStringLiteral("Pathogen")};
 const Side kCropSide{QStringLiteral("Crop"), kCropId, QStringLiteral("CropName")};
 
-// The first row a statement finds with its bound values: whether the statement ran, whether
-// there was a row, and that row's `column` as the program reads text.
-struct FirstRow {
-  bool ok = false;
-  bool found = false;
-  QString value;
-};
-
-FirstRow ReadFirst(store::Connection& main, const QString& sql, const QVariantList& bound,
-                   QStringView column) {
-  store::Query query(main, sql);
-  for (const QVariant& value : bound) query.Bind(value);
-  if (!query.Exec()) return {};
-  const bool found = query.Next();
-  if (!main.Errors().empty()) return {};
-  return {true, found, found ? query.Text(column) : QString()};
-}
-
 // The name of the pathogen or crop with `id`; not found for a sheet whose parent is gone.
-FirstRow NameOf(store::Connection& main, const Side& side, qint64 id) {
-  return ReadFirst(main,
-                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(store::SqlName(side.name_column), store::SqlName(side.table),
-                            store::SqlName(side.id_column)),
-                   {id}, side.name_column);
+store::FirstText NameOf(store::Connection& main, const Side& side, qint64 id) {
+  return store::ReadFirstText(main,
+                              QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(store::SqlName(side.name_column), store::SqlName(side.table),
+                                       store::SqlName(side.id_column)),
+                              {id}, side.name_column);
 }
 
 // The ID of the pathogen or crop called `name`, letter case aside.
-FirstRow IdOf(store::Connection& main, const Side& side, const QString& name) {
-  return ReadFirst(main,
-                   QStringLiteral("SELECT %1 FROM %2 WHERE ")
-                           .arg(store::SqlName(side.id_column), store::SqlName(side.table)) +
-                       store::EqualsText(side.name_column, main.dialect()),
-                   {name}, side.id_column);
+store::FirstText IdOf(store::Connection& main, const Side& side, const QString& name) {
+  return store::ReadFirstText(
+      main,
+      QStringLiteral("SELECT %1 FROM %2 WHERE ")
+              .arg(store::SqlName(side.id_column), store::SqlName(side.table)) +
+          store::EqualsText(side.name_column, main.dialect()),
+      {name}, side.id_column);
 }
 
-FirstRow SheetOfPair(store::Connection& main, qint64 pathogen_id, qint64 crop_id) {
-  return ReadFirst(main,
-                   QStringLiteral("SELECT PathogenCropID FROM PathogenCrop "
-                                  "WHERE PathogenID = ? AND CropID = ? ORDER BY PathogenCropID"),
-                   {pathogen_id, crop_id}, u"PathogenCropID");
+store::FirstText SheetOfPair(store::Connection& main, qint64 pathogen_id, qint64 crop_id) {
+  return store::ReadFirstText(
+      main,
+      QStringLiteral("SELECT PathogenCropID FROM PathogenCrop "
+                     "WHERE PathogenID = ? AND CropID = ? ORDER BY PathogenCropID"),
+      {pathogen_id, crop_id}, u"PathogenCropID");
 }
 
 // Sets the failure that a statement did not report itself, for the failure path to show.
@@ -216,8 +197,8 @@ void PathogenCropTab::ShowPathogenCrop() {
     changed = store::MakeStampText(sheet.Text(u"ChangedByUser"), sheet.Number(u"ChangedByDate"),
                                    sheet.Number(u"ChangedByTime"));
   }
-  const FirstRow pathogen = NameOf(main, kPathogenSide, pathogen_id);
-  const FirstRow crop = pathogen.ok ? NameOf(main, kCropSide, crop_id) : FirstRow{};
+  const store::FirstText pathogen = NameOf(main, kPathogenSide, pathogen_id);
+  const store::FirstText crop = pathogen.ok ? NameOf(main, kCropSide, crop_id) : store::FirstText{};
   if (!crop.ok) {
     fail();
     return;
@@ -270,10 +251,11 @@ void PathogenCropTab::ShowPathogenCropFromPart(int tab_index) {
       QStringLiteral("Could not find the Pathogen Crop ID ") + box->text().trimmed();
   const std::optional<qint32> id = ShowId(box, not_found);
   if (!id) return;
-  const FirstRow sheet = ReadFirst(main,
-                                   QStringLiteral("SELECT PathogenCropID FROM PathogenCrop "
-                                                  "WHERE PathogenCropID = ?"),
-                                   {*id}, u"PathogenCropID");
+  const store::FirstText sheet =
+      store::ReadFirstText(main,
+                           QStringLiteral("SELECT PathogenCropID FROM PathogenCrop "
+                                          "WHERE PathogenCropID = ?"),
+                           {*id}, u"PathogenCropID");
   if (!sheet.ok || !sheet.found) {
     store::ReportShowFailure(prompter(), main, not_found);
     box->setFocus();
@@ -284,7 +266,7 @@ void PathogenCropTab::ShowPathogenCropFromPart(int tab_index) {
 }
 
 PathogenCropTab::Pair PathogenCropTab::ShowPairSheet(qint32 pathogen_id, qint32 crop_id) {
-  const FirstRow sheet = SheetOfPair(main(), pathogen_id, crop_id);
+  const store::FirstText sheet = SheetOfPair(main(), pathogen_id, crop_id);
   if (!sheet.ok) return Pair::kFailed;
   if (!sheet.found) return Pair::kNone;
   ui().txtPathCropID->setText(sheet.value);
@@ -303,7 +285,7 @@ void PathogenCropTab::ShowSheetPathogen(int tab_index) {
     store::ReportShowFailure(prompter(), main, not_found);
     selector.pathogen_id->setFocus();
   };
-  const FirstRow pathogen = NameOf(main, kPathogenSide, *id);
+  const store::FirstText pathogen = NameOf(main, kPathogenSide, *id);
   if (!pathogen.ok || !pathogen.found) return fail();
   ShowName(selector.pathogen, pathogen.value);
 
@@ -324,7 +306,7 @@ void PathogenCropTab::ShowSheetCrop(int tab_index) {
     store::ReportShowFailure(prompter(), main, not_found);
     selector.crop_id->setFocus();
   };
-  const FirstRow crop = NameOf(main, kCropSide, *id);
+  const store::FirstText crop = NameOf(main, kCropSide, *id);
   if (!crop.ok || !crop.found) return fail();
   ShowName(selector.crop, crop.value);
 
@@ -352,7 +334,7 @@ void PathogenCropTab::ChooseSheetPathogen(int tab_index) {
   const Selector selector = SelectorOf(tab_index);
   const QString name = selector.pathogen->currentText().trimmed();
   if (name.isEmpty()) return;
-  const FirstRow pathogen = IdOf(main(), kPathogenSide, name);
+  const store::FirstText pathogen = IdOf(main(), kPathogenSide, name);
   if (!pathogen.ok) return store::ReportMainErrors(prompter(), main());
   if (!pathogen.found) return;
   selector.pathogen_id->setText(pathogen.value);
@@ -363,7 +345,7 @@ void PathogenCropTab::ChooseSheetCrop(int tab_index) {
   const Selector selector = SelectorOf(tab_index);
   const QString name = selector.crop->currentText().trimmed();
   if (name.isEmpty()) return;
-  const FirstRow crop = IdOf(main(), kCropSide, name);
+  const store::FirstText crop = IdOf(main(), kCropSide, name);
   if (!crop.ok) return store::ReportMainErrors(prompter(), main());
   if (!crop.found) return;
   selector.crop_id->setText(crop.value);
@@ -409,7 +391,7 @@ void PathogenCropTab::AddPathogenCrop() {
   }
 
   // The names decide: IDs typed by hand give way to those of the names.
-  const FirstRow pathogen_row = IdOf(main, kPathogenSide, pathogen);
+  const store::FirstText pathogen_row = IdOf(main, kPathogenSide, pathogen);
   if (!pathogen_row.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
   if (!pathogen_row.found) {
     return Say(
@@ -417,7 +399,7 @@ void PathogenCropTab::AddPathogenCrop() {
         form.cmbPathogen2);
   }
   form.txtPathogen5ID->setText(pathogen_row.value);
-  const FirstRow crop_row = IdOf(main, kCropSide, crop);
+  const store::FirstText crop_row = IdOf(main, kCropSide, crop);
   if (!crop_row.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
   if (!crop_row.found) {
     return Say(QStringLiteral("The Crop Name '") + crop + QStringLiteral("' does not exist"),
@@ -427,7 +409,7 @@ void PathogenCropTab::AddPathogenCrop() {
   const qint64 pathogen_id = pathogen_row.value.toLongLong();
   const qint64 crop_id = crop_row.value.toLongLong();
 
-  const FirstRow twin = SheetOfPair(main, pathogen_id, crop_id);
+  const store::FirstText twin = SheetOfPair(main, pathogen_id, crop_id);
   if (!twin.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
   if (twin.found) {
     return Say(QStringLiteral("The PathogenCrop record for Pathogen '") + pathogen +
@@ -448,13 +430,15 @@ void PathogenCropTab::AddPathogenCrop() {
     store::Transaction transaction(main);
     if (transaction.Begun()) new_id = store::NextRecordId(main, SheetTable());
     if (new_id) {
-      values << *new_id << store::NewRecordGuid() << pathogen_id << crop_id << Present(title);
+      values << *new_id << store::NewRecordGuid() << pathogen_id << crop_id
+             << store::EmptyIfNull(title);
       const auto long_texts = LongTexts(form);
-      values << Present(long_texts[0].second->toPlainText().trimmed()) << Present(importance);
+      values << store::EmptyIfNull(long_texts[0].second->toPlainText().trimmed())
+             << store::EmptyIfNull(importance);
       for (std::size_t i = 1; i < long_texts.size(); ++i) {
-        values << Present(long_texts[i].second->toPlainText().trimmed());
+        values << store::EmptyIfNull(long_texts[i].second->toPlainText().trimmed());
       }
-      values << UserName() << stamps.date << stamps.time << Present({}) << 0 << 0;
+      values << UserName() << stamps.date << stamps.time << store::EmptyIfNull({}) << 0 << 0;
     }
     if (!new_id || !store::InsertRecord(main, SheetTable(), values) || !transaction.Commit()) {
       return store::ReportOperationFailure(prompter(), main, kAddFailed);
@@ -585,10 +569,10 @@ void PathogenCropTab::UpdatePathogenCrop() {
       }
       const QString guid = stored.Text(u"PathogenCropGUID");
       for (const auto& [column, value] : screen) {
-        const QString old_value = Present(stored.Text(column));
-        if (old_value != Present(value)) {
-          changes.push_back(
-              {kSheetTable, column, old_value, Present(value), guid, id.value, id.value});
+        const QString old_value = store::EmptyIfNull(stored.Text(column));
+        if (old_value != store::EmptyIfNull(value)) {
+          changes.push_back({kSheetTable, column, old_value, store::EmptyIfNull(value), guid,
+                             id.value, id.value});
         }
       }
     }
@@ -597,7 +581,7 @@ void PathogenCropTab::UpdatePathogenCrop() {
       const bool is_pathogen = change.field == kPathogenId;
       if (!is_pathogen && change.field != kCropId) continue;
       const Side& side = is_pathogen ? kPathogenSide : kCropSide;
-      const FirstRow parent = NameOf(main, side, change.new_value.toLongLong());
+      const store::FirstText parent = NameOf(main, side, change.new_value.toLongLong());
       if (!parent.ok) return false;
       if (!parent.found) {
         AddOwnError(main,
@@ -660,8 +644,8 @@ void PathogenCropTab::DeletePathogenCrop() {
     pathogen_id = stored.Number(kPathogenId);
     crop_id = stored.Number(kCropId);
   }
-  const FirstRow pathogen = NameOf(main, kPathogenSide, pathogen_id);
-  const FirstRow crop = pathogen.ok ? NameOf(main, kCropSide, crop_id) : FirstRow{};
+  const store::FirstText pathogen = NameOf(main, kPathogenSide, pathogen_id);
+  const store::FirstText crop = pathogen.ok ? NameOf(main, kCropSide, crop_id) : store::FirstText{};
   if (!crop.ok) return store::ReportOperationFailure(prompter(), main, kDeleteFailed);
   const QString sheet = QStringLiteral("PathogenCrop record for Pathogen '") + pathogen.value +
                         QStringLiteral("' and Crop '") + crop.value + u'\'';

@@ -263,10 +263,11 @@ void PathogenSynonymTab::AddPathogenSynonym() {
     store::Transaction transaction(main());
     if (transaction.Begun()) new_id = store::NextRecordId(main(), SynonymTable());
     if (!new_id ||
-        !store::InsertRecord(main(), SynonymTable(),
-                             {*new_id, store::NewRecordGuid(), pathogen_id->toLongLong(),
-                              NonNull(synonym), NonNull(type), NonNull(comments), UserName(),
-                              stamps.date, stamps.time, NonNull({}), 0, 0}) ||
+        !store::InsertRecord(
+            main(), SynonymTable(),
+            {*new_id, store::NewRecordGuid(), pathogen_id->toLongLong(),
+             store::EmptyIfNull(synonym), store::EmptyIfNull(type), store::EmptyIfNull(comments),
+             UserName(), stamps.date, stamps.time, QStringLiteral(""), 0, 0}) ||
         !transaction.Commit()) {
       return store::ReportOperationFailure(prompter(), main(), failure);
     }

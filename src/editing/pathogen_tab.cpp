@@ -35,8 +35,6 @@ std::optional<QString> FirstPathogenId(store::Connection& main, const QString& s
 
 }  // namespace
 
-QString NonNull(const QString& text) { return text.isNull() ? QString::fromLatin1("") : text; }
-
 std::optional<QString> PathogenIdForName(store::Connection& main, const QString& name) {
   return FirstPathogenId(main,
                          QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ") +
@@ -279,10 +277,10 @@ void PathogenTab::AddPathogen() {
     store::Transaction transaction(main());
     if (transaction.Begun()) new_id = store::NextRecordId(main(), PathogenTable());
     if (!new_id ||
-        !store::InsertRecord(
-            main(), PathogenTable(),
-            {*new_id, store::NewRecordGuid(), NonNull(name), NonNull(type), NonNull(comments),
-             UserName(), stamps.date, stamps.time, NonNull({}), 0, 0}) ||
+        !store::InsertRecord(main(), PathogenTable(),
+                             {*new_id, store::NewRecordGuid(), store::EmptyIfNull(name),
+                              store::EmptyIfNull(type), store::EmptyIfNull(comments), UserName(),
+                              stamps.date, stamps.time, store::EmptyIfNull({}), 0, 0}) ||
         !transaction.Commit()) {
       return store::ReportOperationFailure(prompter(), main(), failure);
     }

@@ -35,9 +35,6 @@ struct PathogenUses {
 };
 PathogenUses FindPathogenUses(store::Connection& main, qint64 pathogen_id, const QString& name);
 
-// Empty text that the store keeps as empty text rather than as a missing value.
-QString NonNull(const QString& text);
-
 // Shows `text` in a combo box, selecting the item that matches it exactly, if any.
 void ShowComboText(QComboBox* box, const QString& text);
 

@@ -28,9 +28,6 @@ const QString kCouldNotDelete = QStringLiteral("Could not delete this link");
 
 const store::Table& LinkTable() { return *store::FindTable(u"Link"); }
 
-// An empty text that the store keeps as empty text: a null QString would be bound as NULL.
-QString Present(const QString& text) { return text.isNull() ? QString::fromLatin1("", 0) : text; }
-
 // The UTF-16 units that the first `count` characters of `text` take.
 qsizetype UnitsOf(const QString& text, qsizetype count) {
   qsizetype units = 0;
@@ -81,11 +78,11 @@ store::UpdateOutcome WriteLinkUpdate(store::AuditTrail& audit, store::Connection
       }
       return outcome;
     }
-    const QString guid = Present(stored.Text(u"LinkGUID"));
+    const QString guid = store::EmptyIfNull(stored.Text(u"LinkGUID"));
     const auto change = [&](const QString& field, const QString& old_value,
                             const QString& new_value) {
-      changes.push_back(
-          {QStringLiteral("Link"), field, Present(old_value), Present(new_value), guid, id, id});
+      changes.push_back({QStringLiteral("Link"), field, store::EmptyIfNull(old_value),
+                         store::EmptyIfNull(new_value), guid, id, id});
     };
     const QString old_link = stored.Raw(u"Link");
     const QString old_continuation = stored.Raw(u"OptionalLinkPath");
@@ -127,7 +124,7 @@ QString LeftCharacters(const QString& text, qsizetype count) {
 
 LinkParts SplitLink(const QString& link) {
   const qsizetype units = UnitsOf(link, kLinkPartLength);
-  return {Present(link.left(units)), Present(link.mid(units))};
+  return {store::EmptyIfNull(link.left(units)), store::EmptyIfNull(link.mid(units))};
 }
 
 std::optional<qint32> FindReferenceByEntry(store::Connection& main, const QString& entry) {
@@ -291,8 +288,9 @@ void ReferenceTab::AddReference() {
   const store::Stamps stamps = store::GetStamps(session().clock());
   if (!store::InsertRecord(
           db, LinkTable(),
-          {*new_id, Present(store::NewRecordGuid()), parts.link, Present(type), parts.continuation,
-           Present(description), UserName(), stamps.date, stamps.time, Present({}), 0, 0})) {
+          {*new_id, store::EmptyIfNull(store::NewRecordGuid()), parts.link,
+           store::EmptyIfNull(type), parts.continuation, store::EmptyIfNull(description),
+           UserName(), stamps.date, stamps.time, store::EmptyIfNull({}), 0, 0})) {
     store::ReportOperationFailure(prompter(), db, kCouldNotAdd);
     return;
   }
@@ -380,7 +378,7 @@ void ReferenceTab::DeleteReference() {
       }
       return;
     }
-    guid = Present(query.Text(u"LinkGUID"));
+    guid = store::EmptyIfNull(query.Text(u"LinkGUID"));
     // The messages below name the record the ID stands for, whatever the box showed.
     ShowInBox(ui().cmbLink, (query.Raw(u"Link") + query.Raw(u"OptionalLinkPath")).trimmed());
   }

@@ -237,4 +237,14 @@ bool Transaction::End(bool commit) {
   return ok;
 }
 
+FirstText ReadFirstText(Connection& connection, const QString& sql, const QVariantList& values,
+                        QStringView column) {
+  Query query(connection, sql);
+  for (const QVariant& value : values) query.Bind(value);
+  if (!query.Exec()) return {};
+  const bool found = query.Next();
+  if (!connection.Errors().empty()) return {};
+  return {true, found, found ? query.Text(column) : QString()};
+}
+
 }  // namespace tolvane::store

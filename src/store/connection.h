@@ -105,6 +105,16 @@ class Query {
   QSqlRecord record_;
 };
 
+// The first row of a statement: whether the statement ran, whether there was a row, and
+// that row's `column` as the program reads text (trimmed, empty when null).
+struct FirstText {
+  bool ok = false;
+  bool found = false;
+  QString value;
+};
+FirstText ReadFirstText(Connection& connection, const QString& sql, const QVariantList& values,
+                        QStringView column);
+
 // Runs a group of statements as one: rolled back unless committed. Nests through
 // savepoints, so a piece that guards its own statements can run inside a larger whole.
 class Transaction {

@@ -18,6 +18,12 @@ QString NewRecordGuid();
 // The record GUID text of a given GUID.
 QString RecordGuid(const QUuid& uuid);
 
+// `text`, or empty text when it is null: a null QString is bound as NULL, and the columns a
+// screen writes hold empty text when the box holds nothing.
+inline QString EmptyIfNull(const QString& text) {
+  return text.isNull() ? QStringLiteral("") : text;
+}
+
 // "user, yyyy-mm-dd hh:mm:ss", or empty text when the user is blank.
 QString MakeStampText(const QString& user, qint32 date_stamp, qint32 time_stamp);
 
