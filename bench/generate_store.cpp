@@ -15,7 +15,7 @@
 #include <random>
 
 #include "bench_support.h"
-#include "shell/session.h"
+#include "core/session.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "store/schema.h"
@@ -336,7 +336,7 @@ int Generate(const QString& site) {
   IsolateDataSources(site);
   StderrPrompter prompter;
   store::Clock clock;
-  shell::Session session(prompter, clock, site);
+  core::Session session(prompter, clock, site);
   if (!session.StartUp()) return 1;
   store::Connection& main = session.main();
   if (main.Scalar(QStringLiteral("SELECT COUNT(*) FROM Crop")).toInt() != 0) {

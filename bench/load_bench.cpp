@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "core/session.h"
 #include "editing/editing_tabs.h"
 #include "shell/frm_main.h"
-#include "shell/session.h"
 
 extern char** environ;
 
@@ -52,7 +52,7 @@ const QStringList kLoadStatements = {
 // The real main window with every editing tab, as the program builds it after sign-in.
 class WindowUnderTest {
  public:
-  explicit WindowUnderTest(shell::Session& session) : window_(session) {
+  explicit WindowUnderTest(core::Session& session) : window_(session) {
     editing::InstallEditingTabs(window_);
   }
 
@@ -214,7 +214,7 @@ int Run(Launcher& launcher, const QString& site, int repetitions) {
   IsolateDataSources(site);
   StderrPrompter prompter;
   store::Clock clock;
-  shell::Session session(prompter, clock, site);
+  core::Session session(prompter, clock, site);
   if (!session.StartUp()) return 1;
   const QString file = session.folders().MainDatabaseFile();
   if (session.main().location() != file) {

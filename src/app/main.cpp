@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/session.h"
 #include "editing/editing_tabs.h"
 #include "shell/frm_main.h"
 #include "shell/frm_user.h"
 #include "shell/qt_prompter.h"
-#include "shell/session.h"
 #include "users/frm_new_user.h"
 
 namespace {
@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
 
   tolvane::shell::QtPrompter prompter;
   tolvane::store::Clock clock;
-  tolvane::shell::Session session(prompter, clock);
+  tolvane::core::Session session(prompter, clock);
 
   using tolvane::shell::FrmMain;
   using tolvane::shell::FrmUser;

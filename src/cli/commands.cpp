@@ -3,10 +3,10 @@
 #include <QDir>
 
 #include "cli/show_record.h"
-#include "shell/settings.h"
+#include "core/settings.h"
+#include "core/user_accounts.h"
 #include "store/data_sources.h"
 #include "store/error_reports.h"
-#include "users/user_accounts.h"
 
 namespace tolvane::cli {
 namespace {
@@ -22,10 +22,10 @@ QString StoreLocation(const char* data_source, const QString& file) {
 }  // namespace
 
 int Paths(QTextStream& out) {
-  const QString program = shell::ProgramFolder();
-  const shell::Settings settings =
-      shell::ReadSettings(QDir(program).filePath(QString::fromLatin1(shell::kSettingsFileName)));
-  const shell::Folders folders = shell::SettleFolders(program, settings.data_path);
+  const QString program = core::ProgramFolder();
+  const core::Settings settings =
+      core::ReadSettings(QDir(program).filePath(QString::fromLatin1(core::kSettingsFileName)));
+  const core::Folders folders = core::SettleFolders(program, settings.data_path);
   out << "Program folder:    " << folders.program << '\n'
       << "Data folder:       " << folders.data << '\n'
       << "Main database:     " << StoreLocation(store::kMainDataSource, folders.MainDatabaseFile())
@@ -36,7 +36,7 @@ int Paths(QTextStream& out) {
   return 0;
 }
 
-int Init(shell::Session& session, QTextStream& out) {
+int Init(core::Session& session, QTextStream& out) {
   if (!session.StartUp()) return 1;
   if (session.created_stores().isEmpty()) {
     out << "Both stores exist; nothing was changed.\n";
@@ -45,28 +45,27 @@ int Init(shell::Session& session, QTextStream& out) {
   return 0;
 }
 
-int Users(shell::Session& session, QTextStream& out) {
+int Users(core::Session& session, QTextStream& out) {
   if (!session.StartUp()) return 1;
-  const auto users = users::ListUsers(session.main());
+  const auto users = core::ListUsers(session.main());
   if (!users) {
     store::ReportMainErrors(session.prompter(), session.main());
     return 1;
   }
-  for (const users::UserRecord& user : *users)
-    out << user.name << '\t' << user.organization << '\n';
+  for (const core::UserRecord& user : *users) out << user.name << '\t' << user.organization << '\n';
   return 0;
 }
 
-int AddUser(shell::Session& session, const QString& name, const QString& organization,
+int AddUser(core::Session& session, const QString& name, const QString& organization,
             QTextStream& out) {
   if (!session.StartUp()) return 1;
-  const auto added = users::UserAccounts(session).Add(name, organization);
+  const auto added = core::UserAccounts(session).Add(name, organization);
   if (!added) return 1;
   out << "Added user " << added->name << '\n';
   return 0;
 }
 
-int Show(shell::Session& session, const QString& kind, const QString& key, QTextStream& out,
+int Show(core::Session& session, const QString& kind, const QString& key, QTextStream& out,
          QTextStream& err) {
   if (!session.StartUp()) return 1;
   QString problem;

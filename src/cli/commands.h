@@ -3,21 +3,21 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "shell/session.h"
+#include "core/session.h"
 
 namespace tolvane::cli {
 
 // Each command prints its result to `out` and returns the process exit code.
 int Paths(QTextStream& out);
-int Init(shell::Session& session, QTextStream& out);
+int Init(core::Session& session, QTextStream& out);
 // One line per user, in name order: the name, a tab, the organization.
-int Users(shell::Session& session, QTextStream& out);
+int Users(core::Session& session, QTextStream& out);
 // Adds a user as the Manage Users window does, with the same checks and messages.
-int AddUser(shell::Session& session, const QString& name, const QString& organization,
+int AddUser(core::Session& session, const QString& name, const QString& organization,
             QTextStream& out);
 
 // Prints one crop, pathogen or country, found by ID or name.
-int Show(shell::Session& session, const QString& kind, const QString& key, QTextStream& out,
+int Show(core::Session& session, const QString& kind, const QString& key, QTextStream& out,
          QTextStream& err);
 
 }  // namespace tolvane::cli

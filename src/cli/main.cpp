@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
 
   tolvane::cli::CliPrompter prompter;
   tolvane::store::Clock clock;
-  tolvane::shell::Session session(prompter, clock);
+  tolvane::core::Session session(prompter, clock);
   if (command == u"paths") return tolvane::cli::Paths(out);
   if (command == u"init") return tolvane::cli::Init(session, out);
   if (command == u"users") {

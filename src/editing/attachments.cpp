@@ -7,11 +7,11 @@
 #include <QTabWidget>
 #include <optional>
 
-#include "editing/attached_references.h"
+#include "core/session.h"
 #include "editing/link_viewers.h"
 #include "editing/reference_tab.h"
+#include "records/attached_references.h"
 #include "shell/frm_main.h"
-#include "shell/session.h"
 #include "store/audit_trail.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
@@ -32,7 +32,7 @@ const QString& EmptyText() {
 // One list of attached references, with the record it belongs to and the table that joins
 // them. Table and column names come from the schema only.
 struct ReferenceList {
-  ReferenceOwner kind;
+  records::ReferenceOwner kind;
   QString owner;               // the record's kind as the messages name it
   const store::Table* joins;   // CropLink, PathogenLink or PathogenCropLink
   const store::Table* parent;  // Crop, Pathogen or PathogenCrop
@@ -51,7 +51,7 @@ std::optional<ReferenceList> ReferenceListOf(Ui::frmMain& ui, int index) {
   switch (index) {
     case 0: {
       const auto [joins, parent] = tables(u"CropLink", u"Crop");
-      return ReferenceList{ReferenceOwner::kCrop,
+      return ReferenceList{records::ReferenceOwner::kCrop,
                            QStringLiteral("Crop"),
                            joins,
                            parent,
@@ -64,7 +64,7 @@ std::optional<ReferenceList> ReferenceListOf(Ui::frmMain& ui, int index) {
     }
     case 1: {
       const auto [joins, parent] = tables(u"PathogenLink", u"Pathogen");
-      return ReferenceList{ReferenceOwner::kPathogen,
+      return ReferenceList{records::ReferenceOwner::kPathogen,
                            QStringLiteral("Pathogen"),
                            joins,
                            parent,
@@ -78,7 +78,7 @@ std::optional<ReferenceList> ReferenceListOf(Ui::frmMain& ui, int index) {
     case 2: {
       const auto [joins, parent] = tables(u"PathogenCropLink", u"PathogenCrop");
       // The sheet shows its stamps on each of its three tabs.
-      return ReferenceList{ReferenceOwner::kPathogenCrop,
+      return ReferenceList{records::ReferenceOwner::kPathogenCrop,
                            QStringLiteral("PathogenCrop"),
                            joins,
                            parent,
@@ -236,7 +236,7 @@ Attachments::Attachments(shell::FrmMain& window)
   connect_button(QStringLiteral("picEdit5"), [this] { EditImportPathogen(); });
 }
 
-shell::Session& Attachments::session() { return window_.session(); }
+core::Session& Attachments::session() { return window_.session(); }
 Ui::frmMain& Attachments::ui() { return window_.ui(); }
 store::Prompter& Attachments::prompter() { return session().prompter(); }
 store::Connection& Attachments::main() { return session().main(); }
@@ -258,7 +258,7 @@ void Attachments::RefillReferences(int index, qint64 parent_id) {
   const std::optional<ReferenceList> member = ReferenceListOf(ui(), index);
   if (!member) return;
   const std::optional<QStringList> entries =
-      AttachedReferenceEntries(main(), member->kind, parent_id);
+      records::AttachedReferenceEntries(main(), member->kind, parent_id);
   member->list->clear();
   if (!entries) return store::ReportMainErrors(prompter(), main());
   member->list->addItems(*entries);

@@ -12,8 +12,10 @@ class frmMain;
 }
 namespace tolvane::shell {
 class FrmMain;
-class Session;
 }  // namespace tolvane::shell
+namespace tolvane::core {
+class Session;
+}  // namespace tolvane::core
 namespace tolvane::store {
 class Connection;
 class Prompter;
@@ -52,7 +54,7 @@ class Attachments : public QObject {
   void SetChooser(SelectionChooser chooser) { choose_ = std::move(chooser); }
 
  private:
-  shell::Session& session();
+  core::Session& session();
   Ui::frmMain& ui();
   store::Prompter& prompter();
   store::Connection& main();

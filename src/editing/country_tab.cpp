@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/session.h"
 #include "editing/flag_zip.h"
 #include "shell/list_fillers.h"
-#include "shell/session.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"

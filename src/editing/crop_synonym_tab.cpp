@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "shell/session.h"
+#include "core/session.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
 #include "ui_frmMain.h"

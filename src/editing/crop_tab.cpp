@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "editing/attached_references.h"
+#include "records/attached_references.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
@@ -100,7 +100,7 @@ void CropTab::ShowCrop() {
   form.lstSynonyms->addItems(synonyms);
 
   const std::optional<QStringList> references =
-      AttachedReferenceEntries(main, ReferenceOwner::kCrop, *id);
+      records::AttachedReferenceEntries(main, records::ReferenceOwner::kCrop, *id);
   if (!references) {
     fail();
     return;

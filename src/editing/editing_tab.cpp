@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "shell/session.h"
+#include "core/session.h"
 #include "store/error_reports.h"
 
 namespace tolvane::editing {
@@ -10,7 +10,7 @@ namespace tolvane::editing {
 EditingTab::EditingTab(shell::FrmMain& window, int tab_index)
     : window_(window), tab_index_(tab_index) {}
 
-shell::Session& EditingTab::session() { return window_.session(); }
+core::Session& EditingTab::session() { return window_.session(); }
 Ui::frmMain& EditingTab::ui() { return window_.ui(); }
 shell::ListFillers& EditingTab::fillers() { return window_.fillers(); }
 store::Prompter& EditingTab::prompter() { return session().prompter(); }

@@ -15,8 +15,10 @@ class frmMain;
 }
 namespace tolvane::shell {
 class ListFillers;
-class Session;
 }  // namespace tolvane::shell
+namespace tolvane::core {
+class Session;
+}  // namespace tolvane::core
 namespace tolvane::store {
 class Connection;
 class Prompter;
@@ -36,7 +38,7 @@ class EditingTab : public QObject, public shell::TabOperations {
  protected:
   shell::FrmMain& window() { return window_; }
   int tab_index() const { return tab_index_; }
-  shell::Session& session();
+  core::Session& session();
   Ui::frmMain& ui();
   shell::ListFillers& fillers();
   store::Prompter& prompter();

@@ -3,7 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "shell/session.h"
+#include "core/session.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "ui_frmSelect.h"
@@ -21,7 +21,7 @@ QString SelectedEntry(const QListWidget* list) {
   return item && item->isSelected() ? item->text() : QString();
 }
 
-FrmSelect::FrmSelect(shell::Session& session, SelectionRequest request, QWidget* parent)
+FrmSelect::FrmSelect(core::Session& session, SelectionRequest request, QWidget* parent)
     : QDialog(parent),
       session_(session),
       request_(std::move(request)),
@@ -99,7 +99,7 @@ void FrmSelect::Exit() {
   reject();
 }
 
-QString RunSelectionWindow(shell::Session& session, const SelectionRequest& request,
+QString RunSelectionWindow(core::Session& session, const SelectionRequest& request,
                            QWidget* parent) {
   FrmSelect window(session, request, parent);
   window.exec();

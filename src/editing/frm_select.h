@@ -11,7 +11,7 @@ class QListWidget;
 namespace Ui {
 class frmSelect;
 }
-namespace tolvane::shell {
+namespace tolvane::core {
 class Session;
 }
 
@@ -41,7 +41,7 @@ class FrmSelect : public QDialog {
 
  public:
   // The load: caption, prompt, and the list filled from the request's statement.
-  FrmSelect(shell::Session& session, SelectionRequest request, QWidget* parent = nullptr);
+  FrmSelect(core::Session& session, SelectionRequest request, QWidget* parent = nullptr);
   ~FrmSelect() override;
 
   void FillSelectList();
@@ -54,14 +54,14 @@ class FrmSelect : public QDialog {
   const QString& selected() const { return selected_; }
 
  private:
-  shell::Session& session_;
+  core::Session& session_;
   SelectionRequest request_;
   std::unique_ptr<Ui::frmSelect> ui_;
   QString selected_;
 };
 
 // Shows the selection window modally over `parent` and returns the entry chosen.
-QString RunSelectionWindow(shell::Session& session, const SelectionRequest& request,
+QString RunSelectionWindow(core::Session& session, const SelectionRequest& request,
                            QWidget* parent);
 
 }  // namespace tolvane::editing

@@ -7,8 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/session.h"
 #include "editing/flag_zip.h"
-#include "shell/session.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
 #include "store/schema.h"

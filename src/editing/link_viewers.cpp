@@ -8,13 +8,13 @@
 #include <QListWidget>
 #include <QNetworkInformation>
 
+#include "core/session.h"
 #include "editing/frm_image_viewer.h"
 #include "editing/frm_pdf_window.h"
 #include "editing/frm_select.h"
 #include "editing/frm_web_browser.h"
 #include "editing/reference_tab.h"
 #include "shell/frm_main.h"
-#include "shell/session.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "ui_frmMain.h"

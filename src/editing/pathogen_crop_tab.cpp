@@ -8,7 +8,7 @@
 #include <array>
 #include <utility>
 
-#include "editing/attached_references.h"
+#include "records/attached_references.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
@@ -204,7 +204,7 @@ void PathogenCropTab::ShowPathogenCrop() {
     return;
   }
   const std::optional<QStringList> references =
-      AttachedReferenceEntries(main, ReferenceOwner::kPathogenCrop, *id);
+      records::AttachedReferenceEntries(main, records::ReferenceOwner::kPathogenCrop, *id);
   if (!references) {
     fail();
     return;

@@ -5,9 +5,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/session.h"
 #include "editing/pathogen_tab.h"
 #include "shell/list_fillers.h"
-#include "shell/session.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"

@@ -6,9 +6,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "editing/attached_references.h"
+#include "core/session.h"
+#include "records/attached_references.h"
 #include "shell/list_fillers.h"
-#include "shell/session.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
@@ -200,7 +200,7 @@ bool PathogenTab::FillSynonymsAndReferences(qint64 pathogen_id) {
 
   form.lstPathLinks->clear();
   const std::optional<QStringList> references =
-      AttachedReferenceEntries(main(), ReferenceOwner::kPathogen, pathogen_id);
+      records::AttachedReferenceEntries(main(), records::ReferenceOwner::kPathogen, pathogen_id);
   if (!references) return false;
   form.lstPathLinks->addItems(*references);
   return main().Errors().empty();

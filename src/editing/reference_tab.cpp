@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <vector>
 
+#include "core/session.h"
 #include "shell/list_fillers.h"
-#include "shell/session.h"
 #include "store/audit_trail.h"
 #include "store/connection.h"
 #include "store/error_reports.h"

@@ -9,9 +9,9 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "core/session.h"
 #include "shell/help_window.h"
 #include "shell/list_fillers.h"
-#include "shell/session.h"
 #include "store/data_sources.h"
 #include "ui_frmMain.h"
 
@@ -100,28 +100,28 @@ void EmptyBox(QWidget* window, const QString& entry) {
 
 }  // namespace
 
-RecordKind KindOfTab(int tab_index) {
+core::RecordKind KindOfTab(int tab_index) {
   switch (tab_index) {
     case kCropTab:
-      return RecordKind::kCrop;
+      return core::RecordKind::kCrop;
     case kCropSynonymTab:
-      return RecordKind::kCropSynonym;
+      return core::RecordKind::kCropSynonym;
     case kCountryTab:
-      return RecordKind::kCountry;
+      return core::RecordKind::kCountry;
     case kPathogenTab:
-      return RecordKind::kPathogen;
+      return core::RecordKind::kPathogen;
     case kPathogenSynonymTab:
-      return RecordKind::kPathogenSynonym;
+      return core::RecordKind::kPathogenSynonym;
     case kImportTab:
-      return RecordKind::kCropCountry;
+      return core::RecordKind::kCropCountry;
     case kReferenceTab:
-      return RecordKind::kLink;
+      return core::RecordKind::kLink;
     default:
-      return RecordKind::kPathogenCrop;
+      return core::RecordKind::kPathogenCrop;
   }
 }
 
-FrmMain::FrmMain(Session& session, QWidget* parent)
+FrmMain::FrmMain(core::Session& session, QWidget* parent)
     : QMainWindow(parent),
       session_(session),
       ui_(std::make_unique<Ui::frmMain>()),
@@ -180,7 +180,7 @@ void FrmMain::Delete(int tab_index) {
 void FrmMain::Clear(int tab_index) {
   if (tab_index < 0 || tab_index >= kTabCount) return;
   for (const QString& entry : ClearedBoxes(tab_index)) EmptyBox(this, entry);
-  if (tab_index == kCountryTab) session_.history(RecordKind::kCountry).MoveToEnd();
+  if (tab_index == kCountryTab) session_.history(core::RecordKind::kCountry).MoveToEnd();
 }
 
 void FrmMain::PrevID(int tab_index) {
@@ -247,7 +247,7 @@ void FrmMain::SessionInformation() {
     const auto source = store::FindDataSource(data_source);
     return source ? source->database_path : embedded;
   };
-  const Folders& folders = session_.folders();
+  const core::Folders& folders = session_.folders();
   const QStringList lines = {
       QStringLiteral("This is the current session information: "),
       QStringLiteral("User : ") + session_.user().name.trimmed(),

@@ -5,17 +5,20 @@
 #include <array>
 #include <memory>
 
-#include "shell/visited_history.h"
+#include "core/visited_history.h"
 
 class QLineEdit;
 namespace Ui {
 class frmMain;
 }
 
+namespace tolvane::core {
+class Session;
+}  // namespace tolvane::core
+
 namespace tolvane::shell {
 
 class ListFillers;
-class Session;
 
 // The index of each editing tab in the button arrays (cmdAdd0 to cmdAdd9 and the rest).
 // It is not the tab's position in the window: "Import Req" comes first there.
@@ -34,7 +37,7 @@ enum TabIndex : int {
 inline constexpr int kTabCount = 10;
 
 // The record kind, and so the visited-ID history, behind a tab index.
-RecordKind KindOfTab(int tab_index);
+core::RecordKind KindOfTab(int tab_index);
 
 // What one editing tab does with its record. The buttons of a tab index call these; a tab
 // that lacks an operation leaves it empty. Show reads the tab's ID box.
@@ -60,13 +63,13 @@ class FrmMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit FrmMain(Session& session, QWidget* parent = nullptr);
+  explicit FrmMain(core::Session& session, QWidget* parent = nullptr);
   ~FrmMain() override;
 
   // The load: caption, every lookup list, the Yes/No lists, fresh histories, the first tab.
   void Load();
 
-  Session& session() { return session_; }
+  core::Session& session() { return session_; }
   Ui::frmMain& ui() { return *ui_; }
   ListFillers& fillers() { return *fillers_; }
 
@@ -110,7 +113,7 @@ class FrmMain : public QMainWindow {
   QLineEdit* IdBox(int tab_index) const;
   void ClearPathogenCropTabs();
 
-  Session& session_;
+  core::Session& session_;
   std::unique_ptr<Ui::frmMain> ui_;
   std::unique_ptr<ListFillers> fillers_;
   std::array<std::shared_ptr<TabOperations>, kTabCount> operations_;

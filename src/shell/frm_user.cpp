@@ -111,7 +111,7 @@ void CentreOnScreen(QWidget& window) {
 
 }  // namespace
 
-void FillUserList(Session& session, QComboBox& users, const QString& exclusion) {
+void FillUserList(core::Session& session, QComboBox& users, const QString& exclusion) {
   const QString typed = users.currentText();
   users.clear();
   store::Connection& main = session.main();
@@ -129,7 +129,7 @@ void FillUserList(Session& session, QComboBox& users, const QString& exclusion) 
   users.setEditText(typed);
 }
 
-std::optional<QString> FindOrganization(Session& session, const QString& name) {
+std::optional<QString> FindOrganization(core::Session& session, const QString& name) {
   store::Connection& main = session.main();
   store::Query query(main, QStringLiteral("SELECT Organization FROM %1 WHERE %2")
                                .arg(store::SqlName(QStringLiteral("User")),
@@ -139,7 +139,7 @@ std::optional<QString> FindOrganization(Session& session, const QString& name) {
   return query.Text(u"Organization");
 }
 
-FrmUser::FrmUser(Session& session, QWidget* parent)
+FrmUser::FrmUser(core::Session& session, QWidget* parent)
     : QDialog(parent), session_(session), ui_(std::make_unique<Ui::FrmUser>()) {
   ui_->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "shell/session.h"
+#include "core/session.h"
 
 class QComboBox;
 class QLineEdit;
@@ -19,12 +19,12 @@ namespace tolvane::shell {
 // Fills a window's user box with every user name in name order, leaving out `exclusion`
 // (empty for none); the text in the box stays as it was. A store failure is reported and
 // the box keeps the names added so far.
-void FillUserList(Session& session, QComboBox& users, const QString& exclusion);
+void FillUserList(core::Session& session, QComboBox& users, const QString& exclusion);
 
 // The organization of the user stored under `name`, compared as the store compares names;
 // nothing when there is no such user or the store cannot be read (a lookup while typing
 // stays quiet).
-std::optional<QString> FindOrganization(Session& session, const QString& name);
+std::optional<QString> FindOrganization(core::Session& session, const QString& name);
 
 // The first window: runs the start-up sequence, then lets a person pick or type a user name
 // and signs that user in.
@@ -32,7 +32,7 @@ class FrmUser : public QDialog {
   Q_OBJECT
 
  public:
-  explicit FrmUser(Session& session, QWidget* parent = nullptr);
+  explicit FrmUser(core::Session& session, QWidget* parent = nullptr);
   ~FrmUser() override;
 
   // Centres the window, starts the session (settings, folders, both stores), puts the last
@@ -62,7 +62,7 @@ class FrmUser : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  Session& session_;
+  core::Session& session_;
   std::unique_ptr<Ui::FrmUser> ui_;
 };
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/session.h"
+#include "core/session.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "ui_frmMain.h"
@@ -82,7 +82,7 @@ struct ChosenGroup {
 // group is named. Every box keeps the text its group showed, also after a failure, which is
 // reported after the boxes are done.
 template <typename EachRow>
-void FillNameGroups(Session& session, const QString& sql, QStringView name_column,
+void FillNameGroups(core::Session& session, const QString& sql, QStringView name_column,
                     std::initializer_list<Group> groups, const QString& selector,
                     const QString& exclusion, bool read_anyway, EachRow each_row) {
   std::vector<ChosenGroup> chosen;
@@ -127,7 +127,7 @@ void FillNameGroups(Session& session, const QString& sql, QStringView name_colum
 
 // One box filled with the values of a one-column statement, trimmed, empty ones left out.
 // Returns false after reporting a failure.
-bool FillValues(Session& session, QComboBox* box, const QString& sql) {
+bool FillValues(core::Session& session, QComboBox* box, const QString& sql) {
   const QuietBox quiet(box);
   const QString text = box->currentText();
   box->clear();
@@ -150,7 +150,7 @@ bool FillValues(Session& session, QComboBox* box, const QString& sql) {
 
 // A report-window box: names whose trimmed form differs from the exclusion, added to what
 // the box holds unless `clear` says to start afresh.
-void FillFixedBox(Session& session, QComboBox& box, const QString& sql, QStringView column,
+void FillFixedBox(core::Session& session, QComboBox& box, const QString& sql, QStringView column,
                   bool trim, bool clear, const QString& exclusion) {
   const QuietBox quiet(&box);
   const QString text = box.currentText();
@@ -175,10 +175,10 @@ void FillFixedBox(Session& session, QComboBox& box, const QString& sql, QStringV
 
 }  // namespace
 
-ListFillers::ListFillers(Session& session, Ui::frmMain& ui) : session_(session), ui_(ui) {}
+ListFillers::ListFillers(core::Session& session, Ui::frmMain& ui) : session_(session), ui_(ui) {}
 
 void ListFillers::FillCropLists(const QString& selector, const QString& exclusion) {
-  std::vector<CropNameEntry>& cache = session_.crop_names();
+  std::vector<core::CropNameEntry>& cache = session_.crop_names();
   cache.clear();
   std::optional<int> id_index;
   FillNameGroups(session_, QStringLiteral("Select * From Crop Order by CropName"), u"CropName",
@@ -299,23 +299,23 @@ void ListFillers::FillAll() {
   FillImportanceList();
 }
 
-void FillFixedCropList(Session& session, QComboBox& box, const QString& exclusion) {
+void FillFixedCropList(core::Session& session, QComboBox& box, const QString& exclusion) {
   FillFixedBox(session, box, QStringLiteral("Select * From Crop Order by CropName"), u"CropName",
                /*trim=*/false, /*clear=*/true, exclusion);
 }
 
-void FillFixedCountryList(Session& session, QComboBox& box, const QString& exclusion) {
+void FillFixedCountryList(core::Session& session, QComboBox& box, const QString& exclusion) {
   // The report window fills this box once per session, so it is not emptied first.
   FillFixedBox(session, box, QStringLiteral("Select * From Country Order by Country"), u"Country",
                /*trim=*/false, /*clear=*/false, exclusion);
 }
 
-void FillFixedPathogenList(Session& session, QComboBox& box, const QString& exclusion) {
+void FillFixedPathogenList(core::Session& session, QComboBox& box, const QString& exclusion) {
   FillFixedBox(session, box, QStringLiteral("Select * From Pathogen Order by Pathogen"),
                u"Pathogen", /*trim=*/false, /*clear=*/false, exclusion);
 }
 
-void FillFixedRegionList(Session& session, QComboBox& box, const QString& exclusion) {
+void FillFixedRegionList(core::Session& session, QComboBox& box, const QString& exclusion) {
   FillFixedBox(session, box, QStringLiteral("Select Distinct Region From Country Order by Region"),
                u"Region", /*trim=*/true, /*clear=*/true, exclusion);
 }

@@ -7,9 +7,11 @@ namespace Ui {
 class frmMain;
 }
 
-namespace tolvane::shell {
-
+namespace tolvane::core {
 class Session;
+}  // namespace tolvane::core
+
+namespace tolvane::shell {
 
 // The lookup lists of the main window: crops, countries, pathogens, regions, the type lists
 // and the references. Every filler keeps the text its boxes show, reports a failing
@@ -20,7 +22,7 @@ class Session;
 // "Pathogen", "PathogenSynonym", "Region"; a filler ignores the ones it does not know.
 class ListFillers {
  public:
-  ListFillers(Session& session, Ui::frmMain& ui);
+  ListFillers(core::Session& session, Ui::frmMain& ui);
 
   // Also rebuilds the session's crop name cache from every crop, excluded or not.
   void FillCropLists(const QString& selector, const QString& exclusion = {});
@@ -39,15 +41,15 @@ class ListFillers {
   void FillAll();
 
  private:
-  Session& session_;
+  core::Session& session_;
   Ui::frmMain& ui_;
 };
 
 // The fixed-value boxes of the report window.
-void FillFixedCropList(Session& session, QComboBox& box, const QString& exclusion = {});
-void FillFixedCountryList(Session& session, QComboBox& box, const QString& exclusion = {});
-void FillFixedPathogenList(Session& session, QComboBox& box, const QString& exclusion = {});
-void FillFixedRegionList(Session& session, QComboBox& box, const QString& exclusion = {});
+void FillFixedCropList(core::Session& session, QComboBox& box, const QString& exclusion = {});
+void FillFixedCountryList(core::Session& session, QComboBox& box, const QString& exclusion = {});
+void FillFixedPathogenList(core::Session& session, QComboBox& box, const QString& exclusion = {});
+void FillFixedRegionList(core::Session& session, QComboBox& box, const QString& exclusion = {});
 
 // The text by which a reference stands in a list: its link, or, for a publication without
 // one, the start of its description followed by one blank. A null description is a missing

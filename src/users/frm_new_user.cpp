@@ -10,7 +10,7 @@
 
 namespace tolvane::users {
 
-FrmNewUser::FrmNewUser(shell::Session& session, shell::FrmUser* sign_in, QWidget* parent)
+FrmNewUser::FrmNewUser(core::Session& session, shell::FrmUser* sign_in, QWidget* parent)
     : QDialog(parent),
       session_(session),
       sign_in_(sign_in),
@@ -41,7 +41,7 @@ FrmNewUser::FrmNewUser(shell::Session& session, shell::FrmUser* sign_in, QWidget
 
 FrmNewUser::~FrmNewUser() = default;
 
-FrmNewUser* FrmNewUser::ShowFor(shell::Session& session, shell::FrmUser& sign_in) {
+FrmNewUser* FrmNewUser::ShowFor(core::Session& session, shell::FrmUser& sign_in) {
   // A second press of ADD brings the open window forward rather than opening another.
   for (FrmNewUser* open : sign_in.findChildren<FrmNewUser*>(Qt::FindDirectChildrenOnly)) {
     if (open->isVisible()) {
@@ -67,14 +67,14 @@ void FrmNewUser::Load() {
 
 void FrmNewUser::RefillUserList() { shell::FillUserList(session_, *ui_->cmbUsers, {}); }
 
-void FrmNewUser::Focus(Field field) {
-  if (field == Field::kUser) ui_->cmbUsers->setFocus();
-  if (field == Field::kOrganization) ui_->txtOrganization->setFocus();
+void FrmNewUser::Focus(core::Field field) {
+  if (field == core::Field::kUser) ui_->cmbUsers->setFocus();
+  if (field == core::Field::kOrganization) ui_->txtOrganization->setFocus();
 }
 
 void FrmNewUser::cmbUsers_Click() {
-  const std::optional<UserRecord> user =
-      FindUser(session_.main(), ui_->cmbUsers->currentText().trimmed());
+  const std::optional<core::UserRecord> user =
+      core::FindUser(session_.main(), ui_->cmbUsers->currentText().trimmed());
   if (!user) {
     ui_->txtOrganization->clear();
     return;
@@ -91,8 +91,8 @@ void FrmNewUser::cmbUsers_KeyUp() {
 }
 
 void FrmNewUser::cmdAdd_Click() {
-  Field focus = Field::kNone;
-  const std::optional<UserRecord> added =
+  core::Field focus = core::Field::kNone;
+  const std::optional<core::UserRecord> added =
       accounts_.Add(ui_->cmbUsers->currentText(), ui_->txtOrganization->text(), &focus);
   if (!added) {
     Focus(focus);
@@ -109,9 +109,9 @@ void FrmNewUser::cmdAdd_Click() {
 }
 
 void FrmNewUser::cmdUpdate_Click() {
-  const UserRecord before = selected_;
-  Field focus = Field::kNone;
-  const std::optional<UserRecord> updated = accounts_.Update(
+  const core::UserRecord before = selected_;
+  core::Field focus = core::Field::kNone;
+  const std::optional<core::UserRecord> updated = accounts_.Update(
       selected_, ui_->cmbUsers->currentText(), ui_->txtOrganization->text(), &focus);
   if (!updated) {
     Focus(focus);
@@ -128,7 +128,7 @@ void FrmNewUser::cmdUpdate_Click() {
 }
 
 void FrmNewUser::cmdDelete_Click() {
-  Field focus = Field::kNone;
+  core::Field focus = core::Field::kNone;
   if (!accounts_.CheckDelete(selected_, ui_->cmbUsers->currentText(), ui_->txtOrganization->text(),
                              &focus)) {
     Focus(focus);

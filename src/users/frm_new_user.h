@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/session.h"
+#include "core/user_accounts.h"
 #include "shell/frm_user.h"
-#include "shell/session.h"
-#include "users/user_accounts.h"
 
 namespace Ui {
 class FrmNewUser;
@@ -33,12 +33,12 @@ class FrmNewUser : public QDialog {
 
  public:
   // `sign_in` is the sign-in window whose user box this window fills in and refills.
-  FrmNewUser(shell::Session& session, shell::FrmUser* sign_in, QWidget* parent = nullptr);
+  FrmNewUser(core::Session& session, shell::FrmUser* sign_in, QWidget* parent = nullptr);
   ~FrmNewUser() override;
 
   // Opens the window over the sign-in window without waiting for it (or brings forward the
   // one already open); it deletes itself when closed.
-  static FrmNewUser* ShowFor(shell::Session& session, shell::FrmUser& sign_in);
+  static FrmNewUser* ShowFor(core::Session& session, shell::FrmUser& sign_in);
 
   // Centres the window on the screen and fills the user list. Runs by itself when the window
   // is first shown without having been loaded.
@@ -53,7 +53,7 @@ class FrmNewUser : public QDialog {
 
   // The user that Update and Delete act on: the one last chosen from the list, added or
   // renamed here.
-  const UserRecord& selected_user() const { return selected_; }
+  const core::UserRecord& selected_user() const { return selected_; }
   void SetReplacementAsker(ReplacementAsker asker) { ask_replacement_ = std::move(asker); }
 
  protected:
@@ -64,14 +64,14 @@ class FrmNewUser : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Focus(Field field);
+  void Focus(core::Field field);
   void RefillUserList();
 
-  shell::Session& session_;
+  core::Session& session_;
   QPointer<shell::FrmUser> sign_in_;
   std::unique_ptr<Ui::FrmNewUser> ui_;
-  UserAccounts accounts_;
-  UserRecord selected_;
+  core::UserAccounts accounts_;
+  core::UserRecord selected_;
   ReplacementAsker ask_replacement_;
   bool loaded_ = false;
 };

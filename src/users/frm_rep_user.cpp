@@ -2,10 +2,10 @@
 
 #include <QScreen>
 
+#include "core/user_accounts.h"
 #include "shell/frm_user.h"
 #include "store/error_reports.h"
 #include "ui_frmRepUser.h"
-#include "users/user_accounts.h"
 
 namespace tolvane::users {
 namespace {
@@ -14,7 +14,7 @@ const QString kSameUsers = QStringLiteral("The two users can't be the same");
 
 }  // namespace
 
-FrmRepUser::FrmRepUser(shell::Session& session, QString user_to_delete, QWidget* parent)
+FrmRepUser::FrmRepUser(core::Session& session, QString user_to_delete, QWidget* parent)
     : QDialog(parent),
       session_(session),
       user_to_delete_(std::move(user_to_delete)),
@@ -50,7 +50,7 @@ void FrmRepUser::cmdYes_Click() {
   const QString name = typed.trimmed();
   if (!name.isEmpty()) {
     bool failed = false;
-    const std::optional<UserRecord> user = FindUser(session_.main(), name, &failed);
+    const std::optional<core::UserRecord> user = core::FindUser(session_.main(), name, &failed);
     if (failed) {
       store::ReportMainErrors(session_.prompter(), session_.main());
       return;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "shell/session.h"
+#include "core/session.h"
 
 namespace Ui {
 class FrmRepUser;
@@ -19,7 +19,7 @@ class FrmRepUser : public QDialog {
   Q_OBJECT
 
  public:
-  FrmRepUser(shell::Session& session, QString user_to_delete, QWidget* parent = nullptr);
+  FrmRepUser(core::Session& session, QString user_to_delete, QWidget* parent = nullptr);
   ~FrmRepUser() override;
 
   // Centres the window over its parent, shows the user to delete and fills the list with
@@ -35,7 +35,7 @@ class FrmRepUser : public QDialog {
   bool cancelled() const { return cancelled_; }
 
  private:
-  shell::Session& session_;
+  core::Session& session_;
   QString user_to_delete_;
   std::unique_ptr<Ui::FrmRepUser> ui_;
   QString replacing_user_;

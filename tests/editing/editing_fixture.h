@@ -9,10 +9,10 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include "core/session.h"
 #include "editing/editing_tabs.h"
 #include "shell/frm_main.h"
 #include "shell/list_fillers.h"
-#include "shell/session.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
@@ -140,8 +140,8 @@ class MainWindowSite : public TestSite {
   }
 
   // The keys of a visited-ID history, oldest first.
-  QStringList History(shell::RecordKind kind) {
-    const shell::VisitedHistory& history = session().history(kind);
+  QStringList History(core::RecordKind kind) {
+    const core::VisitedHistory& history = session().history(kind);
     QStringList keys;
     for (int i = 1; i <= history.count(); ++i) keys << history.KeyAt(i);
     return keys;

@@ -6,10 +6,10 @@
 #include <QTest>
 #include <functional>
 
+#include "core/session.h"
 #include "editing/attachments.h"
 #include "editing/frm_select.h"
 #include "editing_fixture.h"
-#include "shell/session.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "ui_frmMain.h"

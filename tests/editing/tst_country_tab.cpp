@@ -9,22 +9,23 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/session.h"
 #include "editing/country_tab.h"
 #include "editing/flag_zip.h"
 #include "editing_fixture.h"
-#include "shell/session.h"
 #include "store/countries.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
 #include "ui_frmMain.h"
 
+using tolvane::core::RecordKind;
 using tolvane::editing::CountryTab;
-using tolvane::shell::RecordKind;
 using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace editing = tolvane::editing;
 namespace shell = tolvane::shell;
+namespace core = tolvane::core;
 namespace store = tolvane::store;
 
 namespace {
@@ -810,7 +811,7 @@ void TstCountryTab::deleteCountry() {
   site.ui().cmbCountry->setEditText(typed);
   site.Click(QStringLiteral("cmdDelete2"));
   QCOMPARE(site.prompter().TakeTexts(), texts);
-  shell::VisitedHistory& history = site.session().history(RecordKind::kCountry);
+  core::VisitedHistory& history = site.session().history(RecordKind::kCountry);
   if (!deleted) {
     QCOMPARE(Dump(site, QStringLiteral("Country")), countries);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
@@ -863,7 +864,7 @@ void TstCountryTab::historyWalk() {
   site.ui().cmbCountry->setEditText(QStringLiteral("Atlantis"));
   site.Click(QStringLiteral("cmdSearchCountry"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
-  shell::VisitedHistory& history = site.session().history(RecordKind::kCountry);
+  core::VisitedHistory& history = site.session().history(RecordKind::kCountry);
   QCOMPARE(history.count(), 4);
   QCOMPARE(history.KeyAt(1), QStringLiteral("Côte d'Ivoire"));
 
@@ -952,7 +953,7 @@ void TstCountryTab::searches() {
   site.prompter().TakeTexts();
   QCOMPARE(site.ui().cmbCountry->currentText(), shown);
   QCOMPARE(site.ui().txtISO3->text(), shown_iso3);
-  shell::VisitedHistory& walked = site.session().history(RecordKind::kCountry);
+  core::VisitedHistory& walked = site.session().history(RecordKind::kCountry);
   QStringList keys;
   for (int i = 1; i <= walked.count(); ++i) keys << walked.KeyAt(i);
   QCOMPARE(keys, history);

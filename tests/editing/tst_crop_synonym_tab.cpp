@@ -4,12 +4,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "core/session.h"
 #include "editing_fixture.h"
 #include "shell/list_fillers.h"
-#include "shell/session.h"
 #include "ui_frmMain.h"
 
-using tolvane::shell::RecordKind;
+using tolvane::core::RecordKind;
 using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 

@@ -7,13 +7,13 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "core/session.h"
 #include "editing_fixture.h"
-#include "shell/session.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "ui_frmMain.h"
 
-using tolvane::shell::RecordKind;
+using tolvane::core::RecordKind;
 using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace store = tolvane::store;

@@ -5,12 +5,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/session.h"
 #include "editing_fixture.h"
-#include "shell/session.h"
 #include "store/helpers.h"
 #include "ui_frmMain.h"
 
-using tolvane::shell::RecordKind;
+using tolvane::core::RecordKind;
 using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 using tolvane::test::NeverChangedUser;

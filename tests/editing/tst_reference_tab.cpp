@@ -3,16 +3,17 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "core/session.h"
 #include "editing/reference_tab.h"
 #include "editing_fixture.h"
 #include "shell/list_fillers.h"
-#include "shell/session.h"
 #include "ui_frmMain.h"
 
 using tolvane::editing::FindReferenceByEntry;
 using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace shell = tolvane::shell;
+namespace core = tolvane::core;
 
 namespace {
 
@@ -153,7 +154,7 @@ class TestReferenceTab : public QObject {
       QCOMPARE(site.ui().cmbLinkType->currentText(), QStringLiteral("Web"));
       QCOMPARE(site.ui().txtLinkAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
       QCOMPARE(site.ui().txtLinkChanged->text(), QString());
-      QCOMPARE(site.session().history(shell::RecordKind::kLink).KeyAt(1), QStringLiteral("7"));
+      QCOMPARE(site.session().history(core::RecordKind::kLink).KeyAt(1), QStringLiteral("7"));
     }
   }
 
@@ -255,7 +256,7 @@ class TestReferenceTab : public QObject {
     QCOMPARE(site.ui().txtLinkID->text(), QStringLiteral("1"));
     QCOMPARE(site.ui().txtLinkAdded->text(), kAnnStamp);
     QCOMPARE(site.ui().txtLinkChanged->text(), QString());
-    QCOMPARE(site.session().history(shell::RecordKind::kLink).KeyAt(1), QStringLiteral("1"));
+    QCOMPARE(site.session().history(core::RecordKind::kLink).KeyAt(1), QStringLiteral("1"));
     QVERIFY(site.Items(site.ui().cmbLinkType).contains(type.trimmed()) || type.trimmed().isEmpty());
   }
 
@@ -697,7 +698,7 @@ class TestReferenceTab : public QObject {
     QCOMPARE(site.ui().txtLinkID->text(), QString());
     QCOMPARE(site.ui().txtLinkAdded->text(), QString());
     QCOMPARE(site.ui().cmbLink->currentText(), QString());
-    const shell::VisitedHistory& history = site.session().history(shell::RecordKind::kLink);
+    const core::VisitedHistory& history = site.session().history(core::RecordKind::kLink);
     QCOMPARE(history.count(), 1);
     QCOMPARE(history.KeyAt(1), QStringLiteral("2"));
   }

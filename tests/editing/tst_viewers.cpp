@@ -11,12 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/session.h"
 #include "editing/frm_image_viewer.h"
 #include "editing/frm_pdf_window.h"
 #include "editing/frm_web_browser.h"
 #include "editing/link_viewers.h"
 #include "editing_fixture.h"
-#include "shell/session.h"
 #include "store/helpers.h"
 #include "ui_frmMain.h"
 

@@ -8,12 +8,13 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/session.h"
 #include "shell/frm_main.h"
-#include "shell/session.h"
 #include "support/test_site.h"
 #include "ui_frmMain.h"
 
 using namespace tolvane::shell;
+using namespace tolvane::core;
 using tolvane::test::TestSite;
 
 namespace {

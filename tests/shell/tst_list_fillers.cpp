@@ -11,6 +11,7 @@
 #include "ui_frmMain.h"
 
 using namespace tolvane::shell;
+using namespace tolvane::core;
 using tolvane::test::TestSite;
 
 namespace {

@@ -14,7 +14,7 @@ void IsolateDataSources(const QString& folder) {
 
 TestSite::TestSite(Start start) {
   IsolateDataSources(dir_.path());
-  session_ = std::make_unique<shell::Session>(prompter_, clock_, Path(QStringLiteral("home")));
+  session_ = std::make_unique<core::Session>(prompter_, clock_, Path(QStringLiteral("home")));
   if (start == Start::kNothing) return;
   if (!session_->StartUp()) {
     QTest::qFail(qPrintable(prompter_.texts().join(u'\n')), __FILE__, __LINE__);

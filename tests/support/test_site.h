@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "shell/session.h"
+#include "core/session.h"
 #include "support/scripted_prompter.h"
 
 namespace tolvane::test {
@@ -31,7 +31,7 @@ class TestSite {
   explicit TestSite(Start start = Start::kSignedIn);
 
   QString Path(const QString& relative = {}) const;
-  shell::Session& session() { return *session_; }
+  core::Session& session() { return *session_; }
   store::Connection& main() { return session_->main(); }
   ScriptedPrompter& prompter() { return prompter_; }
   FixedClock& clock() { return clock_; }
@@ -45,7 +45,7 @@ class TestSite {
   QTemporaryDir dir_;
   ScriptedPrompter prompter_;
   FixedClock clock_;
-  std::unique_ptr<shell::Session> session_;
+  std::unique_ptr<core::Session> session_;
 };
 
 }  // namespace tolvane::test

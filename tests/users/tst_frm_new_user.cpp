@@ -8,7 +8,7 @@
 #include "shell/frm_user.h"
 #include "store/connection.h"
 #include "support/test_site.h"
-#include "user_traces.h"
+#include "support/user_traces.h"
 #include "user_windows.h"
 #include "users/frm_new_user.h"
 #include "users/frm_rep_user.h"

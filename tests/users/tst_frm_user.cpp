@@ -7,14 +7,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/settings.h"
 #include "shell/frm_user.h"
-#include "shell/settings.h"
 #include "support/test_site.h"
 #include "user_windows.h"
 #include "users/frm_new_user.h"
 
+using tolvane::core::Session;
 using tolvane::shell::FrmUser;
-using tolvane::shell::Session;
 using tolvane::test::Choose;
 using tolvane::test::Click;
 using tolvane::test::Find;

@@ -1,6 +1,6 @@
-#include "shell/visited_history.h"
+#include "core/visited_history.h"
 
-namespace tolvane::shell {
+namespace tolvane::core {
 
 void VisitedHistory::Remember(const QString& key) {
   if (keys_.contains(key) || count() >= kCapacity) return;
@@ -36,4 +36,4 @@ QString VisitedHistory::KeyAt(int position) const {
   return position >= 1 && position <= count() ? keys_.at(position - 1) : QString();
 }
 
-}  // namespace tolvane::shell
+}  // namespace tolvane::core

@@ -1,10 +1,10 @@
-#include "editing/attached_references.h"
+#include "records/attached_references.h"
 
 #include <QVariant>
 
 #include "store/connection.h"
 
-namespace tolvane::editing {
+namespace tolvane::records {
 
 std::optional<QString> AttachedReferenceEntry(const QVariant& link, const QVariant& description) {
   // A publication may be stored with an empty link rather than none: either way its
@@ -51,4 +51,4 @@ std::optional<QStringList> AttachedReferenceEntries(store::Connection& main, Ref
   return entries;
 }
 
-}  // namespace tolvane::editing
+}  // namespace tolvane::records

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tolvane::shell {
+namespace tolvane::core {
 
 // The folders a session works with.
 struct Folders {
@@ -35,4 +35,4 @@ QStringList PrepareFolders(const Folders& folders);
 // becomes $VISUAL, $EDITOR or the desktop's opener, the first that is installed.
 QString FindTextEditor(const QString& setting);
 
-}  // namespace tolvane::shell
+}  // namespace tolvane::core

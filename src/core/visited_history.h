@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace tolvane::shell {
+namespace tolvane::core {
 
 // The kinds of record that keep a visited-ID history; the three PathogenCrop tabs share one.
 enum class RecordKind {
@@ -53,4 +53,4 @@ class VisitedHistory {
 
 using VisitedHistories = std::array<VisitedHistory, kRecordKindCount>;
 
-}  // namespace tolvane::shell
+}  // namespace tolvane::core

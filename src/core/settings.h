@@ -3,7 +3,7 @@
 #include <QString>
 #include <array>
 
-namespace tolvane::shell {
+namespace tolvane::core {
 
 // The per-installation settings kept in ZEB.INI: the last user and organization, the text
 // editor, the data folder and the report column switches.
@@ -33,4 +33,4 @@ Settings ReadSettings(const QString& file_path);
 // leaves the previous file in place. Returns false when it cannot be written.
 bool WriteSettings(const Settings& settings, const QString& file_path);
 
-}  // namespace tolvane::shell
+}  // namespace tolvane::core

@@ -9,7 +9,7 @@ namespace tolvane::store {
 class Connection;
 }
 
-namespace tolvane::editing {
+namespace tolvane::records {
 
 // The records that references are attached to, each through its own link table.
 enum class ReferenceOwner { kCrop, kPathogen, kPathogenCrop };
@@ -24,4 +24,4 @@ std::optional<QString> AttachedReferenceEntry(const QVariant& link, const QVaria
 std::optional<QStringList> AttachedReferenceEntries(store::Connection& main, ReferenceOwner owner,
                                                     qint64 owner_id);
 
-}  // namespace tolvane::editing
+}  // namespace tolvane::records

@@ -2,11 +2,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
-using tolvane::shell::ReadSettings;
-using tolvane::shell::Settings;
-using tolvane::shell::WriteSettings;
+using tolvane::core::ReadSettings;
+using tolvane::core::Settings;
+using tolvane::core::WriteSettings;
 
 namespace {
 

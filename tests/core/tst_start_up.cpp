@@ -2,11 +2,11 @@
 #include <QFile>
 #include <QTest>
 
-#include "shell/folders.h"
-#include "shell/settings.h"
+#include "core/folders.h"
+#include "core/settings.h"
 #include "support/test_site.h"
 
-using namespace tolvane::shell;
+using namespace tolvane::core;
 using tolvane::test::TestSite;
 
 namespace {

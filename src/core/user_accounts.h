@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "shell/session.h"
+#include "core/session.h"
 #include "store/connection.h"
 #include "store/prompter.h"
 
-namespace tolvane::users {
+namespace tolvane::core {
 
 // A user as the windows hold one: name, GUID and organization, each trimmed.
 struct UserRecord {
@@ -54,7 +54,7 @@ QString ReplaceFailedMessage(const QString& old_name, const QString& new_name);
 // messages through the session's prompter and say which box a refusal concerns.
 class UserAccounts {
  public:
-  explicit UserAccounts(shell::Session& session);
+  explicit UserAccounts(Session& session);
 
   // The two required fields; shows the first one missing.
   Field CheckRequired(const QString& name, const QString& organization);
@@ -82,7 +82,7 @@ class UserAccounts {
   bool Refuse(const QString& message, Field field, Field* focus);
   void Fail(const QString& message, bool store_errors_shown = false);
 
-  shell::Session& session_;
+  Session& session_;
 };
 
-}  // namespace tolvane::users
+}  // namespace tolvane::core

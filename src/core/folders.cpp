@@ -1,14 +1,14 @@
-#include "shell/folders.h"
+#include "core/folders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "store/data_sources.h"
 #include "store/store_files.h"
 
-namespace tolvane::shell {
+namespace tolvane::core {
 namespace {
 
 // The folder of the data source's file when that file has the expected name.
@@ -87,4 +87,4 @@ QString FindTextEditor(const QString& setting) {
   return {};
 }
 
-}  // namespace tolvane::shell
+}  // namespace tolvane::core

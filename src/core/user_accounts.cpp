@@ -1,11 +1,11 @@
-#include "users/user_accounts.h"
+#include "core/user_accounts.h"
 
 #include "store/audit_trail.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
-namespace tolvane::users {
+namespace tolvane::core {
 namespace {
 
 using store::Connection;
@@ -164,7 +164,7 @@ QString ReplaceFailedMessage(const QString& old_name, const QString& new_name) {
          new_name + QStringLiteral("' in all tables");
 }
 
-UserAccounts::UserAccounts(shell::Session& session) : session_(session) {}
+UserAccounts::UserAccounts(Session& session) : session_(session) {}
 
 bool UserAccounts::Refuse(const QString& message, Field field, Field* focus) {
   session_.prompter().SetBusy(false);
@@ -361,7 +361,7 @@ std::optional<UserRecord> UserAccounts::Update(const UserRecord& selected, const
     return std::nullopt;
   }
   if (renames_current) {
-    shell::SignedInUser user = session_.user();
+    SignedInUser user = session_.user();
     user.name = name;
     session_.SignIn(user);
   }
@@ -453,4 +453,4 @@ bool UserAccounts::Delete(const UserRecord& selected, const QString& replacing_t
   return true;
 }
 
-}  // namespace tolvane::users
+}  // namespace tolvane::core

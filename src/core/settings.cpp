@@ -1,10 +1,10 @@
-#include "shell/settings.h"
+#include "core/settings.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
 
-namespace tolvane::shell {
+namespace tolvane::core {
 namespace {
 
 const QString kUserKey = QStringLiteral("User=");
@@ -147,4 +147,4 @@ bool WriteSettings(const Settings& settings, const QString& file_path) {
   return file.commit();
 }
 
-}  // namespace tolvane::shell
+}  // namespace tolvane::core

@@ -1,10 +1,10 @@
 #include <QTest>
 
+#include "core/user_accounts.h"
 #include "support/test_site.h"
-#include "user_traces.h"
-#include "users/user_accounts.h"
+#include "support/user_traces.h"
 
-using namespace tolvane::users;
+using namespace tolvane::core;
 using tolvane::test::AllUserColumns;
 using tolvane::test::CountExactly;
 using tolvane::test::SeedTrace;
@@ -54,7 +54,7 @@ class TestUserAccounts : public QObject {
     QVERIFY(site.main().Run(
         QStringLiteral("UPDATE \"User\" SET ChangedByUser = 'Bob' WHERE \"User\" = 'Bob'")));
     if (!table.isEmpty()) SeedTrace(site.main(), {table, column}, stored);
-    QCOMPARE(tolvane::users::CheckIfAssigned(site.main(), site.prompter(), QStringLiteral("Bob")),
+    QCOMPARE(tolvane::core::CheckIfAssigned(site.main(), site.prompter(), QStringLiteral("Bob")),
              assigned);
     QCOMPARE(site.prompter().texts(), QStringList());
   }
@@ -62,7 +62,7 @@ class TestUserAccounts : public QObject {
   void CheckIfAssignedFailureCountsAsAssigned() {
     TestSite site;
     QVERIFY(site.main().Run(QStringLiteral("DROP TABLE PathogenLink")));
-    QVERIFY(tolvane::users::CheckIfAssigned(site.main(), site.prompter(), QStringLiteral("Bob")));
+    QVERIFY(tolvane::core::CheckIfAssigned(site.main(), site.prompter(), QStringLiteral("Bob")));
     const QStringList texts = site.prompter().texts();
     QCOMPARE(texts.size(), 2);
     QVERIFY2(texts[0].startsWith(QStringLiteral("no such table: PathogenLink")),

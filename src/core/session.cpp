@@ -1,8 +1,8 @@
-#include "shell/session.h"
+#include "core/session.h"
 
 #include <QDir>
 
-namespace tolvane::shell {
+namespace tolvane::core {
 
 Session::Session(store::Prompter& prompter, const store::Clock& clock, QString program_folder)
     : prompter_(prompter), clock_(clock), program_folder_(std::move(program_folder)) {}
@@ -43,4 +43,4 @@ QString Session::CropNameForID(qint64 crop_id) const {
   return {};
 }
 
-}  // namespace tolvane::shell
+}  // namespace tolvane::core

@@ -4,14 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "shell/folders.h"
-#include "shell/settings.h"
-#include "shell/visited_history.h"
+#include "core/folders.h"
+#include "core/settings.h"
+#include "core/visited_history.h"
 #include "store/clock.h"
 #include "store/prompter.h"
 #include "store/store_files.h"
 
-namespace tolvane::shell {
+namespace tolvane::core {
 
 // One entry of the crop name cache: a crop's ID and its name as stored.
 using CropNameEntry = std::pair<qint64, QString>;
@@ -80,4 +80,4 @@ class Session {
   std::vector<CropNameEntry> crop_names_;
 };
 
-}  // namespace tolvane::shell
+}  // namespace tolvane::core

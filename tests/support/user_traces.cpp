@@ -1,4 +1,4 @@
-#include "user_traces.h"
+#include "support/user_traces.h"
 
 #include <QTest>
 
