@@ -193,9 +193,13 @@ qint64 Query::Number(QStringView column) const {
 
 bool Query::IsNull(QStringView column) const { return Value(column).isNull(); }
 
-Transaction::Transaction(Connection& connection) : connection_(connection) {
+Transaction::Transaction(Connection& connection, Lock lock) : connection_(connection) {
   depth_ = connection_.transaction_depth_;
-  if (depth_ == 0) {
+  if (depth_ == 0 && lock == Lock::kWrite && connection_.Database().driverName() == u"QSQLITE") {
+    // A deferred transaction that turns writer after reading cannot wait for the lock (the
+    // store would deadlock), so it fails at once; taking the lock first makes it wait.
+    begun_ = connection_.Run(QStringLiteral("BEGIN IMMEDIATE"));
+  } else if (depth_ == 0) {
     begun_ = connection_.Database().transaction();
     if (!begun_) connection_.AddSqlError(connection_.Database().lastError());
   } else {

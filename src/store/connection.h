@@ -117,9 +117,13 @@ FirstText ReadFirstText(Connection& connection, const QString& sql, const QVaria
 
 // Runs a group of statements as one: rolled back unless committed. Nests through
 // savepoints, so a piece that guards its own statements can run inside a larger whole.
+// A write transaction takes the store's write lock when it begins, waiting out the busy
+// timeout for another writer: what it reads before it writes (the next ID, whether a name
+// is taken) then still holds when it writes.
 class Transaction {
  public:
-  explicit Transaction(Connection& connection);
+  enum class Lock { kDeferred, kWrite };
+  explicit Transaction(Connection& connection, Lock lock = Lock::kDeferred);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
