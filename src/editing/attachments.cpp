@@ -18,7 +18,14 @@
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
-#include "ui_frmMain.h"
+#include "ui_tabCrop.h"
+#include "ui_tabCropSynonym.h"
+#include "ui_tabImportReq.h"
+#include "ui_tabPathogen.h"
+#include "ui_tabPathogenCrop.h"
+#include "ui_tabPathogenCrop2.h"
+#include "ui_tabPathogenCrop3.h"
+#include "ui_tabPathogenSynonym.h"
 
 namespace tolvane::editing {
 namespace {
@@ -44,7 +51,7 @@ struct ReferenceList {
   QString remove_failed;
 };
 
-std::optional<ReferenceList> ReferenceListOf(Ui::frmMain& ui, int index) {
+std::optional<ReferenceList> ReferenceListOf(const TabForms& forms_, int index) {
   const auto tables = [](QStringView joins, QStringView parent) {
     return std::pair{store::FindTable(joins), store::FindTable(parent)};
   };
@@ -55,10 +62,10 @@ std::optional<ReferenceList> ReferenceListOf(Ui::frmMain& ui, int index) {
                            QStringLiteral("Crop"),
                            joins,
                            parent,
-                           ui.txtCropID,
-                           ui.cmbCropName->currentText().trimmed(),
-                           ui.lstLinks,
-                           {ui.txtCropChanged},
+                           forms_.crop.txtCropID,
+                           forms_.crop.cmbCropName->currentText().trimmed(),
+                           forms_.crop.lstLinks,
+                           {forms_.crop.txtCropChanged},
                            QStringLiteral("This CropLink could not be found"),
                            QStringLiteral("Could not remove this Link")};
     }
@@ -68,10 +75,10 @@ std::optional<ReferenceList> ReferenceListOf(Ui::frmMain& ui, int index) {
                            QStringLiteral("Pathogen"),
                            joins,
                            parent,
-                           ui.txtPathogenID,
-                           ui.cmbPathogenName->currentText().trimmed(),
-                           ui.lstPathLinks,
-                           {ui.txtPathogenChanged},
+                           forms_.pathogen.txtPathogenID,
+                           forms_.pathogen.cmbPathogenName->currentText().trimmed(),
+                           forms_.pathogen.lstPathLinks,
+                           {forms_.pathogen.txtPathogenChanged},
                            QStringLiteral("This PathogenLink could not be found"),
                            QStringLiteral("Could not remove this Link")};
     }
@@ -82,10 +89,11 @@ std::optional<ReferenceList> ReferenceListOf(Ui::frmMain& ui, int index) {
                            QStringLiteral("PathogenCrop"),
                            joins,
                            parent,
-                           ui.txtPathCropID,
-                           ui.txtPathCropTitle->text().trimmed(),
-                           ui.lstPathCropLinks,
-                           {ui.txtPathCropChanged, ui.txtPathCrop2Changed, ui.txtPathCrop3Changed},
+                           forms_.sheet.txtPathCropID,
+                           forms_.sheet.txtPathCropTitle->text().trimmed(),
+                           forms_.sheet.lstPathCropLinks,
+                           {forms_.sheet.txtPathCropChanged, forms_.sheet2.txtPathCrop2Changed,
+                            forms_.sheet3.txtPathCrop3Changed},
                            QStringLiteral("This PathogenCrop Link could not be found"),
                            QStringLiteral("Could not remove this PathogenCrop Link")};
     }
@@ -211,33 +219,36 @@ std::optional<qint32> IdIn(const QLineEdit* box) {
 
 }  // namespace
 
-Attachments::Attachments(shell::FrmMain& window)
-    : QObject(&window), window_(window), choose_([this](const SelectionRequest& request) {
+Attachments::Attachments(shell::FrmMain& window, const TabForms& forms)
+    : QObject(&window),
+      window_(window),
+      forms_(forms),
+      choose_([this](const SelectionRequest& request) {
         return RunSelectionWindow(session(), request, &window_);
       }) {
   setObjectName(QStringLiteral("attachments"));
-  const auto connect_button = [this](const QString& name, auto operation) {
-    if (auto* button = window_.findChild<QAbstractButton*>(name)) {
-      connect(button, &QAbstractButton::clicked, this, operation);
-    }
+  const auto connect_button = [this](QAbstractButton* button, auto operation) {
+    connect(button, &QAbstractButton::clicked, this, operation);
   };
+  QAbstractButton* const add[] = {forms_.crop.picAdd0, forms_.pathogen.picAdd1,
+                                  forms_.sheet.picAdd2};
+  QAbstractButton* const remove[] = {forms_.crop.picRemove0, forms_.pathogen.picRemove1,
+                                     forms_.sheet.picRemove2};
   for (int index = 0; index < 3; ++index) {
-    const QString n = QString::number(index);
-    connect_button(QStringLiteral("picAdd") + n, [this, index] { AttachReference(index); });
-    connect_button(QStringLiteral("picRemove") + n, [this, index] { DetachReference(index); });
+    connect_button(add[index], [this, index] { AttachReference(index); });
+    connect_button(remove[index], [this, index] { DetachReference(index); });
   }
-  connect_button(QStringLiteral("picAdd3"), [this] { AttachImportPathogen(); });
-  connect_button(QStringLiteral("picRemove3"), [this] { DetachImportPathogen(); });
-  connect_button(QStringLiteral("picEdit0"), [this] { EditListedSynonym(0); });
-  connect_button(QStringLiteral("picEdit1"), [this] { EditListedReference(1); });
-  connect_button(QStringLiteral("picEdit2"), [this] { EditListedReference(2); });
-  connect_button(QStringLiteral("picEdit3"), [this] { EditListedSynonym(3); });
-  connect_button(QStringLiteral("picEdit4"), [this] { EditListedReference(4); });
-  connect_button(QStringLiteral("picEdit5"), [this] { EditImportPathogen(); });
+  connect_button(forms_.import.picAdd3, [this] { AttachImportPathogen(); });
+  connect_button(forms_.import.picRemove3, [this] { DetachImportPathogen(); });
+  connect_button(forms_.crop.picEdit0, [this] { EditListedSynonym(0); });
+  connect_button(forms_.crop.picEdit1, [this] { EditListedReference(1); });
+  connect_button(forms_.pathogen.picEdit2, [this] { EditListedReference(2); });
+  connect_button(forms_.pathogen.picEdit3, [this] { EditListedSynonym(3); });
+  connect_button(forms_.sheet.picEdit4, [this] { EditListedReference(4); });
+  connect_button(forms_.import.picEdit5, [this] { EditImportPathogen(); });
 }
 
 core::Session& Attachments::session() { return window_.session(); }
-Ui::frmMain& Attachments::ui() { return window_.ui(); }
 store::Prompter& Attachments::prompter() { return session().prompter(); }
 store::Connection& Attachments::main() { return session().main(); }
 
@@ -246,16 +257,14 @@ void Attachments::Say(const QString& text, QWidget* focus) {
   if (focus) focus->setFocus();
 }
 
-void Attachments::SwitchTo(QWidget* page) { ui().SSTab1->setCurrentWidget(page); }
-
-void Attachments::ShowOn(int tab_index, QWidget* page, const QString& id) {
+void Attachments::ShowOn(int tab_index, const QString& id) {
   window_.SetIdBoxText(tab_index, id);
-  SwitchTo(page);
+  window_.ShowTab(tab_index);
   if (shell::TabOperations* operations = window_.OperationsOf(tab_index)) operations->Show();
 }
 
 void Attachments::RefillReferences(int index, qint64 parent_id) {
-  const std::optional<ReferenceList> member = ReferenceListOf(ui(), index);
+  const std::optional<ReferenceList> member = ReferenceListOf(forms_, index);
   if (!member) return;
   const std::optional<QStringList> entries =
       records::AttachedReferenceEntries(main(), member->kind, parent_id);
@@ -265,7 +274,7 @@ void Attachments::RefillReferences(int index, qint64 parent_id) {
 }
 
 void Attachments::RefillImportPathogens(qint64 import_id) {
-  QListWidget* list = ui().lstImportPathogens;
+  QListWidget* list = forms_.import.lstImportPathogens;
   list->clear();
   QStringList names;
   {
@@ -286,7 +295,7 @@ void Attachments::RefillImportPathogens(qint64 import_id) {
 }
 
 void Attachments::AttachReference(int index) {
-  const std::optional<ReferenceList> member = ReferenceListOf(ui(), index);
+  const std::optional<ReferenceList> member = ReferenceListOf(forms_, index);
   if (!member) return;
   const std::optional<qint32> parent_id = IdIn(member->id_box);
   if (!parent_id) {
@@ -335,11 +344,10 @@ void Attachments::AttachReference(int index) {
 }
 
 void Attachments::AttachImportPathogen() {
-  Ui::frmMain& form = ui();
-  const std::optional<qint32> import_id = IdIn(form.txtCropCountryID);
+  const std::optional<qint32> import_id = IdIn(forms_.import.txtCropCountryID);
   if (!import_id) {
     Say(QStringLiteral("You need to have an active CropCountry ID to Add Links"),
-        form.txtCropCountryID);
+        forms_.import.txtCropCountryID);
     return;
   }
   const SelectionRequest request{
@@ -349,8 +357,9 @@ void Attachments::AttachImportPathogen() {
                      "ORDER BY Pathogen"),
       {*import_id},
       QStringLiteral("Select Pathogen"),
-      QStringLiteral("Select Pathogen to add for Crop '") + form.cmbCrop->currentText().trimmed() +
-          QStringLiteral("' And Country '") + form.cmbCountry2->currentText().trimmed() + u'\'',
+      QStringLiteral("Select Pathogen to add for Crop '") +
+          forms_.import.cmbCrop->currentText().trimmed() + QStringLiteral("' And Country '") +
+          forms_.import.cmbCountry2->currentText().trimmed() + u'\'',
       QStringLiteral("Nothing left to add: every Pathogen is already listed for this import "
                      "requirement.")};
   const QString entry = choose_(request).trimmed();
@@ -369,14 +378,14 @@ void Attachments::AttachImportPathogen() {
       *store::FindTable(u"CropCountry"), *import_id, *pathogen_id);
   if (!stamps) return store::ReportOperationFailure(prompter(), main(), not_added);
 
-  form.txtImportChanged->setText(
+  forms_.import.txtImportChanged->setText(
       store::MakeStampText(session().user().name, stamps->date, stamps->time));
   RefillImportPathogens(*import_id);
   Say(QStringLiteral("The Pathogen '") + entry + QStringLiteral("' succesfully added!"));
 }
 
 void Attachments::DetachReference(int index) {
-  const std::optional<ReferenceList> member = ReferenceListOf(ui(), index);
+  const std::optional<ReferenceList> member = ReferenceListOf(forms_, index);
   if (!member) return;
   if (member->list->count() == 0) {
     return Say(QStringLiteral("You can only remove links when the Links list is not empty"));
@@ -425,26 +434,25 @@ void Attachments::DetachReference(int index) {
 }
 
 void Attachments::DetachImportPathogen() {
-  Ui::frmMain& form = ui();
-  if (form.lstImportPathogens->count() == 0) {
+  if (forms_.import.lstImportPathogens->count() == 0) {
     return Say(QStringLiteral("You can only remove Pathogens when the Pathogen list is not empty"));
   }
   const QString fill_id = QStringLiteral("Please fill out the CropCountry ID field");
   const QString not_attached = QStringLiteral("This Import Pathogen could not be found");
   const QString failed = QStringLiteral("Could not remove this Import Pathogen");
-  const store::IdText id_text = store::CheckIdText(form.txtCropCountryID->text());
+  const store::IdText id_text = store::CheckIdText(forms_.import.txtCropCountryID->text());
   switch (id_text.state) {
     case store::IdText::State::kEmpty:
-      return Say(fill_id, form.txtCropCountryID);
+      return Say(fill_id, forms_.import.txtCropCountryID);
     case store::IdText::State::kNotDigits:
-      return Say(fill_id + QStringLiteral(" with digits only"), form.txtCropCountryID);
+      return Say(fill_id + QStringLiteral(" with digits only"), forms_.import.txtCropCountryID);
     case store::IdText::State::kOutOfRange:
       return Say(not_attached);
     case store::IdText::State::kNumber:
       break;
   }
   const qint32 import_id = id_text.value;
-  const QString entry = SelectedEntry(form.lstImportPathogens).trimmed();
+  const QString entry = SelectedEntry(forms_.import.lstImportPathogens).trimmed();
 
   const std::optional<qint64> pathogen_id = PathogenIdOf(main(), entry);
   if (!pathogen_id) {
@@ -462,7 +470,8 @@ void Attachments::DetachImportPathogen() {
       main(), audit, joins, *store::FindTable(u"CropCountry"), import_id, row->id, row->guid);
   if (!stamps) return store::ReportOperationFailure(prompter(), main(), failed);
 
-  form.txtImportChanged->setText(store::MakeStampText(audit.user(), stamps->date, stamps->time));
+  forms_.import.txtImportChanged->setText(
+      store::MakeStampText(audit.user(), stamps->date, stamps->time));
   RefillImportPathogens(import_id);
   Say(QStringLiteral("The Pathogen '") + entry + QStringLiteral("' succesfully removed!"));
 }
@@ -471,7 +480,7 @@ void Attachments::EditListedReference(int index) {
   // The edit buttons count the synonym buttons too: 1 is the crop's, 2 the pathogen's and
   // 4 the sheet's reference list.
   const int list_index = index == 1 ? 0 : index == 2 ? 1 : index == 4 ? 2 : -1;
-  const std::optional<ReferenceList> member = ReferenceListOf(ui(), list_index);
+  const std::optional<ReferenceList> member = ReferenceListOf(forms_, list_index);
   if (!member) return;
   if (member->list->count() == 0) {
     return Say(QStringLiteral("You can only edit links when the Links list is not empty"));
@@ -480,67 +489,65 @@ void Attachments::EditListedReference(int index) {
   if (!link_id) {
     return store::ReportShowFailure(prompter(), main(), QStringLiteral("Could not edit this Link"));
   }
-  ShowOn(shell::kReferenceTab, ui().tabReference, QString::number(*link_id));
+  ShowOn(shell::kReferenceTab, QString::number(*link_id));
 }
 
 void Attachments::EditImportPathogen() {
-  Ui::frmMain& form = ui();
-  if (form.lstImportPathogens->count() == 0) {
+  if (forms_.import.lstImportPathogens->count() == 0) {
     return Say(QStringLiteral("You can only edit Pathogens when the Pathogen list is not empty"));
   }
   const std::optional<qint64> pathogen_id =
-      PathogenIdOf(main(), SelectedEntry(form.lstImportPathogens).trimmed());
+      PathogenIdOf(main(), SelectedEntry(forms_.import.lstImportPathogens).trimmed());
   if (!pathogen_id) {
     return store::ReportShowFailure(prompter(), main(),
                                     QStringLiteral("Could not edit this Pathogen"));
   }
-  ShowOn(shell::kPathogenTab, form.tabPathogen, QString::number(*pathogen_id));
+  ShowOn(shell::kPathogenTab, QString::number(*pathogen_id));
 }
 
 void Attachments::EditListedSynonym(int index) {
-  Ui::frmMain& form = ui();
   const QString not_retrieved = QStringLiteral("Could not retrieve this Synonym");
   if (index == 0) {
-    if (form.lstSynonyms->count() == 0) {
+    if (forms_.crop.lstSynonyms->count() == 0) {
       return Say(QStringLiteral("You can only Edit Synonyms when the Synonym list is not empty"));
     }
-    const std::optional<qint32> crop_id = IdIn(form.txtCropID);
+    const std::optional<qint32> crop_id = IdIn(forms_.crop.txtCropID);
     if (!crop_id) {
       return Say(QStringLiteral("You need to have an active Crop ID to Edit Synonyms"),
-                 form.txtCropID);
+                 forms_.crop.txtCropID);
     }
     const std::optional<qint64> synonym_id =
         SynonymIdOf(main(), *store::FindTable(u"CropSynonym"), QStringLiteral("CropID"), *crop_id,
-                    SelectedEntry(form.lstSynonyms).trimmed());
+                    SelectedEntry(forms_.crop.lstSynonyms).trimmed());
     if (!synonym_id) return store::ReportShowFailure(prompter(), main(), not_retrieved);
-    ShowOn(shell::kCropSynonymTab, form.tabCropSynonym, QString::number(*synonym_id));
+    ShowOn(shell::kCropSynonymTab, QString::number(*synonym_id));
     return;
   }
   if (index != 3) return;
 
-  const std::optional<qint32> pathogen_id = IdIn(form.txtPathogenID);
+  const std::optional<qint32> pathogen_id = IdIn(forms_.pathogen.txtPathogenID);
   if (!pathogen_id) {
     return Say(QStringLiteral("You need to have an active Pathogen ID to Edit Synonyms"),
-               form.txtPathogenID);
+               forms_.pathogen.txtPathogenID);
   }
-  if (form.lstPathSynonyms->count() > 0) {
+  if (forms_.pathogen.lstPathSynonyms->count() > 0) {
     const std::optional<qint64> synonym_id =
         SynonymIdOf(main(), *store::FindTable(u"PathogenSynonym"), QStringLiteral("PathogenID"),
-                    *pathogen_id, SelectedEntry(form.lstPathSynonyms).trimmed());
+                    *pathogen_id, SelectedEntry(forms_.pathogen.lstPathSynonyms).trimmed());
     if (!synonym_id) return store::ReportShowFailure(prompter(), main(), not_retrieved);
-    ShowOn(shell::kPathogenSynonymTab, form.tabPathogenSynonym, QString::number(*synonym_id));
+    ShowOn(shell::kPathogenSynonymTab, QString::number(*synonym_id));
     return;
   }
   // No synonym yet: the synonym tab opens on the pathogen, ready for its first one.
-  SwitchTo(form.tabPathogenSynonym);
-  form.txtPathogen4ID->setText(QString::number(*pathogen_id));
-  form.cmdSearchPathID->click();
+  window_.ShowTab(shell::kPathogenSynonymTab);
+  forms_.pathogen_synonym.txtPathogen4ID->setText(QString::number(*pathogen_id));
+  forms_.pathogen_synonym.cmdSearchPathID->click();
 }
 
-void InstallAttachments(shell::FrmMain& window) {
+void InstallAttachments(shell::FrmMain& window, const TabForms& forms) {
   // Both belong to the window, which outlives every click they answer.
-  new Attachments(window);
-  new LinkViewers(window);
+  new Attachments(window, forms);
+  new LinkViewers(window, forms);
 }
 
 }  // namespace tolvane::editing

@@ -3,13 +3,11 @@
 #include <QObject>
 #include <QString>
 
+#include "editing/editing_tabs.h"
 #include "editing/frm_select.h"
 
 class QWidget;
 
-namespace Ui {
-class frmMain;
-}
 namespace tolvane::shell {
 class FrmMain;
 }  // namespace tolvane::shell
@@ -33,7 +31,7 @@ class Attachments : public QObject {
 
  public:
   // Connects picAdd0-3, picRemove0-3 and picEdit0-5; the window owns the result.
-  explicit Attachments(shell::FrmMain& window);
+  Attachments(shell::FrmMain& window, const TabForms& forms);
 
   // picAdd 0 (crop), 1 (pathogen), 2 (pathogen-crop sheet).
   void AttachReference(int index);
@@ -55,24 +53,22 @@ class Attachments : public QObject {
 
  private:
   core::Session& session();
-  Ui::frmMain& ui();
   store::Prompter& prompter();
   store::Connection& main();
   void Say(const QString& text, QWidget* focus = nullptr);
-  // Brings a tab to the front by its page.
-  void SwitchTo(QWidget* page);
   // Shows the record whose ID was just put into a tab's ID box.
-  void ShowOn(int tab_index, QWidget* page, const QString& id);
+  void ShowOn(int tab_index, const QString& id);
   // Puts the entries of a record's attached references or pathogens into its list; says
   // what went wrong when the store cannot be read.
   void RefillReferences(int index, qint64 parent_id);
   void RefillImportPathogens(qint64 import_id);
 
   shell::FrmMain& window_;
+  TabForms forms_;
   SelectionChooser choose_;
 };
 
 // Gives the main window its attachment buttons and its link viewers.
-void InstallAttachments(shell::FrmMain& window);
+void InstallAttachments(shell::FrmMain& window, const TabForms& forms);
 
 }  // namespace tolvane::editing

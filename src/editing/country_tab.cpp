@@ -12,7 +12,7 @@
 #include "store/error_reports.h"
 #include "store/helpers.h"
 #include "store/schema.h"
-#include "ui_frmMain.h"
+#include "ui_tabCountry.h"
 
 namespace tolvane::editing {
 namespace {
@@ -41,8 +41,15 @@ void Vanished(store::Connection& main) {
 
 }  // namespace
 
-CountryTab::CountryTab(shell::FrmMain& window) : EditingTab(window, shell::kCountryTab) {
-  Ui::frmMain& form = ui();
+CountryTab::CountryTab(shell::FrmMain& window)
+    : EditingTab(window, shell::kCountryTab), form_(MakeForm<Ui::tabCountry>()) {
+  Ui::tabCountry& form = this->form();
+  window.ConnectFrame(shell::kCountryTab, {form.cmdAdd2, form.cmdUpdate2, form.cmdDelete2,
+                                           form.cmdClear2, form.cmdPrev2, form.cmdNext2});
+  fillers().boxes().country = form.cmbCountry;
+  fillers().boxes().region = form.cmbRegion;
+  // No country yet, so no flag.
+  form.picFlag0->hide();
   form.txtISO2->setMaxLength(kMaxIso2Length);
   form.txtISO3->setMaxLength(kMaxIso3Length);
   connect(form.cmbCountry, &QComboBox::activated, this,
@@ -52,12 +59,23 @@ CountryTab::CountryTab(shell::FrmMain& window) : EditingTab(window, shell::kCoun
   connect(form.cmdSearchISO3, &QPushButton::clicked, this, &CountryTab::SearchISO3);
 }
 
+CountryTab::~CountryTab() = default;
+
+void CountryTab::Clear() {
+  Ui::tabCountry& form = this->form();
+  EmptyBoxes({form.cmbCountry, form.txtISO2, form.txtISO3, form.cmbRegion, form.txtCountryAdded,
+              form.txtCountryChanged});
+  form.picFlag0->hide();
+}
+
+QLineEdit* CountryTab::KeyBox() { return form().cmbCountry->lineEdit(); }
+
 void CountryTab::ShowFlag() {
-  DisplayFlag(session().folders().program, ui().txtISO2->text(), *ui().picFlag0, prompter());
+  DisplayFlag(session().folders().program, form().txtISO2->text(), *form().picFlag0, prompter());
 }
 
 void CountryTab::ShowCountry() {
-  Ui::frmMain& form = ui();
+  Ui::tabCountry& form = this->form();
   store::Connection& main = this->main();
   const QString text = form.cmbCountry->currentText();
   {
@@ -82,7 +100,7 @@ void CountryTab::ShowCountry() {
 }
 
 void CountryTab::SearchCountry() {
-  Ui::frmMain& form = ui();
+  Ui::tabCountry& form = this->form();
   store::Connection& main = this->main();
   const QString text = form.cmbCountry->currentText().trimmed();
   if (text.isEmpty()) {
@@ -113,18 +131,18 @@ void CountryTab::SearchCountry() {
 }
 
 void CountryTab::SearchISO2() {
-  SearchCode(ui().txtISO2, QStringLiteral("ISO_2"), kFillIso2,
+  SearchCode(form().txtISO2, QStringLiteral("ISO_2"), kFillIso2,
              QStringLiteral("Could not find the ISO 2 letter code '"));
 }
 
 void CountryTab::SearchISO3() {
-  SearchCode(ui().txtISO3, QStringLiteral("ISO_3"), kFillIso3,
+  SearchCode(form().txtISO3, QStringLiteral("ISO_3"), kFillIso3,
              QStringLiteral("Could not find the ISO 3 letter code '"));
 }
 
 void CountryTab::SearchCode(QLineEdit* box, const QString& column, const QString& empty_message,
                             const QString& not_found_start) {
-  Ui::frmMain& form = ui();
+  Ui::tabCountry& form = this->form();
   store::Connection& main = this->main();
   const QString code = box->text().trimmed();
   if (code.isEmpty()) {
@@ -154,7 +172,7 @@ void CountryTab::SearchCode(QLineEdit* box, const QString& column, const QString
 }
 
 bool CountryTab::CheckFields() {
-  Ui::frmMain& form = ui();
+  Ui::tabCountry& form = this->form();
   const QString name = form.cmbCountry->currentText().trimmed();
   if (name.isEmpty()) {
     Say(kFillName, form.cmbCountry);
@@ -180,7 +198,7 @@ bool CountryTab::CheckFields() {
 
 void CountryTab::AddCountry() {
   if (!CheckFields()) return;
-  Ui::frmMain& form = ui();
+  Ui::tabCountry& form = this->form();
   store::Connection& main = this->main();
   const QString name = form.cmbCountry->currentText().trimmed();
   {
@@ -218,7 +236,7 @@ void CountryTab::AddCountry() {
 
 void CountryTab::UpdateCountry() {
   if (!CheckFields()) return;
-  Ui::frmMain& form = ui();
+  Ui::tabCountry& form = this->form();
   store::Connection& main = this->main();
   const QString name = form.cmbCountry->currentText().trimmed();
   const QString shown = shown_country_.trimmed();
@@ -327,7 +345,7 @@ bool CountryTab::CheckIfCountryUsed(const QString& country) {
 }
 
 void CountryTab::DeleteCountry() {
-  Ui::frmMain& form = ui();
+  Ui::tabCountry& form = this->form();
   store::Connection& main = this->main();
   const QString name = form.cmbCountry->currentText().trimmed();
   if (name.isEmpty()) {

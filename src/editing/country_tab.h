@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "editing/editing_tab.h"
 
 class QLineEdit;
+
+namespace Ui {
+class tabCountry;
+}
 
 namespace tolvane::editing {
 
@@ -22,6 +27,11 @@ class CountryTab : public EditingTab {
 
  public:
   explicit CountryTab(shell::FrmMain& window);
+  ~CountryTab() override;
+
+  Ui::tabCountry& form() { return *form_; }
+  void Clear() override;
+  QLineEdit* KeyBox() override;
 
   void Show() override { ShowCountry(); }
   void Add() override { AddCountry(); }
@@ -54,6 +64,7 @@ class CountryTab : public EditingTab {
   void ShowFlag();
 
   QString shown_country_;
+  std::unique_ptr<Ui::tabCountry> form_;
 };
 
 }  // namespace tolvane::editing

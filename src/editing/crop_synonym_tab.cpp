@@ -7,9 +7,10 @@
 #include <QSignalBlocker>
 
 #include "core/session.h"
+#include "shell/list_fillers.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
-#include "ui_frmMain.h"
+#include "ui_tabCropSynonym.h"
 
 namespace tolvane::editing {
 namespace {
@@ -36,8 +37,12 @@ QString NotANumber(const QString& what, const QString& text) {
 }  // namespace
 
 CropSynonymTab::CropSynonymTab(shell::FrmMain& window)
-    : EditingTab(window, shell::kCropSynonymTab) {
-  Ui::frmMain& form = ui();
+    : EditingTab(window, shell::kCropSynonymTab), form_(MakeForm<Ui::tabCropSynonym>()) {
+  Ui::tabCropSynonym& form = this->form();
+  window.ConnectFrame(shell::kCropSynonymTab, {form.cmdAdd1, form.cmdUpdate1, form.cmdDelete1,
+                                               form.cmdClear1, form.cmdPrev1, form.cmdNext1});
+  fillers().boxes().crop_synonym_crop = form.cmbCrop2;
+  fillers().boxes().crop_synonym_types = form.cmbCropSynType;
   connect(form.cmdSearchCropSynID, &QPushButton::clicked, this, &CropSynonymTab::ShowCropSynonym);
   connect(form.cmdSearchCropID2, &QPushButton::clicked, this, &CropSynonymTab::ShowCropByID);
   connect(form.cmdSearchCrop2, &QPushButton::clicked, this, &CropSynonymTab::SearchCrop);
@@ -45,8 +50,19 @@ CropSynonymTab::CropSynonymTab(shell::FrmMain& window)
   connect(form.cmbCropSynonym, &QComboBox::activated, this, &CropSynonymTab::ChooseCropSynonym);
 }
 
+CropSynonymTab::~CropSynonymTab() = default;
+
+void CropSynonymTab::Clear() {
+  Ui::tabCropSynonym& form = this->form();
+  EmptyBoxes({form.txtCropSynID, form.txtCropID2, form.cmbCrop2, form.cmbCropSynType,
+              form.txtCropSynDescription, form.txtCropSynAdded, form.txtCropSynChanged});
+  EmptyLists({form.cmbCropSynonym});
+}
+
+QLineEdit* CropSynonymTab::KeyBox() { return form().txtCropSynID; }
+
 void CropSynonymTab::ShowCropSynonym() {
-  Ui::frmMain& form = ui();
+  Ui::tabCropSynonym& form = this->form();
   const QString not_found =
       QStringLiteral("Could not find the Crop Synonym ID ") + form.txtCropSynID->text().trimmed();
   const std::optional<qint32> id = ShowId(form.txtCropSynID, not_found);
@@ -111,7 +127,7 @@ void CropSynonymTab::ShowCropSynonym() {
 }
 
 void CropSynonymTab::ShowCropByID() {
-  Ui::frmMain& form = ui();
+  Ui::tabCropSynonym& form = this->form();
   const QString not_found =
       QStringLiteral("Could not find the Crop ID ") + form.txtCropID2->text().trimmed();
   const std::optional<qint32> id = ShowId(form.txtCropID2, not_found);
@@ -139,7 +155,7 @@ void CropSynonymTab::ShowCropByID() {
 }
 
 void CropSynonymTab::EmptySynonymBoxes() {
-  Ui::frmMain& form = ui();
+  Ui::tabCropSynonym& form = this->form();
   form.txtCropSynID->clear();
   {
     const QSignalBlocker quiet(form.cmbCropSynonym);
@@ -153,7 +169,7 @@ void CropSynonymTab::EmptySynonymBoxes() {
 }
 
 void CropSynonymTab::ChooseCrop() {
-  const QString name = ui().cmbCrop2->currentText().trimmed();
+  const QString name = form().cmbCrop2->currentText().trimmed();
   if (name.isEmpty()) return;
   const store::FirstText crop =
       store::ReadFirstText(main(),
@@ -165,12 +181,12 @@ void CropSynonymTab::ChooseCrop() {
     return;
   }
   if (!crop.found) return;
-  ui().txtCropID2->setText(crop.value);
+  form().txtCropID2->setText(crop.value);
   ShowCropByID();
 }
 
 void CropSynonymTab::SearchCrop() {
-  Ui::frmMain& form = ui();
+  Ui::tabCropSynonym& form = this->form();
   const QString text = form.cmbCrop2->currentText().trimmed();
   if (text.isEmpty()) {
     Say(QStringLiteral("Please fill out the Crop name field"), form.cmbCrop2);
@@ -208,7 +224,7 @@ void CropSynonymTab::SearchCrop() {
 }
 
 void CropSynonymTab::ChooseCropSynonym() {
-  Ui::frmMain& form = ui();
+  Ui::tabCropSynonym& form = this->form();
   const QString synonym = form.cmbCropSynonym->currentText().trimmed();
   if (synonym.isEmpty()) return;
   const store::IdText crop_id = store::CheckIdText(form.txtCropID2->text());
@@ -240,7 +256,7 @@ void CropSynonymTab::ChooseCropSynonym() {
 }
 
 bool CropSynonymTab::CheckFields() {
-  Ui::frmMain& form = ui();
+  Ui::tabCropSynonym& form = this->form();
   const QString crop_name = form.cmbCrop2->currentText().trimmed();
   if (crop_name.isEmpty()) {
     Say(QStringLiteral("Please fill out the Crop Name field"), form.cmbCrop2);
@@ -268,7 +284,7 @@ bool CropSynonymTab::CheckFields() {
 
 void CropSynonymTab::AddCropSynonym() {
   if (!CheckFields()) return;
-  Ui::frmMain& form = ui();
+  Ui::tabCropSynonym& form = this->form();
   const QString crop_name = form.cmbCrop2->currentText().trimmed();
   const QString synonym = form.cmbCropSynonym->currentText().trimmed();
   const QString type = form.cmbCropSynType->currentText().trimmed();
@@ -321,7 +337,7 @@ void CropSynonymTab::AddCropSynonym() {
 
 void CropSynonymTab::UpdateCropSynonym() {
   if (!CheckFields()) return;
-  Ui::frmMain& form = ui();
+  Ui::tabCropSynonym& form = this->form();
   const QString synonym = form.cmbCropSynonym->currentText().trimmed();
   const auto fail = [&] { store::ReportOperationFailure(prompter(), main(), kUpdateFailed); };
   const auto refuse = [&](const QString& reason) {
@@ -391,7 +407,7 @@ void CropSynonymTab::UpdateCropSynonym() {
 }
 
 void CropSynonymTab::DeleteCropSynonym() {
-  Ui::frmMain& form = ui();
+  Ui::tabCropSynonym& form = this->form();
   const QString id_text = form.txtCropSynID->text().trimmed();
   if (id_text.isEmpty()) {
     Say(QStringLiteral("Please fill out the Crop Synonym ID field"), form.txtCropSynID);

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "editing/editing_tab.h"
+
+class QLineEdit;
+namespace Ui {
+class tabCropSynonym;
+}
 
 namespace tolvane::editing {
 
@@ -14,6 +20,11 @@ class CropSynonymTab : public EditingTab {
 
  public:
   explicit CropSynonymTab(shell::FrmMain& window);
+  ~CropSynonymTab() override;
+
+  Ui::tabCropSynonym& form() { return *form_; }
+  void Clear() override;
+  QLineEdit* KeyBox() override;
 
   void Show() override { ShowCropSynonym(); }
   void Add() override { AddCropSynonym(); }
@@ -45,6 +56,7 @@ class CropSynonymTab : public EditingTab {
   std::optional<QString> CropNameById(qint64 crop_id);
   // Empties the synonym boxes when the crop shown has no synonym.
   void EmptySynonymBoxes();
+  std::unique_ptr<Ui::tabCropSynonym> form_;
 };
 
 }  // namespace tolvane::editing

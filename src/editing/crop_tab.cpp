@@ -13,7 +13,7 @@
 #include "store/helpers.h"
 #include "store/prompter.h"
 #include "store/schema.h"
-#include "ui_frmMain.h"
+#include "ui_tabCrop.h"
 
 namespace tolvane::editing {
 namespace {
@@ -44,15 +44,30 @@ void ShowName(QComboBox* box, const QString& text) {
 
 }  // namespace
 
-CropTab::CropTab(shell::FrmMain& window) : EditingTab(window, shell::kCropTab) {
-  Ui::frmMain& form = ui();
+CropTab::CropTab(shell::FrmMain& window)
+    : EditingTab(window, shell::kCropTab), form_(MakeForm<Ui::tabCrop>()) {
+  Ui::tabCrop& form = this->form();
+  window.ConnectFrame(shell::kCropTab, {form.cmdAdd0, form.cmdUpdate0, form.cmdDelete0,
+                                        form.cmdClear0, form.cmdPrev0, form.cmdNext0});
+  fillers().boxes().crop = form.cmbCropName;
   connect(form.cmdSearchCropID, &QPushButton::clicked, this, &CropTab::ShowCrop);
   connect(form.cmdSearchCrop, &QPushButton::clicked, this, &CropTab::SearchCrop);
   connect(form.cmbCropName, &QComboBox::activated, this, &CropTab::ChooseCropName);
 }
 
+CropTab::~CropTab() = default;
+
+void CropTab::Clear() {
+  Ui::tabCrop& form = this->form();
+  EmptyBoxes({form.txtCropID, form.cmbCropName, form.txtDataProvider, form.txtVerifiedBy,
+              form.lstSynonyms, form.lstLinks, form.txtCropDescription, form.txtCropTreatment,
+              form.txtCropBestPractices, form.txtCropAdded, form.txtCropChanged});
+}
+
+QLineEdit* CropTab::KeyBox() { return form().txtCropID; }
+
 void CropTab::ShowCrop() {
-  Ui::frmMain& form = ui();
+  Ui::tabCrop& form = this->form();
   store::Connection& main = this->main();
   const QString not_found =
       QStringLiteral("Could not find the Crop ID '") + form.txtCropID->text().trimmed() + u'\'';
@@ -112,7 +127,7 @@ void CropTab::ShowCrop() {
 }
 
 void CropTab::ChooseCropName() {
-  const QString name = ui().cmbCropName->currentText().trimmed();
+  const QString name = form().cmbCropName->currentText().trimmed();
   if (name.isEmpty()) return;
   store::Connection& main = this->main();
   const store::FirstText crop = store::ReadFirstText(
@@ -123,12 +138,12 @@ void CropTab::ChooseCropName() {
     return;
   }
   if (!crop.found) return;
-  ui().txtCropID->setText(crop.value);
+  form().txtCropID->setText(crop.value);
   WithClickGuardDown([this] { ShowCrop(); });
 }
 
 void CropTab::SearchCrop() {
-  Ui::frmMain& form = ui();
+  Ui::tabCrop& form = this->form();
   store::Connection& main = this->main();
   const QString text = form.cmbCropName->currentText().trimmed();
   if (text.isEmpty()) {
@@ -172,7 +187,7 @@ void CropTab::SearchCrop() {
 }
 
 void CropTab::AddCrop() {
-  Ui::frmMain& form = ui();
+  Ui::tabCrop& form = this->form();
   store::Connection& main = this->main();
   const QString name = form.cmbCropName->currentText().trimmed();
   if (name.isEmpty()) {
@@ -225,7 +240,7 @@ void CropTab::AddCrop() {
 }
 
 void CropTab::UpdateCrop() {
-  Ui::frmMain& form = ui();
+  Ui::tabCrop& form = this->form();
   store::Connection& main = this->main();
   const std::optional<qint32> id =
       UpdateId(form.txtCropID, kFillId,
@@ -260,7 +275,7 @@ void CropTab::UpdateCrop() {
 }
 
 void CropTab::DeleteCrop() {
-  Ui::frmMain& form = ui();
+  Ui::tabCrop& form = this->form();
   store::Connection& main = this->main();
   const QString id_text = form.txtCropID->text().trimmed();
   if (id_text.isEmpty()) {

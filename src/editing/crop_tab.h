@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "editing/editing_tab.h"
+
+class QLineEdit;
+namespace Ui {
+class tabCrop;
+}
 
 namespace tolvane::editing {
 
@@ -13,6 +19,11 @@ class CropTab : public EditingTab {
 
  public:
   explicit CropTab(shell::FrmMain& window);
+  ~CropTab() override;
+
+  Ui::tabCrop& form() { return *form_; }
+  void Clear() override;
+  QLineEdit* KeyBox() override;
 
   void Show() override { ShowCrop(); }
   void Add() override { AddCrop(); }
@@ -32,6 +43,9 @@ class CropTab : public EditingTab {
   // Shows one message for each kind of record that still refers to the crop, and returns
   // true when there is any (or when the check itself failed, so nothing gets deleted).
   bool CheckIfCropUsed(qint32 crop_id, const QString& crop_name);
+
+ private:
+  std::unique_ptr<Ui::tabCrop> form_;
 };
 
 }  // namespace tolvane::editing

@@ -1,8 +1,12 @@
 #include "editing/editing_tab.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 
 #include "core/session.h"
+#include "shell/list_fillers.h"
 #include "store/error_reports.h"
 
 namespace tolvane::editing {
@@ -11,7 +15,6 @@ EditingTab::EditingTab(shell::FrmMain& window, int tab_index)
     : window_(window), tab_index_(tab_index) {}
 
 core::Session& EditingTab::session() { return window_.session(); }
-Ui::frmMain& EditingTab::ui() { return window_.ui(); }
 shell::ListFillers& EditingTab::fillers() { return window_.fillers(); }
 store::Prompter& EditingTab::prompter() { return session().prompter(); }
 store::Connection& EditingTab::main() { return session().main(); }
@@ -19,6 +22,27 @@ const QString& EditingTab::UserName() { return session().user().name; }
 
 store::AuditTrail EditingTab::Audit() {
   return store::AuditTrail(main(), session().clock(), UserName());
+}
+
+void EditingTab::EmptyBoxes(std::initializer_list<QWidget*> boxes) {
+  for (QWidget* box : boxes) {
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+      combo->setEditText(QString());
+    } else if (auto* list = qobject_cast<QListWidget*>(box)) {
+      list->clear();
+    } else if (auto* line = qobject_cast<QLineEdit*>(box)) {
+      line->clear();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+      text->clear();
+    }
+  }
+}
+
+void EditingTab::EmptyLists(std::initializer_list<QComboBox*> boxes) {
+  for (QComboBox* box : boxes) {
+    box->clear();
+    box->setEditText(QString());
+  }
 }
 
 void EditingTab::Say(const QString& text, QWidget* focus) {

@@ -2,17 +2,17 @@
 
 #include <QObject>
 #include <QString>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 
 #include "shell/frm_main.h"
 #include "store/audit_trail.h"
 #include "store/record_writer.h"
 
+class QComboBox;
 class QLineEdit;
 class QWidget;
-namespace Ui {
-class frmMain;
-}
 namespace tolvane::shell {
 class ListFillers;
 }  // namespace tolvane::shell
@@ -26,8 +26,9 @@ class Prompter;
 
 namespace tolvane::editing {
 
-// What every editing tab stands on: the main window's controls, the session, and the few
-// steps each operation starts with (a message with focus, the ID box checks).
+// What every editing tab stands on: its page of the main window, the session, and the few
+// steps each operation starts with (a message with focus, the ID box checks). Each tab owns
+// the form it sets up on its page.
 // A tab lives as long as its window, which holds it; it has no QObject parent.
 class EditingTab : public QObject, public shell::TabOperations {
   Q_OBJECT
@@ -39,13 +40,25 @@ class EditingTab : public QObject, public shell::TabOperations {
   shell::FrmMain& window() { return window_; }
   int tab_index() const { return tab_index_; }
   core::Session& session();
-  Ui::frmMain& ui();
   shell::ListFillers& fillers();
   store::Prompter& prompter();
   store::Connection& main();
   // The audit trail, stamped with the signed-in user.
   store::AuditTrail Audit();
   const QString& UserName();
+
+  // A form set up on the page of a tab index (this tab's own by default).
+  template <typename Form>
+  std::unique_ptr<Form> MakeForm(int tab_index = -1) {
+    auto form = std::make_unique<Form>();
+    form->setupUi(window_.Page(tab_index < 0 ? tab_index_ : tab_index));
+    return form;
+  }
+
+  // What Clear does to a tab's boxes: text boxes, name boxes and lists are emptied; the
+  // combo boxes of EmptyLists lose their items as well as their text.
+  static void EmptyBoxes(std::initializer_list<QWidget*> boxes);
+  static void EmptyLists(std::initializer_list<QComboBox*> boxes);
 
   // Shows `text`; with a box, the focus goes there afterwards.
   void Say(const QString& text, QWidget* focus = nullptr);

@@ -15,19 +15,30 @@
 namespace tolvane::editing {
 
 void InstallEditingTabs(shell::FrmMain& window) {
-  window.SetTabOperations(shell::kCropTab, std::make_shared<CropTab>(window));
-  window.SetTabOperations(shell::kCropSynonymTab, std::make_shared<CropSynonymTab>(window));
-  window.SetTabOperations(shell::kCountryTab, std::make_shared<CountryTab>(window));
-  window.SetTabOperations(shell::kPathogenTab, std::make_shared<PathogenTab>(window));
-  window.SetTabOperations(shell::kPathogenSynonymTab, std::make_shared<PathogenSynonymTab>(window));
-  // One sheet over three tabs: the three indexes share one set of operations.
+  auto crop = std::make_shared<CropTab>(window);
+  auto crop_synonym = std::make_shared<CropSynonymTab>(window);
+  auto country = std::make_shared<CountryTab>(window);
+  auto pathogen = std::make_shared<PathogenTab>(window);
+  auto pathogen_synonym = std::make_shared<PathogenSynonymTab>(window);
   auto sheet = std::make_shared<PathogenCropTab>(window);
+  auto import = std::make_shared<ImportRequirementTab>(window);
+  auto reference = std::make_shared<ReferenceTab>(window);
+  window.SetTabOperations(shell::kCropTab, crop);
+  window.SetTabOperations(shell::kCropSynonymTab, crop_synonym);
+  window.SetTabOperations(shell::kCountryTab, country);
+  window.SetTabOperations(shell::kPathogenTab, pathogen);
+  window.SetTabOperations(shell::kPathogenSynonymTab, pathogen_synonym);
+  // One sheet over three tabs: the three indexes share one set of operations.
   for (int index : {shell::kPathogenCrop2Tab, shell::kPathogenCrop3Tab, shell::kPathogenCropTab}) {
     window.SetTabOperations(index, sheet);
   }
-  window.SetTabOperations(shell::kImportTab, std::make_shared<ImportRequirementTab>(window));
-  window.SetTabOperations(shell::kReferenceTab, std::make_shared<ReferenceTab>(window));
-  InstallAttachments(window);
+  window.SetTabOperations(shell::kImportTab, import);
+  window.SetTabOperations(shell::kReferenceTab, reference);
+  const TabForms forms{crop->form(),     crop_synonym->form(),     country->form(),
+                       pathogen->form(), pathogen_synonym->form(), sheet->form(),
+                       sheet->form2(),   sheet->form3(),           import->form(),
+                       reference->form()};
+  InstallAttachments(window, forms);
 }
 
 }  // namespace tolvane::editing

@@ -9,10 +9,11 @@
 
 #include "core/session.h"
 #include "editing/flag_zip.h"
+#include "shell/list_fillers.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
 #include "store/schema.h"
-#include "ui_frmMain.h"
+#include "ui_tabImportReq.h"
 
 namespace tolvane::editing {
 namespace {
@@ -34,10 +35,19 @@ const store::Table& CropCountryTable() {
 }  // namespace
 
 ImportRequirementTab::ImportRequirementTab(shell::FrmMain& window)
-    : EditingTab(window, shell::kImportTab) {
-  Ui::frmMain& form = ui();
+    : EditingTab(window, shell::kImportTab), form_(MakeForm<Ui::tabImportReq>()) {
+  Ui::tabImportReq& form = this->form();
+  window.ConnectFrame(shell::kImportTab, {form.cmdAdd8, form.cmdUpdate8, form.cmdDelete8,
+                                          form.cmdClear8, form.cmdPrev8, form.cmdNext8});
+  fillers().boxes().import_crop = form.cmbCrop;
+  fillers().boxes().import_country = form.cmbCountry2;
   // No country yet, so no flag.
   form.picFlag1->hide();
+  for (QComboBox* box : {form.cmbImportPermitReq, form.cmbNonGMO}) {
+    box->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
+    // Nothing is chosen until the person chooses.
+    box->setCurrentIndex(-1);
+  }
   connect(form.cmdSearchImportID, &QPushButton::clicked, this,
           &ImportRequirementTab::ShowImportRequirement);
   connect(form.cmdSearchCrop5, &QPushButton::clicked, this, &ImportRequirementTab::FindImportCrop);
@@ -50,8 +60,20 @@ ImportRequirementTab::ImportRequirementTab(shell::FrmMain& window)
           &ImportRequirementTab::ChooseImportCountry);
 }
 
+ImportRequirementTab::~ImportRequirementTab() = default;
+
+void ImportRequirementTab::Clear() {
+  Ui::tabImportReq& form = this->form();
+  EmptyBoxes({form.txtCropCountryID, form.cmbCountry2, form.cmbNonGMO, form.cmbImportPermitReq,
+              form.txtShippingRequirement, form.txtChemicalTreatment, form.txtImportAdded,
+              form.txtImportChanged, form.lstImportPathogens});
+  form.picFlag1->hide();
+}
+
+QLineEdit* ImportRequirementTab::KeyBox() { return form().txtCropCountryID; }
+
 void ImportRequirementTab::ShowImportRequirement() {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   const QString not_found =
       QStringLiteral("Could not find the Import ID ") + form.txtCropCountryID->text().trimmed();
   const std::optional<qint32> id = ShowId(form.txtCropCountryID, not_found);
@@ -140,7 +162,7 @@ void ImportRequirementTab::ShowImportRequirement() {
 }
 
 bool ImportRequirementTab::FindRequirementForPair(qint64 crop_id) {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   std::optional<qint64> found;
   {
     store::Query rows(main(), QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
@@ -168,7 +190,7 @@ bool ImportRequirementTab::FindRequirementForPair(qint64 crop_id) {
 }
 
 void ImportRequirementTab::ChooseImportCrop() {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty()) return;
   std::optional<qint64> crop_id;
@@ -185,7 +207,7 @@ void ImportRequirementTab::ChooseImportCrop() {
 }
 
 void ImportRequirementTab::ChooseImportCountry() {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   const QString country = form.cmbCountry2->currentText().trimmed();
   if (country.isEmpty()) return;
   std::optional<QString> stored;
@@ -219,7 +241,7 @@ void ImportRequirementTab::ChooseImportCountry() {
 }
 
 void ImportRequirementTab::ShowImportCrop() {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   const QString not_found =
       QStringLiteral("Could not find the Crop ID ") + form.txtCrop5ID->text().trimmed();
   const std::optional<qint32> crop_id = ShowId(form.txtCrop5ID, not_found);
@@ -239,7 +261,7 @@ void ImportRequirementTab::ShowImportCrop() {
 }
 
 void ImportRequirementTab::FindImportCrop() {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty())
     return Say(QStringLiteral("Please fill out the Crop name field"), form.cmbCrop);
@@ -258,7 +280,7 @@ void ImportRequirementTab::FindImportCrop() {
 }
 
 void ImportRequirementTab::FindImportCountry() {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   const QString country = form.cmbCountry2->currentText().trimmed();
   if (country.isEmpty()) {
     return Say(QStringLiteral("Please fill out the Country name field"), form.cmbCountry2);
@@ -284,7 +306,7 @@ void ImportRequirementTab::FindImportCountry() {
 
 std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
     const QString& failure) {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   Pair pair;
   const QString country = form.cmbCountry2->currentText().trimmed();
   pair.crop = form.cmbCrop->currentText().trimmed();
@@ -360,7 +382,7 @@ std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
 }
 
 void ImportRequirementTab::AddImportRequirement() {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   const std::optional<Pair> pair = CheckFields(kAddFailure);
   if (!pair) return;
   const auto fail = [&] { store::ReportOperationFailure(prompter(), main(), kAddFailure); };
@@ -400,7 +422,7 @@ void ImportRequirementTab::AddImportRequirement() {
 }
 
 void ImportRequirementTab::UpdateImportRequirement() {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   const std::optional<Pair> pair = CheckFields(kUpdateFailure);
   if (!pair) return;
 
@@ -444,7 +466,7 @@ void ImportRequirementTab::UpdateImportRequirement() {
 }
 
 void ImportRequirementTab::DeleteImportRequirement() {
-  Ui::frmMain& form = ui();
+  Ui::tabImportReq& form = this->form();
   const QString id_text = form.txtCropCountryID->text().trimmed();
   if (id_text.isEmpty()) {
     return Say(QStringLiteral("Please fill out the Import ID field"), form.txtCropCountryID);
@@ -502,7 +524,7 @@ void ImportRequirementTab::DeleteImportRequirement() {
 }
 
 void ImportRequirementTab::ShowCountryFlag(const QString& iso2) {
-  DisplayFlag(session().folders().program, iso2.trimmed().toLower(), *ui().picFlag1, prompter());
+  DisplayFlag(session().folders().program, iso2.trimmed().toLower(), *form().picFlag1, prompter());
 }
 
 }  // namespace tolvane::editing

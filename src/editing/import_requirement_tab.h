@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "editing/editing_tab.h"
+
+class QLineEdit;
+namespace Ui {
+class tabImportReq;
+}
 
 namespace tolvane::editing {
 
@@ -16,6 +22,11 @@ class ImportRequirementTab : public EditingTab {
 
  public:
   explicit ImportRequirementTab(shell::FrmMain& window);
+  ~ImportRequirementTab() override;
+
+  Ui::tabImportReq& form() { return *form_; }
+  void Clear() override;
+  QLineEdit* KeyBox() override;
 
   void Show() override { ShowImportRequirement(); }
   void Add() override { AddImportRequirement(); }
@@ -53,6 +64,7 @@ class ImportRequirementTab : public EditingTab {
   std::optional<Pair> CheckFields(const QString& failure);
   // Shows the flag of a country of the store by its ISO 2 letter code.
   void ShowCountryFlag(const QString& iso2);
+  std::unique_ptr<Ui::tabImportReq> form_;
 };
 
 }  // namespace tolvane::editing

@@ -17,7 +17,10 @@
 #include "shell/frm_main.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
-#include "ui_frmMain.h"
+#include "ui_tabCrop.h"
+#include "ui_tabPathogen.h"
+#include "ui_tabPathogenCrop.h"
+#include "ui_tabReference.h"
 
 namespace tolvane::editing {
 namespace {
@@ -117,17 +120,16 @@ DesktopHooks SystemDesktop() {
   };
 }
 
-LinkViewers::LinkViewers(shell::FrmMain& window)
-    : QObject(&window), window_(window), desktop_(SystemDesktop()) {
+LinkViewers::LinkViewers(shell::FrmMain& window, const TabForms& forms)
+    : QObject(&window), window_(window), forms_(forms), desktop_(SystemDesktop()) {
   setObjectName(QStringLiteral("linkViewers"));
-  Ui::frmMain& form = window_.ui();
-  connect(form.cmdShowLink, &QAbstractButton::clicked, this, &LinkViewers::ShowLink);
-  connect(form.cmdUrlInWeb, &QAbstractButton::clicked, this, &LinkViewers::LinkInWebBrowser);
+  connect(forms_.reference.cmdShowLink, &QAbstractButton::clicked, this, &LinkViewers::ShowLink);
+  connect(forms_.reference.cmdUrlInWeb, &QAbstractButton::clicked, this,
+          &LinkViewers::LinkInWebBrowser);
+  QAbstractButton* const show[] = {forms_.crop.picShow0, forms_.pathogen.picShow1,
+                                   forms_.sheet.picShow2};
   for (int index = 0; index < 3; ++index) {
-    if (auto* button =
-            window_.findChild<QAbstractButton*>(QStringLiteral("picShow%1").arg(index))) {
-      connect(button, &QAbstractButton::clicked, this, [this, index] { ShowReference(index); });
-    }
+    connect(show[index], &QAbstractButton::clicked, this, [this, index] { ShowReference(index); });
   }
 }
 
@@ -143,12 +145,12 @@ void LinkViewers::Say(const QString& text, QWidget* focus) {
 }
 
 void LinkViewers::ShowLink() {
-  ShowLinkText(window_.ui().cmbLink->currentText(), window_.ui().cmbLink);
+  ShowLinkText(forms_.reference.cmbLink->currentText(), forms_.reference.cmbLink);
 }
 
 void LinkViewers::ShowReference(int index) {
-  Ui::frmMain& form = window_.ui();
-  QListWidget* const lists[] = {form.lstLinks, form.lstPathLinks, form.lstPathCropLinks};
+  QListWidget* const lists[] = {forms_.crop.lstLinks, forms_.pathogen.lstPathLinks,
+                                forms_.sheet.lstPathCropLinks};
   if (index < 0 || index > 2) return;
   QListWidget* list = lists[index];
   if (list->count() == 0) {
@@ -188,7 +190,7 @@ void LinkViewers::ShowReference(int index) {
 }
 
 void LinkViewers::LinkInWebBrowser() {
-  const QString link = window_.ui().cmbLink->currentText();
+  const QString link = forms_.reference.cmbLink->currentText();
   if (!IsWebAddress(link)) {
     return Say(QStringLiteral("Please use this button only to show proper web pages"));
   }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "editing/editing_tabs.h"
+
 class QWidget;
 
 namespace tolvane::shell {
@@ -71,7 +73,7 @@ class LinkViewers : public QObject {
 
  public:
   // Connects cmdShowLink, cmdUrlInWeb and picShow0-2; the window owns the result.
-  explicit LinkViewers(shell::FrmMain& window);
+  LinkViewers(shell::FrmMain& window, const TabForms& forms);
   ~LinkViewers() override;
 
   // cmdShowLink: the link in cmbLink.
@@ -99,6 +101,7 @@ class LinkViewers : public QObject {
   void Say(const QString& text, QWidget* focus = nullptr);
 
   shell::FrmMain& window_;
+  TabForms forms_;
   DesktopHooks desktop_;
   QPointer<FrmImageViewer> image_viewer_;
   QPointer<FrmPdfWindow> pdf_window_;

@@ -15,7 +15,9 @@
 #include "store/helpers.h"
 #include "store/prompter.h"
 #include "store/schema.h"
-#include "ui_frmMain.h"
+#include "ui_tabPathogenCrop.h"
+#include "ui_tabPathogenCrop2.h"
+#include "ui_tabPathogenCrop3.h"
 
 namespace tolvane::editing {
 namespace {
@@ -41,16 +43,18 @@ void ShowName(QComboBox* box, const QString& text) {
 }
 
 // The nine free texts of a sheet and their boxes, in the order of the table.
-std::array<std::pair<QString, QPlainTextEdit*>, 9> LongTexts(Ui::frmMain& form) {
-  return {{{QStringLiteral("Description"), form.txtPathCropDescription},
-           {QStringLiteral("Significance"), form.txtPathSignificance},
-           {QStringLiteral("Symptoms"), form.txtSymptoms},
-           {QStringLiteral("BiologyTransmission"), form.txtBiology},
-           {QStringLiteral("Detection_or_Indexing"), form.txtDetection},
-           {QStringLiteral("Treatment"), form.txtPathTreatment},
-           {QStringLiteral("ParticleMorphology"), form.txtParticleMorphology},
-           {QStringLiteral("Cause"), form.txtCause},
-           {QStringLiteral("GeographicalDistribution"), form.txtGeographical}}};
+std::array<std::pair<QString, QPlainTextEdit*>, 9> LongTexts(Ui::tabPathogenCrop& one,
+                                                             Ui::tabPathogenCrop2& two,
+                                                             Ui::tabPathogenCrop3& three) {
+  return {{{QStringLiteral("Description"), one.txtPathCropDescription},
+           {QStringLiteral("Significance"), one.txtPathSignificance},
+           {QStringLiteral("Symptoms"), one.txtSymptoms},
+           {QStringLiteral("BiologyTransmission"), two.txtBiology},
+           {QStringLiteral("Detection_or_Indexing"), two.txtDetection},
+           {QStringLiteral("Treatment"), two.txtPathTreatment},
+           {QStringLiteral("ParticleMorphology"), three.txtParticleMorphology},
+           {QStringLiteral("Cause"), three.txtCause},
+           {QStringLiteral("GeographicalDistribution"), three.txtGeographical}}};
 }
 
 // The pathogen or the crop side of a sheet. Table and column names are fixed here, never
@@ -99,22 +103,37 @@ void AddOwnError(store::Connection& main, const QString& description) {
 }  // namespace
 
 PathogenCropTab::PathogenCropTab(shell::FrmMain& window)
-    : EditingTab(window, shell::kPathogenCropTab) {
-  Ui::frmMain& form = ui();
-  connect(form.cmdSearchPathCropID, &QPushButton::clicked, this,
+    : EditingTab(window, shell::kPathogenCropTab),
+      form_(MakeForm<Ui::tabPathogenCrop>()),
+      form2_(MakeForm<Ui::tabPathogenCrop2>(shell::kPathogenCrop2Tab)),
+      form3_(MakeForm<Ui::tabPathogenCrop3>(shell::kPathogenCrop3Tab)) {
+  window.ConnectFrame(shell::kPathogenCropTab,
+                      {form().cmdAdd7, form().cmdUpdate7, form().cmdDelete7, form().cmdClear7,
+                       form().cmdPrev7, form().cmdNext7});
+  window.ConnectFrame(shell::kPathogenCrop2Tab,
+                      {form2().cmdAdd4, form2().cmdUpdate4, form2().cmdDelete4, form2().cmdClear4,
+                       form2().cmdPrev4, form2().cmdNext4});
+  window.ConnectFrame(shell::kPathogenCrop3Tab,
+                      {form3().cmdAdd5, form3().cmdUpdate5, form3().cmdDelete5, form3().cmdClear5,
+                       form3().cmdPrev5, form3().cmdNext5});
+  fillers().boxes().sheet_crops = {form().cmbCrop4, form2().cmbCrop5, form3().cmbCrop6};
+  fillers().boxes().sheet_pathogens = {form().cmbPathogen2, form2().cmbPathogen3,
+                                       form3().cmbPathogen4};
+  fillers().boxes().importance = form().cmbPathCropImportance;
+  connect(form().cmdSearchPathCropID, &QPushButton::clicked, this,
           &PathogenCropTab::ShowPathogenCrop);
-  connect(form.cmdSearchPathCrop2, &QPushButton::clicked, this,
+  connect(form2().cmdSearchPathCrop2, &QPushButton::clicked, this,
           [this] { ShowPathogenCropFromPart(shell::kPathogenCrop2Tab); });
-  connect(form.cmdSearchPathCrop3, &QPushButton::clicked, this,
+  connect(form3().cmdSearchPathCrop3, &QPushButton::clicked, this,
           [this] { ShowPathogenCropFromPart(shell::kPathogenCrop3Tab); });
   const struct {
     int tab;
     QPushButton* pathogen_search;
     QPushButton* crop_search;
   } tabs[] = {
-      {shell::kPathogenCropTab, form.cmdSearchPath5ID, form.cmdSearchCrop4ID},
-      {shell::kPathogenCrop2Tab, form.cmdSearchPath6ID, form.cmdSearchCrop6ID},
-      {shell::kPathogenCrop3Tab, form.cmdSearchPath7ID, form.cmdSearchCrop7ID},
+      {shell::kPathogenCropTab, form().cmdSearchPath5ID, form().cmdSearchCrop4ID},
+      {shell::kPathogenCrop2Tab, form2().cmdSearchPath6ID, form2().cmdSearchCrop6ID},
+      {shell::kPathogenCrop3Tab, form3().cmdSearchPath7ID, form3().cmdSearchCrop7ID},
   };
   for (const auto& tab : tabs) {
     const int index = tab.tab;
@@ -128,26 +147,67 @@ PathogenCropTab::PathogenCropTab(shell::FrmMain& window)
   }
 }
 
+PathogenCropTab::~PathogenCropTab() = default;
+
+void PathogenCropTab::Clear() {
+  EmptyBoxes({form().txtPathCropID,
+              form2().txtPathCrop2ID,
+              form3().txtPathCrop3ID,
+              form().txtPathCropTitle,
+              form2().txtPathCropTitle2,
+              form3().txtPathCropTitle3,
+              form().cmbPathogen2,
+              form2().cmbPathogen3,
+              form3().cmbPathogen4,
+              form().txtPathogen5ID,
+              form2().txtPathogen6ID,
+              form3().txtPathogen7ID,
+              form().cmbCrop4,
+              form2().cmbCrop5,
+              form3().cmbCrop6,
+              form().txtCrop4ID,
+              form2().txtCrop6ID,
+              form3().txtCrop7ID,
+              form().cmbPathCropImportance,
+              form().lstPathCropLinks,
+              form().txtPathCropDescription,
+              form().txtPathSignificance,
+              form().txtSymptoms,
+              form2().txtBiology,
+              form2().txtDetection,
+              form2().txtPathTreatment,
+              form3().txtParticleMorphology,
+              form3().txtCause,
+              form3().txtGeographical,
+              form().txtPathCropAdded,
+              form().txtPathCropChanged,
+              form2().txtPathCrop2Added,
+              form2().txtPathCrop2Changed,
+              form3().txtPathCrop3Added,
+              form3().txtPathCrop3Changed});
+}
+
+QLineEdit* PathogenCropTab::KeyBox() { return form().txtPathCropID; }
+
 PathogenCropTab::Selector PathogenCropTab::SelectorOf(int tab_index) {
-  Ui::frmMain& form = ui();
   switch (tab_index) {
     case shell::kPathogenCrop2Tab:
-      return {form.cmbPathogen3, form.txtPathogen6ID, form.cmbCrop5, form.txtCrop6ID};
+      return {form2().cmbPathogen3, form2().txtPathogen6ID, form2().cmbCrop5, form2().txtCrop6ID};
     case shell::kPathogenCrop3Tab:
-      return {form.cmbPathogen4, form.txtPathogen7ID, form.cmbCrop6, form.txtCrop7ID};
+      return {form3().cmbPathogen4, form3().txtPathogen7ID, form3().cmbCrop6, form3().txtCrop7ID};
     default:
-      return {form.cmbPathogen2, form.txtPathogen5ID, form.cmbCrop4, form.txtCrop4ID};
+      return {form().cmbPathogen2, form().txtPathogen5ID, form().cmbCrop4, form().txtCrop4ID};
   }
 }
 
 QLineEdit* PathogenCropTab::SheetIdBoxOf(int tab_index) {
   switch (tab_index) {
     case shell::kPathogenCrop2Tab:
-      return ui().txtPathCrop2ID;
+      return form2().txtPathCrop2ID;
     case shell::kPathogenCrop3Tab:
-      return ui().txtPathCrop3ID;
+      return form3().txtPathCrop3ID;
     default:
-      return ui().txtPathCropID;
+      return form().txtPathCropID;
   }
 }
 
@@ -160,19 +220,18 @@ void PathogenCropTab::UpdateFrom(int tab_index) {
 }
 
 void PathogenCropTab::ShowPathogenCrop() {
-  Ui::frmMain& form = ui();
   store::Connection& main = this->main();
-  const QString not_found =
-      QStringLiteral("Could not find the PathogenCrop ID ") + form.txtPathCropID->text().trimmed();
-  const std::optional<qint32> id = ShowId(form.txtPathCropID, not_found);
+  const QString not_found = QStringLiteral("Could not find the PathogenCrop ID ") +
+                            form().txtPathCropID->text().trimmed();
+  const std::optional<qint32> id = ShowId(form().txtPathCropID, not_found);
   if (!id) return;
   const auto fail = [&] {
     store::ReportShowFailure(prompter(), main, not_found);
-    form.txtPathCropID->setFocus();
+    form().txtPathCropID->setFocus();
   };
 
   // Everything is read before a box changes, so a failure leaves the three tabs as they were.
-  const auto long_texts = LongTexts(form);
+  const auto long_texts = LongTexts(form(), form2(), form3());
   QStringList texts;
   QString title;
   QString importance;
@@ -211,36 +270,39 @@ void PathogenCropTab::ShowPathogenCrop() {
   }
 
   const QString key = QString::number(*id);
-  for (QLineEdit* box : {form.txtPathCropID, form.txtPathCrop2ID, form.txtPathCrop3ID}) {
+  for (QLineEdit* box : {form().txtPathCropID, form2().txtPathCrop2ID, form3().txtPathCrop3ID}) {
     box->setText(key);
   }
-  for (QLineEdit* box : {form.txtPathCropTitle, form.txtPathCropTitle2, form.txtPathCropTitle3}) {
+  for (QLineEdit* box :
+       {form().txtPathCropTitle, form2().txtPathCropTitle2, form3().txtPathCropTitle3}) {
     box->setText(title);
   }
-  for (QLineEdit* box : {form.txtPathogen5ID, form.txtPathogen6ID, form.txtPathogen7ID}) {
+  for (QLineEdit* box : {form().txtPathogen5ID, form2().txtPathogen6ID, form3().txtPathogen7ID}) {
     box->setText(QString::number(pathogen_id));
   }
-  for (QLineEdit* box : {form.txtCrop4ID, form.txtCrop6ID, form.txtCrop7ID}) {
+  for (QLineEdit* box : {form().txtCrop4ID, form2().txtCrop6ID, form3().txtCrop7ID}) {
     box->setText(QString::number(crop_id));
   }
   // A sheet whose pathogen or crop is gone shows no name, rather than the one shown before.
-  for (QComboBox* box : {form.cmbPathogen2, form.cmbPathogen3, form.cmbPathogen4}) {
+  for (QComboBox* box : {form().cmbPathogen2, form2().cmbPathogen3, form3().cmbPathogen4}) {
     ShowName(box, pathogen.value);
   }
-  for (QComboBox* box : {form.cmbCrop4, form.cmbCrop5, form.cmbCrop6}) ShowName(box, crop.value);
-  ShowName(form.cmbPathCropImportance, importance);
+  for (QComboBox* box : {form().cmbCrop4, form2().cmbCrop5, form3().cmbCrop6})
+    ShowName(box, crop.value);
+  ShowName(form().cmbPathCropImportance, importance);
   for (std::size_t i = 0; i < long_texts.size(); ++i) {
     long_texts[i].second->setPlainText(texts.at(static_cast<qsizetype>(i)));
   }
-  for (QLineEdit* box : {form.txtPathCropAdded, form.txtPathCrop2Added, form.txtPathCrop3Added}) {
+  for (QLineEdit* box :
+       {form().txtPathCropAdded, form2().txtPathCrop2Added, form3().txtPathCrop3Added}) {
     box->setText(added);
   }
   for (QLineEdit* box :
-       {form.txtPathCropChanged, form.txtPathCrop2Changed, form.txtPathCrop3Changed}) {
+       {form().txtPathCropChanged, form2().txtPathCrop2Changed, form3().txtPathCrop3Changed}) {
     box->setText(changed);
   }
-  form.lstPathCropLinks->clear();
-  form.lstPathCropLinks->addItems(*references);
+  form().lstPathCropLinks->clear();
+  form().lstPathCropLinks->addItems(*references);
   Remember(key);
 }
 
@@ -261,7 +323,7 @@ void PathogenCropTab::ShowPathogenCropFromPart(int tab_index) {
     box->setFocus();
     return;
   }
-  ui().txtPathCropID->setText(sheet.value);
+  form().txtPathCropID->setText(sheet.value);
   ShowPathogenCrop();
 }
 
@@ -269,7 +331,7 @@ PathogenCropTab::Pair PathogenCropTab::ShowPairSheet(qint32 pathogen_id, qint32 
   const store::FirstText sheet = SheetOfPair(main(), pathogen_id, crop_id);
   if (!sheet.ok) return Pair::kFailed;
   if (!sheet.found) return Pair::kNone;
-  ui().txtPathCropID->setText(sheet.value);
+  form().txtPathCropID->setText(sheet.value);
   ShowPathogenCrop();
   return Pair::kShown;
 }
@@ -295,7 +357,6 @@ void PathogenCropTab::ShowSheetPathogen(int tab_index) {
 }
 
 void PathogenCropTab::ShowSheetCrop(int tab_index) {
-  Ui::frmMain& form = ui();
   const Selector selector = SelectorOf(tab_index);
   store::Connection& main = this->main();
   const QString not_found =
@@ -319,11 +380,11 @@ void PathogenCropTab::ShowSheetCrop(int tab_index) {
     case Pair::kNone:
       // No sheet for this pair yet: the first tab makes room for a new one and keeps the
       // free texts, so Add can store them for the pair.
-      form.txtPathCropID->clear();
-      form.txtPathCropTitle->clear();
-      form.lstPathCropLinks->clear();
-      form.txtPathCropAdded->clear();
-      form.txtPathCropChanged->clear();
+      form().txtPathCropID->clear();
+      form().txtPathCropTitle->clear();
+      form().lstPathCropLinks->clear();
+      form().txtPathCropAdded->clear();
+      form().txtPathCropChanged->clear();
       break;
     case Pair::kShown:
       break;
@@ -353,41 +414,40 @@ void PathogenCropTab::ChooseSheetCrop(int tab_index) {
 }
 
 void PathogenCropTab::AddPathogenCrop() {
-  Ui::frmMain& form = ui();
   store::Connection& main = this->main();
-  const QString pathogen = form.cmbPathogen2->currentText().trimmed();
+  const QString pathogen = form().cmbPathogen2->currentText().trimmed();
   if (pathogen.isEmpty()) {
-    return Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogen2);
+    return Say(QStringLiteral("Please fill out the Pathogen Name field"), form().cmbPathogen2);
   }
-  switch (store::CheckIdText(form.txtPathogen5ID->text()).state) {
+  switch (store::CheckIdText(form().txtPathogen5ID->text()).state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogen5ID);
+      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form().txtPathogen5ID);
     case store::IdText::State::kNotDigits:
       return Say(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
-                 form.txtPathogen5ID);
+                 form().txtPathogen5ID);
     default:
       break;  // the ID of the name replaces it below
   }
-  const QString crop = form.cmbCrop4->currentText().trimmed();
+  const QString crop = form().cmbCrop4->currentText().trimmed();
   if (crop.isEmpty())
-    return Say(QStringLiteral("Please fill out the Crop Name field"), form.cmbCrop4);
-  switch (store::CheckIdText(form.txtCrop4ID->text()).state) {
+    return Say(QStringLiteral("Please fill out the Crop Name field"), form().cmbCrop4);
+  switch (store::CheckIdText(form().txtCrop4ID->text()).state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Crop ID field"), form.txtCrop4ID);
+      return Say(QStringLiteral("Please fill out the Crop ID field"), form().txtCrop4ID);
     case store::IdText::State::kNotDigits:
       return Say(QStringLiteral("Please fill out the Crop ID field with digits only"),
-                 form.txtCrop4ID);
+                 form().txtCrop4ID);
     default:
       break;
   }
-  QString title = form.txtPathCropTitle->text().trimmed();
+  QString title = form().txtPathCropTitle->text().trimmed();
   if (title.size() > kMaxTitleLength) {
-    return Say(QStringLiteral("Title can't be longer than 50 letters"), form.txtPathCropTitle);
+    return Say(QStringLiteral("Title can't be longer than 50 letters"), form().txtPathCropTitle);
   }
-  const QString importance = form.cmbPathCropImportance->currentText().trimmed();
+  const QString importance = form().cmbPathCropImportance->currentText().trimmed();
   if (importance.size() > kMaxImportanceLength) {
     return Say(QStringLiteral("PathogenCrop Importance can't be longer than 20 letters"),
-               form.cmbPathCropImportance);
+               form().cmbPathCropImportance);
   }
 
   // The names decide: IDs typed by hand give way to those of the names.
@@ -396,16 +456,16 @@ void PathogenCropTab::AddPathogenCrop() {
   if (!pathogen_row.found) {
     return Say(
         QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
-        form.cmbPathogen2);
+        form().cmbPathogen2);
   }
-  form.txtPathogen5ID->setText(pathogen_row.value);
+  form().txtPathogen5ID->setText(pathogen_row.value);
   const store::FirstText crop_row = IdOf(main, kCropSide, crop);
   if (!crop_row.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
   if (!crop_row.found) {
     return Say(QStringLiteral("The Crop Name '") + crop + QStringLiteral("' does not exist"),
-               form.cmbCrop4);
+               form().cmbCrop4);
   }
-  form.txtCrop4ID->setText(crop_row.value);
+  form().txtCrop4ID->setText(crop_row.value);
   const qint64 pathogen_id = pathogen_row.value.toLongLong();
   const qint64 crop_id = crop_row.value.toLongLong();
 
@@ -432,7 +492,7 @@ void PathogenCropTab::AddPathogenCrop() {
     if (new_id) {
       values << *new_id << store::NewRecordGuid() << pathogen_id << crop_id
              << store::EmptyIfNull(title);
-      const auto long_texts = LongTexts(form);
+      const auto long_texts = LongTexts(form(), form2(), form3());
       values << store::EmptyIfNull(long_texts[0].second->toPlainText().trimmed())
              << store::EmptyIfNull(importance);
       for (std::size_t i = 1; i < long_texts.size(); ++i) {
@@ -445,7 +505,7 @@ void PathogenCropTab::AddPathogenCrop() {
     }
   }
 
-  form.txtPathCropID->setText(QString::number(*new_id));
+  form().txtPathCropID->setText(QString::number(*new_id));
   ShowPathogenCrop();
   Say(QStringLiteral("The Pathogen Crop record for Pathogen '") + pathogen +
       QStringLiteral("' and Crop '") + crop + QStringLiteral("' succesfully added!"));
@@ -463,7 +523,7 @@ void PathogenCropTab::UpdateFromPart(int tab_index) {
     default:
       break;
   }
-  const QString first_id = ui().txtPathCropID->text().trimmed();
+  const QString first_id = form().txtPathCropID->text().trimmed();
   if (part_id != first_id) {
     const QString part =
         tab_index == shell::kPathogenCrop2Tab ? QStringLiteral("2") : QStringLiteral("3");
@@ -475,48 +535,47 @@ void PathogenCropTab::UpdateFromPart(int tab_index) {
 }
 
 void PathogenCropTab::UpdatePathogenCrop() {
-  Ui::frmMain& form = ui();
   store::Connection& main = this->main();
-  const QString pathogen = form.cmbPathogen2->currentText().trimmed();
+  const QString pathogen = form().cmbPathogen2->currentText().trimmed();
   if (pathogen.isEmpty()) {
-    return Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogen2);
+    return Say(QStringLiteral("Please fill out the Pathogen Name field"), form().cmbPathogen2);
   }
-  const store::IdText pathogen_id = store::CheckIdText(form.txtPathogen5ID->text());
+  const store::IdText pathogen_id = store::CheckIdText(form().txtPathogen5ID->text());
   switch (pathogen_id.state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogen5ID);
+      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form().txtPathogen5ID);
     case store::IdText::State::kNotDigits:
       return Say(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
-                 form.txtPathogen5ID);
+                 form().txtPathogen5ID);
     default:
       break;
   }
-  const QString crop = form.cmbCrop4->currentText().trimmed();
+  const QString crop = form().cmbCrop4->currentText().trimmed();
   if (crop.isEmpty())
-    return Say(QStringLiteral("Please fill out the Crop Name field"), form.cmbCrop4);
-  const store::IdText crop_id = store::CheckIdText(form.txtCrop4ID->text());
+    return Say(QStringLiteral("Please fill out the Crop Name field"), form().cmbCrop4);
+  const store::IdText crop_id = store::CheckIdText(form().txtCrop4ID->text());
   switch (crop_id.state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Crop ID field"), form.txtCrop4ID);
+      return Say(QStringLiteral("Please fill out the Crop ID field"), form().txtCrop4ID);
     case store::IdText::State::kNotDigits:
       return Say(QStringLiteral("Please fill out the Crop ID field with digits only"),
-                 form.txtCrop4ID);
+                 form().txtCrop4ID);
     default:
       break;
   }
-  const QString title = form.txtPathCropTitle->text().trimmed();
+  const QString title = form().txtPathCropTitle->text().trimmed();
   if (title.size() > kMaxTitleLength) {
-    return Say(QStringLiteral("Title can't be longer than 50 letters"), form.txtPathCropTitle);
+    return Say(QStringLiteral("Title can't be longer than 50 letters"), form().txtPathCropTitle);
   }
-  const QString importance = form.cmbPathCropImportance->currentText().trimmed();
+  const QString importance = form().cmbPathCropImportance->currentText().trimmed();
   if (importance.size() > kMaxImportanceLength) {
     return Say(QStringLiteral("Pathogen Crop Importance can't be longer than 20 letters"),
-               form.cmbPathCropImportance);
+               form().cmbPathCropImportance);
   }
 
   // The sheet's own ID is not checked with a message: a box that names no sheet ends on the
   // failure path, with what was wrong as its store error.
-  const QString id_text = form.txtPathCropID->text().trimmed();
+  const QString id_text = form().txtPathCropID->text().trimmed();
   const store::IdText id = store::CheckIdText(id_text);
   const auto too_large = [](const QString& text) {
     return QStringLiteral("The ID %1 is too large for a record").arg(text);
@@ -531,7 +590,7 @@ void PathogenCropTab::UpdatePathogenCrop() {
   }
   for (const store::IdText* parent : {&pathogen_id, &crop_id}) {
     if (!parent->IsNumber()) {
-      const QLineEdit* box = parent == &pathogen_id ? form.txtPathogen5ID : form.txtCrop4ID;
+      const QLineEdit* box = parent == &pathogen_id ? form().txtPathogen5ID : form().txtCrop4ID;
       AddOwnError(main, too_large(box->text().trimmed()));
       return store::ReportOperationFailure(prompter(), main, kUpdateFailed);
     }
@@ -542,7 +601,7 @@ void PathogenCropTab::UpdatePathogenCrop() {
       {kTitle, title},
       {kPathogenId, QString::number(pathogen_id.value)},
       {kCropId, QString::number(crop_id.value)}};
-  const auto long_texts = LongTexts(form);
+  const auto long_texts = LongTexts(form(), form2(), form3());
   screen.emplace_back(long_texts[0].first, long_texts[0].second->toPlainText().trimmed());
   screen.emplace_back(kImportance, importance);
   for (std::size_t i = 1; i < long_texts.size(); ++i) {
@@ -603,7 +662,7 @@ void PathogenCropTab::UpdatePathogenCrop() {
   if (changed.contains(kImportance)) fillers().FillImportanceList();
   const QString stamp = store::MakeStampText(UserName(), last_stamps->date, last_stamps->time);
   for (QLineEdit* box :
-       {form.txtPathCropChanged, form.txtPathCrop2Changed, form.txtPathCrop3Changed}) {
+       {form().txtPathCropChanged, form2().txtPathCrop2Changed, form3().txtPathCrop3Changed}) {
     box->setText(stamp);
   }
   Say(QStringLiteral("PathogenCrop record for Pathogen '") + pathogen +
@@ -611,18 +670,17 @@ void PathogenCropTab::UpdatePathogenCrop() {
 }
 
 void PathogenCropTab::DeletePathogenCrop() {
-  Ui::frmMain& form = ui();
   store::Connection& main = this->main();
-  const QString id_text = form.txtPathCropID->text().trimmed();
+  const QString id_text = form().txtPathCropID->text().trimmed();
   const store::IdText id = store::CheckIdText(id_text);
   const QString missing = QStringLiteral("The PathogenCrop record with ID ") + id_text +
                           QStringLiteral(" doesn't exist, you can't delete it");
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the PathogenCrop ID field"), form.txtPathCropID);
+      return Say(QStringLiteral("Please fill out the PathogenCrop ID field"), form().txtPathCropID);
     case store::IdText::State::kNotDigits:
       return Say(QStringLiteral("Please fill out the PathogenCrop ID field with digits only"),
-                 form.txtPathCropID);
+                 form().txtPathCropID);
     case store::IdText::State::kOutOfRange:
       return Say(missing);  // digits, but no record can carry such an ID
     case store::IdText::State::kNumber:

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "editing/editing_tab.h"
 
 class QComboBox;
 class QLineEdit;
+
+namespace Ui {
+class tabPathogenCrop;
+class tabPathogenCrop2;
+class tabPathogenCrop3;
+}  // namespace Ui
 
 namespace tolvane::editing {
 
@@ -18,6 +25,15 @@ class PathogenCropTab : public EditingTab {
 
  public:
   explicit PathogenCropTab(shell::FrmMain& window);
+  ~PathogenCropTab() override;
+
+  // The sheet's three pages: the first with its texts and references, the second and third
+  // with the rest of its long texts.
+  Ui::tabPathogenCrop& form() { return *form_; }
+  Ui::tabPathogenCrop2& form2() { return *form2_; }
+  Ui::tabPathogenCrop3& form3() { return *form3_; }
+  void Clear() override;
+  QLineEdit* KeyBox() override;
 
   void Show() override { ShowPathogenCrop(); }
   void Add() override { AddPathogenCrop(); }
@@ -56,6 +72,9 @@ class PathogenCropTab : public EditingTab {
   // Looks for the sheet of a pathogen and a crop and shows it when there is one.
   enum class Pair { kShown, kNone, kFailed };
   Pair ShowPairSheet(qint32 pathogen_id, qint32 crop_id);
+  std::unique_ptr<Ui::tabPathogenCrop> form_;
+  std::unique_ptr<Ui::tabPathogenCrop2> form2_;
+  std::unique_ptr<Ui::tabPathogenCrop3> form3_;
 };
 
 }  // namespace tolvane::editing

@@ -13,7 +13,7 @@
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
-#include "ui_frmMain.h"
+#include "ui_tabPathogenSynonym.h"
 
 namespace tolvane::editing {
 namespace {
@@ -31,8 +31,16 @@ QString SynonymOfPathogen(store::Dialect dialect) {
 }  // namespace
 
 PathogenSynonymTab::PathogenSynonymTab(shell::FrmMain& window)
-    : EditingTab(window, shell::kPathogenSynonymTab) {
-  Ui::frmMain& form = ui();
+    : EditingTab(window, shell::kPathogenSynonymTab), form_(MakeForm<Ui::tabPathogenSynonym>()) {
+  Ui::tabPathogenSynonym& form = this->form();
+  window.ConnectFrame(shell::kPathogenSynonymTab, {form.cmdAdd6, form.cmdUpdate6, form.cmdDelete6,
+                                                   form.cmdClear6, form.cmdPrev6, form.cmdNext6});
+  fillers().boxes().pathogen_synonym_pathogen = form.cmbPathName;
+  fillers().boxes().pathogen_synonym_types = form.cmbPathSynType;
+  // The description search and the advanced search are not offered.
+  form.cmdSearchPathSynDesc->hide();
+  form.cmdTogglePathSyn->hide();
+  form.cmdSearchPathSynAdv->hide();
   connect(form.cmdSearchPathSynID, &QPushButton::clicked, this,
           &PathogenSynonymTab::ShowPathogenSynonym);
   connect(form.cmbPathName, &QComboBox::activated, this,
@@ -45,8 +53,19 @@ PathogenSynonymTab::PathogenSynonymTab(shell::FrmMain& window)
           &PathogenSynonymTab::ChoosePathogenSynonym);
 }
 
+PathogenSynonymTab::~PathogenSynonymTab() = default;
+
+void PathogenSynonymTab::Clear() {
+  Ui::tabPathogenSynonym& form = this->form();
+  EmptyBoxes({form.txtPathSynID, form.txtPathogen4ID, form.cmbPathName, form.cmbPathSynType,
+              form.txtPathSynDescription, form.txtPathSynAdded, form.txtPathSynChanged});
+  EmptyLists({form.cmbPathogenSynonym});
+}
+
+QLineEdit* PathogenSynonymTab::KeyBox() { return form().txtPathSynID; }
+
 void PathogenSynonymTab::ShowPathogenSynonym() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogenSynonym& form = this->form();
   const QString id_text = form.txtPathSynID->text().trimmed();
   const QString not_found =
       QStringLiteral("Could not find the Pathogen Synonym ID '") + id_text + u'\'';
@@ -108,7 +127,7 @@ void PathogenSynonymTab::ShowPathogenSynonym() {
 }
 
 void PathogenSynonymTab::ChoosePathogenSynonym() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogenSynonym& form = this->form();
   const QString synonym = form.cmbPathogenSynonym->currentText().trimmed();
   if (synonym.isEmpty()) return;
   const store::IdText pathogen_id = store::CheckIdText(form.txtPathogen4ID->text());
@@ -123,7 +142,7 @@ void PathogenSynonymTab::ChoosePathogenSynonym() {
 }
 
 void PathogenSynonymTab::ShowSynonymPathogen() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogenSynonym& form = this->form();
   const QString id_text = form.txtPathogen4ID->text().trimmed();
   const QString not_found = QStringLiteral("Could not find the Pathogen ID ") + id_text;
   const std::optional<qint32> pathogen_id = ShowId(form.txtPathogen4ID, not_found);
@@ -164,7 +183,7 @@ void PathogenSynonymTab::ShowSynonymPathogen() {
 }
 
 void PathogenSynonymTab::ChooseSynonymPathogen() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogenSynonym& form = this->form();
   const QString name = form.cmbPathName->currentText().trimmed();
   if (name.isEmpty()) return;
   const std::optional<QString> pathogen_id = PathogenIdForName(main(), name);
@@ -174,7 +193,7 @@ void PathogenSynonymTab::ChooseSynonymPathogen() {
 }
 
 void PathogenSynonymTab::FindSynonymPathogen() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogenSynonym& form = this->form();
   const QString name = form.cmbPathName->currentText().trimmed();
   if (name.isEmpty()) {
     Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathName);
@@ -191,7 +210,7 @@ void PathogenSynonymTab::FindSynonymPathogen() {
 }
 
 bool PathogenSynonymTab::CheckType(const QString& type) {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogenSynonym& form = this->form();
   if (type.isEmpty()) {
     Say(QStringLiteral("Please fill out the Pathogen Synonym Type field"), form.cmbPathSynType);
     return false;
@@ -205,7 +224,7 @@ bool PathogenSynonymTab::CheckType(const QString& type) {
 }
 
 void PathogenSynonymTab::AddPathogenSynonym() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogenSynonym& form = this->form();
   const QString synonym = form.cmbPathogenSynonym->currentText().trimmed();
   const QString pathogen = form.cmbPathName->currentText().trimmed();
   const QString type = form.cmbPathSynType->currentText().trimmed();
@@ -284,7 +303,7 @@ void PathogenSynonymTab::AddPathogenSynonym() {
 }
 
 void PathogenSynonymTab::UpdatePathogenSynonym() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogenSynonym& form = this->form();
   const QString pathogen = form.cmbPathName->currentText().trimmed();
   const QString synonym = form.cmbPathogenSynonym->currentText().trimmed();
   const QString type = form.cmbPathSynType->currentText().trimmed();
@@ -356,7 +375,7 @@ void PathogenSynonymTab::UpdatePathogenSynonym() {
 }
 
 void PathogenSynonymTab::DeletePathogenSynonym() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogenSynonym& form = this->form();
   const QString id_text = form.txtPathSynID->text().trimmed();
   const QString missing = QStringLiteral("The PathogenSynonym with ID ") + id_text +
                           QStringLiteral(" doesn't exist, you can't delete it");
@@ -404,10 +423,9 @@ void PathogenSynonymTab::DeletePathogenSynonym() {
 }
 
 void PathogenSynonymTab::RefreshPathogenTab() {
-  if (ui().txtPathogenID->text().trimmed().isEmpty()) return;
-  if (shell::TabOperations* pathogen_tab = window().OperationsOf(shell::kPathogenTab)) {
-    pathogen_tab->Show();
-  }
+  shell::TabOperations* pathogen_tab = window().OperationsOf(shell::kPathogenTab);
+  if (!pathogen_tab || pathogen_tab->KeyBox()->text().trimmed().isEmpty()) return;
+  pathogen_tab->Show();
 }
 
 }  // namespace tolvane::editing

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "editing/editing_tab.h"
+
+class QLineEdit;
+namespace Ui {
+class tabPathogenSynonym;
+}
 
 namespace tolvane::editing {
 
@@ -12,6 +19,11 @@ class PathogenSynonymTab : public EditingTab {
 
  public:
   explicit PathogenSynonymTab(shell::FrmMain& window);
+  ~PathogenSynonymTab() override;
+
+  Ui::tabPathogenSynonym& form() { return *form_; }
+  void Clear() override;
+  QLineEdit* KeyBox() override;
 
   void Show() override { ShowPathogenSynonym(); }
   void Add() override { AddPathogenSynonym(); }
@@ -32,6 +44,7 @@ class PathogenSynonymTab : public EditingTab {
   void RefreshPathogenTab();
   // The type checks that the add and the update share; false after a message.
   bool CheckType(const QString& type);
+  std::unique_ptr<Ui::tabPathogenSynonym> form_;
 };
 
 }  // namespace tolvane::editing

@@ -14,7 +14,7 @@
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
-#include "ui_frmMain.h"
+#include "ui_tabPathogen.h"
 
 namespace tolvane::editing {
 namespace {
@@ -151,16 +151,32 @@ void ShowComboText(QComboBox* box, const QString& text) {
   if (QLineEdit* line = box->lineEdit()) line->setCursorPosition(0);
 }
 
-PathogenTab::PathogenTab(shell::FrmMain& window) : EditingTab(window, shell::kPathogenTab) {
-  Ui::frmMain& form = ui();
+PathogenTab::PathogenTab(shell::FrmMain& window)
+    : EditingTab(window, shell::kPathogenTab), form_(MakeForm<Ui::tabPathogen>()) {
+  Ui::tabPathogen& form = this->form();
+  window.ConnectFrame(shell::kPathogenTab, {form.cmdAdd3, form.cmdUpdate3, form.cmdDelete3,
+                                            form.cmdClear3, form.cmdPrev3, form.cmdNext3});
+  fillers().boxes().pathogen = form.cmbPathogenName;
+  fillers().boxes().pathogen_types = form.cmbPathogenType;
   connect(form.cmdSearchPathogenID, &QPushButton::clicked, this, &PathogenTab::ShowPathogen);
   connect(form.cmbPathogenName, &QComboBox::activated, this, &PathogenTab::ChoosePathogenName);
   connect(form.cmdSearchPathogen, &QPushButton::clicked, this, &PathogenTab::FindPathogen);
   connect(form.cmdShowImpReqUse, &QPushButton::clicked, this, &PathogenTab::ShowPathogenImportUse);
 }
 
+PathogenTab::~PathogenTab() = default;
+
+void PathogenTab::Clear() {
+  Ui::tabPathogen& form = this->form();
+  EmptyBoxes({form.txtPathogenID, form.cmbPathogenName, form.cmbPathogenType, form.lstPathSynonyms,
+              form.lstPathLinks, form.txtPathDescription, form.txtPathogenAdded,
+              form.txtPathogenChanged});
+}
+
+QLineEdit* PathogenTab::KeyBox() { return form().txtPathogenID; }
+
 void PathogenTab::ShowPathogen() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogen& form = this->form();
   const QString id_text = form.txtPathogenID->text().trimmed();
   const QString not_found = QStringLiteral("Could not find the Pathogen ID ") + id_text;
   const std::optional<qint32> id = ShowId(form.txtPathogenID, not_found);
@@ -189,7 +205,7 @@ void PathogenTab::ShowPathogen() {
 }
 
 bool PathogenTab::FillSynonymsAndReferences(qint64 pathogen_id) {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogen& form = this->form();
   form.lstPathSynonyms->clear();
   store::Query synonyms(main(), QStringLiteral("SELECT PathogenSynonym FROM PathogenSynonym "
                                                "WHERE PathogenID = ? ORDER BY PathogenSynonym"));
@@ -207,7 +223,7 @@ bool PathogenTab::FillSynonymsAndReferences(qint64 pathogen_id) {
 }
 
 void PathogenTab::ChoosePathogenName() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogen& form = this->form();
   const QString name = form.cmbPathogenName->currentText().trimmed();
   if (name.isEmpty()) return;
   const std::optional<QString> id = PathogenIdForName(main(), name);
@@ -217,7 +233,7 @@ void PathogenTab::ChoosePathogenName() {
 }
 
 void PathogenTab::FindPathogen() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogen& form = this->form();
   const QString name = form.cmbPathogenName->currentText().trimmed();
   if (name.isEmpty()) {
     Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogenName);
@@ -234,7 +250,7 @@ void PathogenTab::FindPathogen() {
 }
 
 bool PathogenTab::CheckNameAndType(const QString& name, const QString& type) {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogen& form = this->form();
   if (name.isEmpty()) {
     Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogenName);
     return false;
@@ -255,7 +271,7 @@ bool PathogenTab::CheckNameAndType(const QString& name, const QString& type) {
 }
 
 void PathogenTab::AddPathogen() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogen& form = this->form();
   const QString name = form.cmbPathogenName->currentText().trimmed();
   const QString type = form.cmbPathogenType->currentText().trimmed();
   const QString comments = form.txtPathDescription->toPlainText().trimmed();
@@ -298,7 +314,7 @@ void PathogenTab::AddPathogen() {
 }
 
 void PathogenTab::UpdatePathogen() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogen& form = this->form();
   const QString failure = QStringLiteral("Could not update this Pathogen");
   const std::optional<qint32> id =
       UpdateId(form.txtPathogenID, QStringLiteral("Please fill out the Pathogen ID field"),
@@ -325,7 +341,7 @@ void PathogenTab::UpdatePathogen() {
 }
 
 void PathogenTab::DeletePathogen() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogen& form = this->form();
   const QString id_text = form.txtPathogenID->text().trimmed();
   const QString missing = QStringLiteral("The Pathogen with ID ") + id_text +
                           QStringLiteral(" doesn't exist, you can't delete it");
@@ -390,7 +406,7 @@ bool PathogenTab::CheckIfPathogenUsed(qint64 pathogen_id, const QString& name) {
 }
 
 void PathogenTab::ShowPathogenImportUse() {
-  Ui::frmMain& form = ui();
+  Ui::tabPathogen& form = this->form();
   const QString id_text = form.txtPathogenID->text().trimmed();
   const QString failure =
       QStringLiteral("Could not find Import Req. Use for the Pathogen ID ") + id_text;

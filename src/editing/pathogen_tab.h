@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "editing/editing_tab.h"
@@ -10,6 +11,11 @@ class QComboBox;
 
 namespace tolvane::store {
 class Connection;
+}
+
+class QLineEdit;
+namespace Ui {
+class tabPathogen;
 }
 
 namespace tolvane::editing {
@@ -45,6 +51,11 @@ class PathogenTab : public EditingTab {
 
  public:
   explicit PathogenTab(shell::FrmMain& window);
+  ~PathogenTab() override;
+
+  Ui::tabPathogen& form() { return *form_; }
+  void Clear() override;
+  QLineEdit* KeyBox() override;
 
   void Show() override { ShowPathogen(); }
   void Add() override { AddPathogen(); }
@@ -67,6 +78,7 @@ class PathogenTab : public EditingTab {
   bool CheckNameAndType(const QString& name, const QString& type);
   // Fills both read-only lists of the shown pathogen; false when a statement failed.
   bool FillSynonymsAndReferences(qint64 pathogen_id);
+  std::unique_ptr<Ui::tabPathogen> form_;
 };
 
 }  // namespace tolvane::editing

@@ -14,7 +14,7 @@
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
-#include "ui_frmMain.h"
+#include "ui_tabReference.h"
 
 namespace tolvane::editing {
 namespace {
@@ -165,20 +165,38 @@ std::optional<qint32> FindReferenceByEntry(store::Connection& main, const QStrin
   return first;
 }
 
-ReferenceTab::ReferenceTab(shell::FrmMain& window) : EditingTab(window, shell::kReferenceTab) {
-  connect(ui().cmdSearchLinkID, &QPushButton::clicked, this, &ReferenceTab::ShowReference);
-  connect(ui().cmbLink, &QComboBox::activated, this, &ReferenceTab::ChooseReference);
+ReferenceTab::ReferenceTab(shell::FrmMain& window)
+    : EditingTab(window, shell::kReferenceTab), form_(MakeForm<Ui::tabReference>()) {
+  Ui::tabReference& form = this->form();
+  window.ConnectFrame(shell::kReferenceTab, {form.cmdAdd9, form.cmdUpdate9, form.cmdDelete9,
+                                             form.cmdClear9, form.cmdPrev9, form.cmdNext9});
+  fillers().boxes().references = form.cmbLink;
+  fillers().boxes().reference_types = form.cmbLinkType;
+  connect(form.cmdSearchLinkID, &QPushButton::clicked, this, &ReferenceTab::ShowReference);
+  connect(form.cmbLink, &QComboBox::activated, this, &ReferenceTab::ChooseReference);
 }
 
-QString ReferenceTab::LinkText() { return ui().cmbLink->currentText().trimmed(); }
-QString ReferenceTab::TypeText() { return ui().cmbLinkType->currentText().trimmed(); }
-QString ReferenceTab::DescriptionText() { return ui().txtLinkDescription->toPlainText().trimmed(); }
+ReferenceTab::~ReferenceTab() = default;
+
+void ReferenceTab::Clear() {
+  Ui::tabReference& form = this->form();
+  EmptyBoxes({form.txtLinkID, form.cmbLink, form.cmbLinkType, form.txtLinkDescription,
+              form.txtLinkAdded, form.txtLinkChanged});
+}
+
+QLineEdit* ReferenceTab::KeyBox() { return form().txtLinkID; }
+
+QString ReferenceTab::LinkText() { return form().cmbLink->currentText().trimmed(); }
+QString ReferenceTab::TypeText() { return form().cmbLinkType->currentText().trimmed(); }
+QString ReferenceTab::DescriptionText() {
+  return form().txtLinkDescription->toPlainText().trimmed();
+}
 bool ReferenceTab::IsPublication() { return TypeText().toLower() == u"publication"; }
 
-void ReferenceTab::RefuseLink(const QString& message) { Say(message, ui().cmbLink); }
+void ReferenceTab::RefuseLink(const QString& message) { Say(message, form().cmbLink); }
 
 void ReferenceTab::ShowReference() {
-  QLineEdit* box = ui().txtLinkID;
+  QLineEdit* box = form().txtLinkID;
   const QString id_text = box->text().trimmed();
   const QString not_found = QStringLiteral("Could not find Link with ID ") + id_text;
   const store::IdText id = store::CheckIdText(id_text);
@@ -207,27 +225,27 @@ void ReferenceTab::ShowReference() {
   }
   box->setText(QString::number(query.Number(u"LinkID")));
   // The link whole, as stored: a long one continues in OptionalLinkPath.
-  ShowInBox(ui().cmbLink, query.Raw(u"Link") + query.Raw(u"OptionalLinkPath"));
-  ShowInBox(ui().cmbLinkType, query.Raw(u"Type"));
-  ui().txtLinkDescription->setPlainText(query.Raw(u"Description"));
-  ui().txtLinkAdded->setText(store::MakeStampText(
+  ShowInBox(form().cmbLink, query.Raw(u"Link") + query.Raw(u"OptionalLinkPath"));
+  ShowInBox(form().cmbLinkType, query.Raw(u"Type"));
+  form().txtLinkDescription->setPlainText(query.Raw(u"Description"));
+  form().txtLinkAdded->setText(store::MakeStampText(
       query.Raw(u"AddedByUser"), static_cast<qint32>(query.Number(u"AddedByDate")),
       static_cast<qint32>(query.Number(u"AddedByTime"))));
-  ui().txtLinkChanged->setText(store::MakeStampText(
+  form().txtLinkChanged->setText(store::MakeStampText(
       query.Raw(u"ChangedByUser"), static_cast<qint32>(query.Number(u"ChangedByDate")),
       static_cast<qint32>(query.Number(u"ChangedByTime"))));
   Remember(QString::number(id.value));
 }
 
 void ReferenceTab::ChooseReference() {
-  const QString entry = ui().cmbLink->currentText();
+  const QString entry = form().cmbLink->currentText();
   if (entry.trimmed().isEmpty()) return;
   const std::optional<qint32> link_id = FindReferenceByEntry(main(), entry);
   if (!link_id) {
     if (!main().Errors().empty()) store::ReportMainErrors(prompter(), main());
     return;
   }
-  ui().txtLinkID->setText(QString::number(*link_id));
+  form().txtLinkID->setText(QString::number(*link_id));
   WithClickGuardDown([this] { ShowReference(); });
 }
 
@@ -284,7 +302,7 @@ void ReferenceTab::AddReference() {
     store::ReportOperationFailure(prompter(), db, kCouldNotAdd);
     return;
   }
-  ui().txtLinkID->setText(QString::number(*new_id));
+  form().txtLinkID->setText(QString::number(*new_id));
   const store::Stamps stamps = store::GetStamps(session().clock());
   if (!store::InsertRecord(
           db, LinkTable(),
@@ -296,8 +314,8 @@ void ReferenceTab::AddReference() {
   }
   fillers().FillReferenceTypes();
   fillers().FillReferenceList();
-  ui().txtLinkAdded->setText(store::MakeStampText(UserName(), stamps.date, stamps.time));
-  ui().txtLinkChanged->clear();
+  form().txtLinkAdded->setText(store::MakeStampText(UserName(), stamps.date, stamps.time));
+  form().txtLinkChanged->clear();
   Remember(QString::number(*new_id));
   Say(QStringLiteral("The link '") + (link.isEmpty() ? description : link) +
       QStringLiteral("' succesfully added!"));
@@ -305,7 +323,7 @@ void ReferenceTab::AddReference() {
 
 void ReferenceTab::UpdateReference() {
   const std::optional<qint32> id = UpdateId(
-      ui().txtLinkID, kFillLinkId,
+      form().txtLinkID, kFillLinkId,
       QStringLiteral("Please fill out the Link ID field with digits only"), kCouldNotUpdate);
   if (!id) return;
   const QString link = LinkText();
@@ -335,14 +353,14 @@ void ReferenceTab::UpdateReference() {
       link_changed || (link.isEmpty() && outcome.changed.contains(QStringLiteral("Description")));
   if (entry_changed) fillers().FillReferenceList();
   if (outcome.changed.contains(QStringLiteral("Type"))) fillers().FillReferenceTypes();
-  ui().txtLinkChanged->setText(
+  form().txtLinkChanged->setText(
       store::MakeStampText(UserName(), outcome.stamps->date, outcome.stamps->time));
   Say(QStringLiteral("Link \r\n'") + (link.isEmpty() ? description : link) +
       QStringLiteral("'\r\nsuccesfully updated"));
 }
 
 void ReferenceTab::DeleteReference() {
-  QLineEdit* box = ui().txtLinkID;
+  QLineEdit* box = form().txtLinkID;
   const QString id_text = box->text().trimmed();
   const QString missing = QStringLiteral("The link '") + LinkText() +
                           QStringLiteral("' doesn't exist, you can't delete it");
@@ -380,7 +398,7 @@ void ReferenceTab::DeleteReference() {
     }
     guid = store::EmptyIfNull(query.Text(u"LinkGUID"));
     // The messages below name the record the ID stands for, whatever the box showed.
-    ShowInBox(ui().cmbLink, (query.Raw(u"Link") + query.Raw(u"OptionalLinkPath")).trimmed());
+    ShowInBox(form().cmbLink, (query.Raw(u"Link") + query.Raw(u"OptionalLinkPath")).trimmed());
   }
   if (CheckIfLinkUsed(id_text)) {
     Say(QStringLiteral("The Link ID '") + id_text +

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "editing/editing_tab.h"
 
 namespace tolvane::store {
 class Connection;
+}
+
+class QLineEdit;
+namespace Ui {
+class tabReference;
 }
 
 namespace tolvane::editing {
@@ -42,6 +48,11 @@ class ReferenceTab : public EditingTab {
 
  public:
   explicit ReferenceTab(shell::FrmMain& window);
+  ~ReferenceTab() override;
+
+  Ui::tabReference& form() { return *form_; }
+  void Clear() override;
+  QLineEdit* KeyBox() override;
 
   void Show() override { ShowReference(); }
   void Add() override { AddReference(); }
@@ -67,6 +78,7 @@ class ReferenceTab : public EditingTab {
   bool IsPublication();
   // A refused link: the message, and the focus to cmbLink.
   void RefuseLink(const QString& message);
+  std::unique_ptr<Ui::tabReference> form_;
 };
 
 }  // namespace tolvane::editing

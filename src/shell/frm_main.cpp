@@ -1,10 +1,7 @@
 #include "shell/frm_main.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -16,89 +13,7 @@
 #include "ui_frmMain.h"
 
 namespace tolvane::shell {
-namespace {
-
-// What Clear empties on each tab index. "list:" empties a box's list as well as its text,
-// "pic:" hides a picture; any other name is a box whose text is emptied.
-const QStringList& ClearedBoxes(int tab_index) {
-  static const std::array<QStringList, kTabCount> boxes = {{
-      {"txtCropID", "cmbCropName", "txtDataProvider", "txtVerifiedBy", "list:lstSynonyms",
-       "list:lstLinks", "txtCropDescription", "txtCropTreatment", "txtCropBestPractices",
-       "txtCropAdded", "txtCropChanged"},
-      {"txtCropSynID", "txtCropID2", "cmbCrop2", "list:cmbCropSynonym", "cmbCropSynType",
-       "txtCropSynDescription", "txtCropSynAdded", "txtCropSynChanged"},
-      {"cmbCountry", "txtISO2", "txtISO3", "cmbRegion", "pic:picFlag0", "txtCountryAdded",
-       "txtCountryChanged"},
-      {"txtPathogenID", "cmbPathogenName", "cmbPathogenType", "list:lstPathSynonyms",
-       "list:lstPathLinks", "txtPathDescription", "txtPathogenAdded", "txtPathogenChanged"},
-      {},  // the three PathogenCrop tabs clear together
-      {},
-      {"txtPathSynID", "txtPathogen4ID", "cmbPathName", "list:cmbPathogenSynonym", "cmbPathSynType",
-       "txtPathSynDescription", "txtPathSynAdded", "txtPathSynChanged"},
-      {"txtPathCropID",
-       "txtPathCrop2ID",
-       "txtPathCrop3ID",
-       "txtPathCropTitle",
-       "txtPathCropTitle2",
-       "txtPathCropTitle3",
-       "cmbPathogen2",
-       "cmbPathogen3",
-       "cmbPathogen4",
-       "txtPathogen5ID",
-       "txtPathogen6ID",
-       "txtPathogen7ID",
-       "cmbCrop4",
-       "cmbCrop5",
-       "cmbCrop6",
-       "txtCrop4ID",
-       "txtCrop6ID",
-       "txtCrop7ID",
-       "cmbPathCropImportance",
-       "list:lstPathCropLinks",
-       "txtPathCropDescription",
-       "txtPathSignificance",
-       "txtSymptoms",
-       "txtBiology",
-       "txtDetection",
-       "txtPathTreatment",
-       "txtParticleMorphology",
-       "txtCause",
-       "txtGeographical",
-       "txtPathCropAdded",
-       "txtPathCropChanged",
-       "txtPathCrop2Added",
-       "txtPathCrop2Changed",
-       "txtPathCrop3Added",
-       "txtPathCrop3Changed"},
-      {"txtCropCountryID", "cmbCountry2", "cmbNonGMO", "cmbImportPermitReq",
-       "txtShippingRequirement", "txtChemicalTreatment", "txtImportAdded", "txtImportChanged",
-       "pic:picFlag1", "list:lstImportPathogens"},
-      {"txtLinkID", "cmbLink", "cmbLinkType", "txtLinkDescription", "txtLinkAdded",
-       "txtLinkChanged"},
-  }};
-  const bool shared = tab_index == kPathogenCrop2Tab || tab_index == kPathogenCrop3Tab;
-  return boxes.at(shared ? kPathogenCropTab : tab_index);
-}
-
-void EmptyBox(QWidget* window, const QString& entry) {
-  const QString name = entry.section(u':', -1);
-  QWidget* box = window->findChild<QWidget*>(name);
-  if (!box) return;
-  if (entry.startsWith(u"pic:")) {
-    box->hide();
-  } else if (auto* combo = qobject_cast<QComboBox*>(box)) {
-    if (entry.startsWith(u"list:")) combo->clear();
-    combo->setEditText(QString());
-  } else if (auto* list = qobject_cast<QListWidget*>(box)) {
-    list->clear();
-  } else if (auto* line = qobject_cast<QLineEdit*>(box)) {
-    line->clear();
-  } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
-    text->clear();
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 core::RecordKind KindOfTab(int tab_index) {
   switch (tab_index) {
@@ -127,8 +42,8 @@ FrmMain::FrmMain(core::Session& session, QWidget* parent)
       ui_(std::make_unique<Ui::frmMain>()),
       fillers_(nullptr) {
   ui_->setupUi(this);
-  fillers_ = std::make_unique<ListFillers>(session_, *ui_);
-  ConnectButtons();
+  fillers_ = std::make_unique<ListFillers>(session_);
+  connect(ui_->cmdExit, &QPushButton::clicked, this, &QWidget::close);
   ConnectMenus();
 }
 
@@ -143,18 +58,9 @@ void FrmMain::Load() {
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
   }
   fillers_->FillAll();
-  for (QComboBox* box : {ui_->cmbImportPermitReq, ui_->cmbNonGMO}) {
-    box->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
-    // Nothing is chosen until the person chooses.
-    box->setCurrentIndex(-1);
-  }
   session_.ResetHistories();
   session_.set_click_guard(true);
-  ui_->picFlag0->hide();
   ui_->SSTab1->setCurrentIndex(0);
-  ui_->cmdSearchPathSynDesc->hide();
-  ui_->cmdTogglePathSyn->hide();
-  ui_->cmdSearchPathSynAdv->hide();
 }
 
 void FrmMain::SetTabOperations(int tab_index, std::shared_ptr<TabOperations> operations) {
@@ -163,6 +69,51 @@ void FrmMain::SetTabOperations(int tab_index, std::shared_ptr<TabOperations> ope
 
 TabOperations* FrmMain::OperationsOf(int tab_index) const {
   return tab_index >= 0 && tab_index < kTabCount ? operations_[tab_index].get() : nullptr;
+}
+
+QWidget* FrmMain::Page(int tab_index) const {
+  switch (tab_index) {
+    case kCropTab:
+      return ui_->tabCrop;
+    case kCropSynonymTab:
+      return ui_->tabCropSynonym;
+    case kCountryTab:
+      return ui_->tabCountry;
+    case kPathogenTab:
+      return ui_->tabPathogen;
+    case kPathogenCrop2Tab:
+      return ui_->tabPathogenCrop2;
+    case kPathogenCrop3Tab:
+      return ui_->tabPathogenCrop3;
+    case kPathogenSynonymTab:
+      return ui_->tabPathogenSynonym;
+    case kPathogenCropTab:
+      return ui_->tabPathogenCrop;
+    case kImportTab:
+      return ui_->tabImportReq;
+    case kReferenceTab:
+      return ui_->tabReference;
+    default:
+      return nullptr;
+  }
+}
+
+void FrmMain::ShowTab(int tab_index) {
+  if (QWidget* page = Page(tab_index)) ui_->SSTab1->setCurrentWidget(page);
+}
+
+void FrmMain::ConnectFrame(int tab_index, const FrameButtons& buttons) {
+  const auto connect_button = [this, tab_index](QPushButton* button,
+                                                void (FrmMain::*operation)(int)) {
+    connect(button, &QPushButton::clicked, this,
+            [this, operation, tab_index] { (this->*operation)(tab_index); });
+  };
+  connect_button(buttons.add, &FrmMain::Add);
+  connect_button(buttons.update, &FrmMain::Update);
+  connect_button(buttons.remove, &FrmMain::Delete);
+  connect_button(buttons.clear, &FrmMain::Clear);
+  connect_button(buttons.prev, &FrmMain::PrevID);
+  connect_button(buttons.next, &FrmMain::NextID);
 }
 
 void FrmMain::Add(int tab_index) {
@@ -178,8 +129,7 @@ void FrmMain::Delete(int tab_index) {
 }
 
 void FrmMain::Clear(int tab_index) {
-  if (tab_index < 0 || tab_index >= kTabCount) return;
-  for (const QString& entry : ClearedBoxes(tab_index)) EmptyBox(this, entry);
+  if (TabOperations* operations = OperationsOf(tab_index)) operations->Clear();
   if (tab_index == kCountryTab) session_.history(core::RecordKind::kCountry).MoveToEnd();
 }
 
@@ -208,24 +158,8 @@ void FrmMain::RemoveVisitedID(int tab_index, const QString& key) {
 }
 
 QLineEdit* FrmMain::IdBox(int tab_index) const {
-  switch (tab_index) {
-    case kCropTab:
-      return ui_->txtCropID;
-    case kCropSynonymTab:
-      return ui_->txtCropSynID;
-    case kCountryTab:
-      return ui_->cmbCountry->lineEdit();
-    case kPathogenTab:
-      return ui_->txtPathogenID;
-    case kPathogenSynonymTab:
-      return ui_->txtPathSynID;
-    case kImportTab:
-      return ui_->txtCropCountryID;
-    case kReferenceTab:
-      return ui_->txtLinkID;
-    default:
-      return ui_->txtPathCropID;
-  }
+  TabOperations* operations = OperationsOf(tab_index);
+  return operations ? operations->KeyBox() : nullptr;
 }
 
 QString FrmMain::IdBoxText(int tab_index) const {
@@ -234,11 +168,7 @@ QString FrmMain::IdBoxText(int tab_index) const {
 }
 
 void FrmMain::SetIdBoxText(int tab_index, const QString& text) {
-  if (tab_index == kCountryTab) {
-    ui_->cmbCountry->setEditText(text);
-  } else if (QLineEdit* box = IdBox(tab_index)) {
-    box->setText(text);
-  }
+  if (QLineEdit* box = IdBox(tab_index)) box->setText(text);
 }
 
 void FrmMain::SessionInformation() {
@@ -272,24 +202,6 @@ void FrmMain::closeEvent(QCloseEvent* event) {
   event->accept();
   session_.SaveSettings();
   emit Ended();
-}
-
-void FrmMain::ConnectButtons() {
-  const auto connect_array = [this](const QString& prefix, void (FrmMain::*operation)(int)) {
-    for (int index = 0; index < kTabCount; ++index) {
-      auto* button = findChild<QPushButton*>(prefix + QString::number(index));
-      if (!button) continue;
-      connect(button, &QPushButton::clicked, this,
-              [this, operation, index] { (this->*operation)(index); });
-    }
-  };
-  connect_array(QStringLiteral("cmdAdd"), &FrmMain::Add);
-  connect_array(QStringLiteral("cmdUpdate"), &FrmMain::Update);
-  connect_array(QStringLiteral("cmdDelete"), &FrmMain::Delete);
-  connect_array(QStringLiteral("cmdClear"), &FrmMain::Clear);
-  connect_array(QStringLiteral("cmdPrev"), &FrmMain::PrevID);
-  connect_array(QStringLiteral("cmdNext"), &FrmMain::NextID);
-  connect(ui_->cmdExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void FrmMain::ConnectMenus() {

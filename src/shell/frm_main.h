@@ -8,6 +8,7 @@
 #include "core/visited_history.h"
 
 class QLineEdit;
+class QPushButton;
 namespace Ui {
 class frmMain;
 }
@@ -54,11 +55,26 @@ class TabOperations {
     Q_UNUSED(tab_index);
     Update();
   }
+  // Clear: empties the tab's boxes. The three PathogenCrop indexes clear together.
+  virtual void Clear() {}
+  // The box that names the tab's record: its ID box, or the country name's.
+  virtual QLineEdit* KeyBox() { return nullptr; }
 };
 
-// The main window: ten editing tabs, the menus, the lookup lists, and the frame every tab
-// shares (dispatch of the six buttons, Clear, Prev ID / Next ID over the visited-ID
-// histories).
+// The six buttons every tab index has, in the order Add, Update, Delete, Clear, Prev ID,
+// Next ID.
+struct FrameButtons {
+  QPushButton* add;
+  QPushButton* update;
+  QPushButton* remove;
+  QPushButton* clear;
+  QPushButton* prev;
+  QPushButton* next;
+};
+
+// The main window: the tab widget whose ten pages the editing tabs fill with their own
+// forms, the menus, the lookup lists, and the frame every tab shares (dispatch of the six
+// buttons, Clear, Prev ID / Next ID over the visited-ID histories).
 class FrmMain : public QMainWindow {
   Q_OBJECT
 
@@ -75,6 +91,13 @@ class FrmMain : public QMainWindow {
 
   // Hands a tab's operations to the frame; the three PathogenCrop indexes may share one.
   void SetTabOperations(int tab_index, std::shared_ptr<TabOperations> operations);
+
+  // The page of the tab widget that shows a tab index; the tab sets its own form up on it.
+  QWidget* Page(int tab_index) const;
+  // Brings the page of a tab index to the front.
+  void ShowTab(int tab_index);
+  // Makes a tab index's six buttons run the frame's operations for that index.
+  void ConnectFrame(int tab_index, const FrameButtons& buttons);
 
   // The operations installed for a tab index, so one tab can show a record on another.
   TabOperations* OperationsOf(int tab_index) const;
@@ -108,10 +131,8 @@ class FrmMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void ConnectButtons();
   void ConnectMenus();
   QLineEdit* IdBox(int tab_index) const;
-  void ClearPathogenCropTabs();
 
   core::Session& session_;
   std::unique_ptr<Ui::frmMain> ui_;

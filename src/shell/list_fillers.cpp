@@ -11,7 +11,6 @@
 #include "core/session.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
-#include "ui_frmMain.h"
 
 namespace tolvane::shell {
 namespace {
@@ -87,6 +86,8 @@ void FillNameGroups(core::Session& session, const QString& sql, QStringView name
                     const QString& exclusion, bool read_anyway, EachRow each_row) {
   std::vector<ChosenGroup> chosen;
   for (const Group& group : groups) {
+    // A group whose tab is not installed has no boxes to fill.
+    if (group.boxes.empty() || !group.boxes.front()) continue;
     if (selector == u"All" || selector == group.selector) {
       chosen.push_back({&group, group.boxes.front()->currentText()});
     }
@@ -128,6 +129,7 @@ void FillNameGroups(core::Session& session, const QString& sql, QStringView name
 // One box filled with the values of a one-column statement, trimmed, empty ones left out.
 // Returns false after reporting a failure.
 bool FillValues(core::Session& session, QComboBox* box, const QString& sql) {
+  if (!box) return true;
   const QuietBox quiet(box);
   const QString text = box->currentText();
   box->clear();
@@ -175,43 +177,46 @@ void FillFixedBox(core::Session& session, QComboBox& box, const QString& sql, QS
 
 }  // namespace
 
-ListFillers::ListFillers(core::Session& session, Ui::frmMain& ui) : session_(session), ui_(ui) {}
+ListFillers::ListFillers(core::Session& session) : session_(session) {}
 
 void ListFillers::FillCropLists(const QString& selector, const QString& exclusion) {
   std::vector<core::CropNameEntry>& cache = session_.crop_names();
   cache.clear();
   std::optional<int> id_index;
-  FillNameGroups(session_, QStringLiteral("Select * From Crop Order by CropName"), u"CropName",
-                 {{u"Crop", {ui_.cmbCropName}},
-                  {u"CropSynonym", {ui_.cmbCrop2}},
-                  {u"PathogenCrop", {ui_.cmbCrop4, ui_.cmbCrop5, ui_.cmbCrop6}},
-                  {u"Import", {ui_.cmbCrop}}},
-                 selector, exclusion, /*read_anyway=*/true,
-                 [&](const store::Query& query, const QString& name) {
-                   if (!id_index) id_index = query.ColumnIndex(u"CropID");
-                   const QVariant id = query.ValueAt(*id_index);
-                   cache.emplace_back(id.isNull() ? 0 : id.toLongLong(), name);
-                 });
+  FillNameGroups(
+      session_, QStringLiteral("Select * From Crop Order by CropName"), u"CropName",
+      {{u"Crop", {boxes_.crop}},
+       {u"CropSynonym", {boxes_.crop_synonym_crop}},
+       {u"PathogenCrop", {boxes_.sheet_crops[0], boxes_.sheet_crops[1], boxes_.sheet_crops[2]}},
+       {u"Import", {boxes_.import_crop}}},
+      selector, exclusion, /*read_anyway=*/true,
+      [&](const store::Query& query, const QString& name) {
+        if (!id_index) id_index = query.ColumnIndex(u"CropID");
+        const QVariant id = query.ValueAt(*id_index);
+        cache.emplace_back(id.isNull() ? 0 : id.toLongLong(), name);
+      });
 }
 
 void ListFillers::FillCountryLists(const QString& selector, const QString& exclusion) {
   FillNameGroups(session_, QStringLiteral("Select * From Country Order by Country"), u"Country",
-                 {{u"Country", {ui_.cmbCountry}}, {u"Import", {ui_.cmbCountry2}}}, selector,
+                 {{u"Country", {boxes_.country}}, {u"Import", {boxes_.import_country}}}, selector,
                  exclusion, /*read_anyway=*/false, [](const store::Query&, const QString&) {});
 }
 
 void ListFillers::FillPathogenLists(const QString& selector, const QString& exclusion) {
-  FillNameGroups(session_, QStringLiteral("Select * From Pathogen Order by Pathogen"), u"Pathogen",
-                 {{u"Pathogen", {ui_.cmbPathogenName}},
-                  {u"PathogenSynonym", {ui_.cmbPathName}},
-                  {u"PathogenCrop", {ui_.cmbPathogen2, ui_.cmbPathogen3, ui_.cmbPathogen4}}},
-                 selector, exclusion, /*read_anyway=*/false,
-                 [](const store::Query&, const QString&) {});
+  FillNameGroups(
+      session_, QStringLiteral("Select * From Pathogen Order by Pathogen"), u"Pathogen",
+      {{u"Pathogen", {boxes_.pathogen}},
+       {u"PathogenSynonym", {boxes_.pathogen_synonym_pathogen}},
+       {u"PathogenCrop",
+        {boxes_.sheet_pathogens[0], boxes_.sheet_pathogens[1], boxes_.sheet_pathogens[2]}}},
+      selector, exclusion, /*read_anyway=*/false, [](const store::Query&, const QString&) {});
 }
 
 void ListFillers::FillRegionList(const QString& selector, const QString& exclusion) {
   // The box is emptied whatever the selector; only "All" and "Region" fill it again.
-  QComboBox* box = ui_.cmbRegion;
+  QComboBox* box = boxes_.region;
+  if (!box) return;
   const QuietBox quiet(box);
   const QString text = box->currentText();
   box->clear();
@@ -233,36 +238,37 @@ void ListFillers::FillRegionList(const QString& selector, const QString& exclusi
 }
 
 void ListFillers::FillCropSynonymTypes() {
-  if (!FillValues(session_, ui_.cmbCropSynType,
+  if (!FillValues(session_, boxes_.crop_synonym_types,
                   QStringLiteral("Select Distinct Type From CropSynonym Order by Type"))) {
     session_.prompter().Message(QStringLiteral("Error getting Crop Synonym Types"));
   }
 }
 
 void ListFillers::FillPathogenSynonymTypes() {
-  if (!FillValues(session_, ui_.cmbPathSynType,
+  if (!FillValues(session_, boxes_.pathogen_synonym_types,
                   QStringLiteral("Select Distinct Type From PathogenSynonym Order by Type"))) {
     session_.prompter().Message(QStringLiteral("Error getting Pathogen Synonym Types"));
   }
 }
 
 void ListFillers::FillPathogenTypes() {
-  FillValues(session_, ui_.cmbPathogenType,
+  FillValues(session_, boxes_.pathogen_types,
              QStringLiteral("Select Distinct Type From Pathogen Order by Type"));
 }
 
 void ListFillers::FillReferenceTypes() {
-  FillValues(session_, ui_.cmbLinkType,
+  FillValues(session_, boxes_.reference_types,
              QStringLiteral("Select Distinct Type From Link Order by Type"));
 }
 
 void ListFillers::FillImportanceList() {
-  FillValues(session_, ui_.cmbPathCropImportance,
+  FillValues(session_, boxes_.importance,
              QStringLiteral("Select Distinct Importance From PathogenCrop Order by Importance"));
 }
 
 void ListFillers::FillReferenceList() {
-  QComboBox* box = ui_.cmbLink;
+  QComboBox* box = boxes_.references;
+  if (!box) return;
   const QuietBox quiet(box);
   const QString text = box->currentText();
   box->clear();

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 class QComboBox;
-namespace Ui {
-class frmMain;
-}
 
 namespace tolvane::core {
 class Session;
@@ -22,7 +20,31 @@ namespace tolvane::shell {
 // "Pathogen", "PathogenSynonym", "Region"; a filler ignores the ones it does not know.
 class ListFillers {
  public:
-  ListFillers(core::Session& session, Ui::frmMain& ui);
+  // The boxes the fillers fill. Each belongs to the tab that shows it, which hands it over
+  // here when it sets its form up; a box no tab handed over is left out.
+  struct Boxes {
+    // Crop names, by the selector of their group.
+    QComboBox* crop = nullptr;                       // "Crop"
+    QComboBox* crop_synonym_crop = nullptr;          // "CropSynonym"
+    std::array<QComboBox*, 3> sheet_crops{};         // "PathogenCrop"
+    QComboBox* import_crop = nullptr;                // "Import"
+    QComboBox* country = nullptr;                    // "Country"
+    QComboBox* import_country = nullptr;             // "Import"
+    QComboBox* pathogen = nullptr;                   // "Pathogen"
+    QComboBox* pathogen_synonym_pathogen = nullptr;  // "PathogenSynonym"
+    std::array<QComboBox*, 3> sheet_pathogens{};     // "PathogenCrop"
+    QComboBox* region = nullptr;
+    QComboBox* crop_synonym_types = nullptr;
+    QComboBox* pathogen_synonym_types = nullptr;
+    QComboBox* pathogen_types = nullptr;
+    QComboBox* reference_types = nullptr;
+    QComboBox* importance = nullptr;
+    QComboBox* references = nullptr;
+  };
+
+  explicit ListFillers(core::Session& session);
+
+  Boxes& boxes() { return boxes_; }
 
   // Also rebuilds the session's crop name cache from every crop, excluded or not.
   void FillCropLists(const QString& selector, const QString& exclusion = {});
@@ -42,7 +64,7 @@ class ListFillers {
 
  private:
   core::Session& session_;
-  Ui::frmMain& ui_;
+  Boxes boxes_;
 };
 
 // The fixed-value boxes of the report window.

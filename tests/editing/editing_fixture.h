@@ -10,7 +10,15 @@
 #include <QTest>
 
 #include "core/session.h"
+#include "editing/country_tab.h"
+#include "editing/crop_synonym_tab.h"
+#include "editing/crop_tab.h"
 #include "editing/editing_tabs.h"
+#include "editing/import_requirement_tab.h"
+#include "editing/pathogen_crop_tab.h"
+#include "editing/pathogen_synonym_tab.h"
+#include "editing/pathogen_tab.h"
+#include "editing/reference_tab.h"
 #include "shell/frm_main.h"
 #include "shell/list_fillers.h"
 #include "store/helpers.h"
@@ -18,6 +26,16 @@
 #include "store/schema.h"
 #include "support/test_site.h"
 #include "ui_frmMain.h"
+#include "ui_tabCountry.h"
+#include "ui_tabCrop.h"
+#include "ui_tabCropSynonym.h"
+#include "ui_tabImportReq.h"
+#include "ui_tabPathogen.h"
+#include "ui_tabPathogenCrop.h"
+#include "ui_tabPathogenCrop2.h"
+#include "ui_tabPathogenCrop3.h"
+#include "ui_tabPathogenSynonym.h"
+#include "ui_tabReference.h"
 
 namespace tolvane::test {
 
@@ -39,7 +57,28 @@ class MainWindowSite : public TestSite {
   }
 
   shell::FrmMain& window() { return window_; }
+  // The main window's own form (tabs, menus, Exit) and each tab's form.
   Ui::frmMain& ui() { return window_.ui(); }
+  Ui::tabCrop& crop_form() { return TabOf<editing::CropTab>(shell::kCropTab).form(); }
+  Ui::tabCropSynonym& crop_synonym_form() {
+    return TabOf<editing::CropSynonymTab>(shell::kCropSynonymTab).form();
+  }
+  Ui::tabCountry& country_form() { return TabOf<editing::CountryTab>(shell::kCountryTab).form(); }
+  Ui::tabPathogen& pathogen_form() {
+    return TabOf<editing::PathogenTab>(shell::kPathogenTab).form();
+  }
+  Ui::tabPathogenSynonym& pathogen_synonym_form() {
+    return TabOf<editing::PathogenSynonymTab>(shell::kPathogenSynonymTab).form();
+  }
+  Ui::tabPathogenCrop& sheet_form() { return Sheet().form(); }
+  Ui::tabPathogenCrop2& sheet2_form() { return Sheet().form2(); }
+  Ui::tabPathogenCrop3& sheet3_form() { return Sheet().form3(); }
+  Ui::tabImportReq& import_form() {
+    return TabOf<editing::ImportRequirementTab>(shell::kImportTab).form();
+  }
+  Ui::tabReference& reference_form() {
+    return TabOf<editing::ReferenceTab>(shell::kReferenceTab).form();
+  }
 
   // Clicks a button (or tool button) of the window by its object name.
   void Click(const QString& name) {
@@ -187,6 +226,14 @@ class MainWindowSite : public TestSite {
  private:
   static QString GuidOrNew(const QString& guid) {
     return guid.isEmpty() ? store::NewRecordGuid() : guid;
+  }
+
+  template <typename T>
+  T& TabOf(int tab_index) {
+    return dynamic_cast<T&>(*window_.OperationsOf(tab_index));
+  }
+  editing::PathogenCropTab& Sheet() {
+    return TabOf<editing::PathogenCropTab>(shell::kPathogenCropTab);
   }
 
   shell::FrmMain window_;

@@ -161,9 +161,9 @@ void RefuseSelection(MainWindowSite& site) {
 void ShowParent(MainWindowSite& site, const Member& member, const QString& id,
                 const QStringList& entries = {}) {
   site.window().findChild<QLineEdit*>(member.id_box)->setText(id);
-  site.ui().cmbCropName->setEditText(QStringLiteral("Maize"));
-  site.ui().cmbPathogenName->setEditText(QStringLiteral("Fusarium"));
-  site.ui().txtPathCropTitle->setText(QStringLiteral("Fusarium on Maize"));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral("Maize"));
+  site.pathogen_form().cmbPathogenName->setEditText(QStringLiteral("Fusarium"));
+  site.sheet_form().txtPathCropTitle->setText(QStringLiteral("Fusarium on Maize"));
   auto* list = site.window().findChild<QListWidget*>(member.list);
   list->clear();
   list->addItems(entries);
@@ -399,7 +399,7 @@ void TstAttachments::attachPublication() {
                                                     QStringLiteral("' succesfully added!")});
   QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenID, LinkID FROM PathogenLink")),
            QStringList{"1|3"});
-  QCOMPARE(site.Items(site.ui().lstPathLinks), QStringList{kCitationEntry});
+  QCOMPARE(site.Items(site.pathogen_form().lstPathLinks), QStringList{kCitationEntry});
 }
 
 void TstAttachments::attachNothingChosen_data() {
@@ -424,7 +424,7 @@ void TstAttachments::attachNothingChosen() {
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.Count(QStringLiteral("CropLink")), 0);
   QCOMPARE(ParentStamps(site, MemberAt(0)), QStringLiteral("|0|0"));
-  QCOMPARE(site.ui().txtCropChanged->text(), QString());
+  QCOMPARE(site.crop_form().txtCropChanged->text(), QString());
 }
 
 void TstAttachments::attachWhenEverythingIsAttached() {
@@ -437,7 +437,7 @@ void TstAttachments::attachWhenEverythingIsAttached() {
   site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {2, QStringLiteral("CCP-2"), 1, 2});
   site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {3, QStringLiteral("CCP-3"), 1, 3});
   ShowParent(site, MemberAt(0), QStringLiteral("1"));
-  site.ui().txtCropCountryID->setText(QStringLiteral("1"));
+  site.import_form().txtCropCountryID->setText(QStringLiteral("1"));
   SeenWindow seen;
   Answer(site, seen, {});
 
@@ -524,18 +524,18 @@ void TstAttachments::attachFailureLeavesNothing() {
                                    QStringLiteral("' could not be added")}));
   QCOMPARE(site.Count(QStringLiteral("CropLink")), 0);
   QCOMPARE(ParentStamps(site, MemberAt(0)), QStringLiteral("|0|0"));
-  QCOMPARE(site.ui().txtCropChanged->text(), QString());
-  QCOMPARE(site.ui().lstLinks->count(), 0);
+  QCOMPARE(site.crop_form().txtCropChanged->text(), QString());
+  QCOMPARE(site.crop_form().lstLinks->count(), 0);
 }
 
 void TstAttachments::attachImportPathogen() {
   MainWindowSite site;
   PutRecords(site);
   site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 2});
-  site.ui().txtCropCountryID->setText(QStringLiteral("1"));
-  site.ui().cmbCrop->setEditText(QStringLiteral(" Maize "));
-  site.ui().cmbCountry2->setEditText(QStringLiteral("Kenya"));
-  site.ui().lstImportPathogens->addItem(QStringLiteral("Alternaria"));
+  site.import_form().txtCropCountryID->setText(QStringLiteral("1"));
+  site.import_form().cmbCrop->setEditText(QStringLiteral(" Maize "));
+  site.import_form().cmbCountry2->setEditText(QStringLiteral("Kenya"));
+  site.import_form().lstImportPathogens->addItem(QStringLiteral("Alternaria"));
   SeenWindow seen;
   Answer(site, seen, QStringLiteral("Pythium"));
 
@@ -556,8 +556,9 @@ void TstAttachments::attachImportPathogen() {
   QCOMPARE(site.Rows(QStringLiteral("SELECT ChangedByUser, ChangedByDate, ChangedByTime FROM "
                                     "CropCountry")),
            QStringList{"Ann|20100210|93005"});
-  QCOMPARE(site.ui().txtImportChanged->text(), kAnnStamp);
-  QCOMPARE(site.Items(site.ui().lstImportPathogens), QStringList({"Alternaria", "Pythium"}));
+  QCOMPARE(site.import_form().txtImportChanged->text(), kAnnStamp);
+  QCOMPARE(site.Items(site.import_form().lstImportPathogens),
+           QStringList({"Alternaria", "Pythium"}));
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
 }
 
@@ -566,7 +567,7 @@ void TstAttachments::attachImportPathogenNeedsAnId() {
   PutRecords(site);
   RefuseSelection(site);
   QVERIFY(site.Activate(site.ui().tabImportReq, site.ui().cmdExit));
-  site.ui().txtCropCountryID->setText(QStringLiteral(" "));
+  site.import_form().txtCropCountryID->setText(QStringLiteral(" "));
 
   site.Click(QStringLiteral("picAdd3"));
 
@@ -685,7 +686,7 @@ void TstAttachments::detachFailureLeavesEverything() {
       QStringLiteral("CREATE TRIGGER stop BEFORE UPDATE ON PathogenCrop BEGIN "
                      "SELECT RAISE(ABORT, 'sheets are locked'); END"));
   ShowParent(site, MemberAt(2), QStringLiteral("1"), {kWeb});
-  Pick(site.ui().lstPathCropLinks, kWeb);
+  Pick(site.sheet_form().lstPathCropLinks, kWeb);
 
   site.Click(QStringLiteral("picRemove2"));
 
@@ -694,8 +695,8 @@ void TstAttachments::detachFailureLeavesEverything() {
   // The replacement record went with the rest: the attachment is still there, unreplaced.
   QCOMPARE(site.Count(QStringLiteral("PathogenCropLink")), 1);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
-  QCOMPARE(site.Items(site.ui().lstPathCropLinks), QStringList{kWeb});
-  QCOMPARE(site.ui().txtPathCropChanged->text(), QString());
+  QCOMPARE(site.Items(site.sheet_form().lstPathCropLinks), QStringList{kWeb});
+  QCOMPARE(site.sheet_form().txtPathCropChanged->text(), QString());
 }
 
 void TstAttachments::detachImportPathogen() {
@@ -703,9 +704,9 @@ void TstAttachments::detachImportPathogen() {
   PutRecords(site);
   site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 1});
   site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {2, QStringLiteral("CCP-2"), 1, 3});
-  site.ui().txtCropCountryID->setText(QStringLiteral("1"));
-  site.ui().lstImportPathogens->addItems({"Fusarium", "Pythium"});
-  Pick(site.ui().lstImportPathogens, QStringLiteral("Pythium"));
+  site.import_form().txtCropCountryID->setText(QStringLiteral("1"));
+  site.import_form().lstImportPathogens->addItems({"Fusarium", "Pythium"});
+  Pick(site.import_form().lstImportPathogens, QStringLiteral("Pythium"));
 
   site.Click(QStringLiteral("picRemove3"));
 
@@ -718,8 +719,8 @@ void TstAttachments::detachImportPathogen() {
   QCOMPARE(site.Rows(QStringLiteral("SELECT ChangedByUser, ChangedByDate, ChangedByTime FROM "
                                     "CropCountry")),
            QStringList{"Ann|20100210|93005"});
-  QCOMPARE(site.ui().txtImportChanged->text(), kAnnStamp);
-  QCOMPARE(site.Items(site.ui().lstImportPathogens), QStringList{"Fusarium"});
+  QCOMPARE(site.import_form().txtImportChanged->text(), kAnnStamp);
+  QCOMPARE(site.Items(site.import_form().lstImportPathogens), QStringList{"Fusarium"});
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   // No limit on how many a requirement lists.
   store::Transaction many(site.main());
@@ -732,12 +733,12 @@ void TstAttachments::detachImportPathogen() {
                           {id, store::NewRecordGuid(), 1, id});
   }
   QVERIFY(many.Commit());
-  Pick(site.ui().lstImportPathogens, QStringLiteral("Fusarium"));
+  Pick(site.import_form().lstImportPathogens, QStringLiteral("Fusarium"));
   site.Click(QStringLiteral("picRemove3"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("The Pathogen 'Fusarium' succesfully removed!")});
-  QCOMPARE(site.ui().lstImportPathogens->count(), 247);
-  QCOMPARE(site.ui().lstImportPathogens->item(246)->text(), QStringLiteral("Virus 250"));
+  QCOMPARE(site.import_form().lstImportPathogens->count(), 247);
+  QCOMPARE(site.import_form().lstImportPathogens->item(246)->text(), QStringLiteral("Virus 250"));
 }
 
 void TstAttachments::detachImportPathogenRefusals_data() {
@@ -777,9 +778,9 @@ void TstAttachments::detachImportPathogenRefusals() {
   MainWindowSite site;
   PutRecords(site);
   site.InsertEarlierRow(QStringLiteral("CropCountryPathogen"), {1, QStringLiteral("CCP-1"), 1, 1});
-  site.ui().txtCropCountryID->setText(id);
-  site.ui().lstImportPathogens->addItems(entries);
-  if (!entry.isEmpty()) Pick(site.ui().lstImportPathogens, entry);
+  site.import_form().txtCropCountryID->setText(id);
+  site.import_form().lstImportPathogens->addItems(entries);
+  if (!entry.isEmpty()) Pick(site.import_form().lstImportPathogens, entry);
   QVERIFY(site.Activate(site.ui().tabImportReq, site.ui().cmdExit));
 
   site.Click(QStringLiteral("picRemove3"));
@@ -819,13 +820,13 @@ void TstAttachments::editListedReference() {
   site.Click(click);
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.ui().SSTab1->currentWidget(), site.ui().tabReference);
-  QCOMPARE(site.ui().txtLinkID->text(), QStringLiteral("3"));
-  QCOMPARE(site.ui().txtLinkDescription->toPlainText(), kCitation);
+  QCOMPARE(site.reference_form().txtLinkID->text(), QStringLiteral("3"));
+  QCOMPARE(site.reference_form().txtLinkDescription->toPlainText(), kCitation);
 
   Pick(list, kWeb);
   site.Click(click);
-  QCOMPARE(site.ui().txtLinkID->text(), QStringLiteral("1"));
-  QCOMPARE(site.ui().cmbLink->currentText(), kWeb);
+  QCOMPARE(site.reference_form().txtLinkID->text(), QStringLiteral("1"));
+  QCOMPARE(site.reference_form().cmbLink->currentText(), kWeb);
 }
 
 void TstAttachments::editImportPathogen() {
@@ -836,18 +837,18 @@ void TstAttachments::editImportPathogen() {
            QStringList{
                QStringLiteral("You can only edit Pathogens when the Pathogen list is not empty")});
 
-  site.ui().lstImportPathogens->addItems({"Pythium", "Blight"});
-  Pick(site.ui().lstImportPathogens, QStringLiteral("Blight"));
+  site.import_form().lstImportPathogens->addItems({"Pythium", "Blight"});
+  Pick(site.import_form().lstImportPathogens, QStringLiteral("Blight"));
   site.Click(QStringLiteral("picEdit5"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("Could not edit this Pathogen")});
 
-  Pick(site.ui().lstImportPathogens, QStringLiteral("Pythium"));
+  Pick(site.import_form().lstImportPathogens, QStringLiteral("Pythium"));
   site.Click(QStringLiteral("picEdit5"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.ui().SSTab1->currentWidget(), site.ui().tabPathogen);
-  QCOMPARE(site.ui().txtPathogenID->text(), QStringLiteral("3"));
-  QCOMPARE(site.ui().cmbPathogenName->currentText(), QStringLiteral("Pythium"));
+  QCOMPARE(site.pathogen_form().txtPathogenID->text(), QStringLiteral("3"));
+  QCOMPARE(site.pathogen_form().cmbPathogenName->currentText(), QStringLiteral("Pythium"));
 }
 
 void TstAttachments::editCropSynonym() {
@@ -863,25 +864,25 @@ void TstAttachments::editCropSynonym() {
       site.prompter().TakeTexts(),
       QStringList{QStringLiteral("You can only Edit Synonyms when the Synonym list is not empty")});
 
-  site.ui().lstSynonyms->addItems({"Corn", "Mealie"});
-  site.ui().txtCropID->setText(QStringLiteral("x"));
+  site.crop_form().lstSynonyms->addItems({"Corn", "Mealie"});
+  site.crop_form().txtCropID->setText(QStringLiteral("x"));
   site.Click(QStringLiteral("picEdit0"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("You need to have an active Crop ID to Edit Synonyms")});
   QCOMPARE(site.FocusName(), QStringLiteral("txtCropID"));
 
-  site.ui().txtCropID->setText(QStringLiteral("1"));
-  Pick(site.ui().lstSynonyms, QStringLiteral("Mealie"));
+  site.crop_form().txtCropID->setText(QStringLiteral("1"));
+  Pick(site.crop_form().lstSynonyms, QStringLiteral("Mealie"));
   site.Click(QStringLiteral("picEdit0"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("Could not retrieve this Synonym")});
 
-  Pick(site.ui().lstSynonyms, QStringLiteral("Corn"));
+  Pick(site.crop_form().lstSynonyms, QStringLiteral("Corn"));
   site.Click(QStringLiteral("picEdit0"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.ui().SSTab1->currentWidget(), site.ui().tabCropSynonym);
-  QCOMPARE(site.ui().txtCropSynID->text(), QStringLiteral("4"));
-  QCOMPARE(site.ui().txtCropID2->text(), QStringLiteral("1"));
+  QCOMPARE(site.crop_synonym_form().txtCropSynID->text(), QStringLiteral("4"));
+  QCOMPARE(site.crop_synonym_form().txtCropID2->text(), QStringLiteral("1"));
 }
 
 void TstAttachments::editPathogenSynonym() {
@@ -892,33 +893,33 @@ void TstAttachments::editPathogenSynonym() {
                          QStringLiteral("Disease"), QString()});
   QVERIFY(site.Activate(site.ui().tabPathogen, site.ui().cmdExit));
 
-  site.ui().txtPathogenID->setText(QString());
+  site.pathogen_form().txtPathogenID->setText(QString());
   site.Click(QStringLiteral("picEdit3"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("You need to have an active Pathogen ID to Edit Synonyms")});
   QCOMPARE(site.FocusName(), QStringLiteral("txtPathogenID"));
 
   // A pathogen without synonyms opens the synonym tab on that pathogen.
-  site.ui().txtPathogenID->setText(QStringLiteral("2"));
+  site.pathogen_form().txtPathogenID->setText(QStringLiteral("2"));
   site.Click(QStringLiteral("picEdit3"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.ui().SSTab1->currentWidget(), site.ui().tabPathogenSynonym);
-  QCOMPARE(site.ui().txtPathogen4ID->text(), QStringLiteral("2"));
-  QCOMPARE(site.ui().cmbPathName->currentText(), QStringLiteral("Alternaria"));
+  QCOMPARE(site.pathogen_synonym_form().txtPathogen4ID->text(), QStringLiteral("2"));
+  QCOMPARE(site.pathogen_synonym_form().cmbPathName->currentText(), QStringLiteral("Alternaria"));
 
-  site.ui().txtPathogenID->setText(QStringLiteral("1"));
-  site.ui().lstPathSynonyms->addItems({"Ear rot", "Stalk rot"});
-  Pick(site.ui().lstPathSynonyms, QStringLiteral("Stalk rot"));
+  site.pathogen_form().txtPathogenID->setText(QStringLiteral("1"));
+  site.pathogen_form().lstPathSynonyms->addItems({"Ear rot", "Stalk rot"});
+  Pick(site.pathogen_form().lstPathSynonyms, QStringLiteral("Stalk rot"));
   site.Click(QStringLiteral("picEdit3"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("Could not retrieve this Synonym")});
 
-  Pick(site.ui().lstPathSynonyms, QStringLiteral("Ear rot"));
+  Pick(site.pathogen_form().lstPathSynonyms, QStringLiteral("Ear rot"));
   site.Click(QStringLiteral("picEdit3"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.ui().SSTab1->currentWidget(), site.ui().tabPathogenSynonym);
-  QCOMPARE(site.ui().txtPathSynID->text(), QStringLiteral("5"));
-  QCOMPARE(site.ui().txtPathogen4ID->text(), QStringLiteral("1"));
+  QCOMPARE(site.pathogen_synonym_form().txtPathSynID->text(), QStringLiteral("5"));
+  QCOMPARE(site.pathogen_synonym_form().txtPathogen4ID->text(), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TstAttachments)

@@ -164,16 +164,16 @@ void Refuse(MainWindowSite& site, const QString& trigger) {
 
 void Fill(MainWindowSite& site, const QString& name, const QString& iso2, const QString& iso3,
           const QString& region = {}) {
-  site.ui().cmbCountry->setEditText(name);
-  site.ui().txtISO2->setText(iso2);
-  site.ui().txtISO3->setText(iso3);
-  site.ui().cmbRegion->setEditText(region);
+  site.country_form().cmbCountry->setEditText(name);
+  site.country_form().txtISO2->setText(iso2);
+  site.country_form().txtISO3->setText(iso3);
+  site.country_form().cmbRegion->setEditText(region);
 }
 
-bool FlagShown(MainWindowSite& site) { return !site.ui().picFlag0->isHidden(); }
+bool FlagShown(MainWindowSite& site) { return !site.country_form().picFlag0->isHidden(); }
 
 QRgb FlagColour(MainWindowSite& site, int x = 1, int y = 1) {
-  return site.ui().picFlag0->pixmap().toImage().pixel(x, y);
+  return site.country_form().picFlag0->pixmap().toImage().pixel(x, y);
 }
 
 }  // namespace
@@ -264,12 +264,12 @@ void TstCountryTab::requiredFields() {
   QVERIFY(site.Activate(site.ui().tabCountry));
   const QStringList countries = Dump(site, QStringLiteral("Country"));
   Fill(site, name, iso2, iso3);
-  site.ui().txtCountryAdded->setFocus();
+  site.country_form().txtCountryAdded->setFocus();
   site.Click(button);
   QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
   QVERIFY(site.HasFocus(site.window().findChild<QWidget*>(focus)));
   // Refused before anything is touched: the codes keep their letter case too.
-  QCOMPARE(site.ui().txtISO2->text(), iso2);
+  QCOMPARE(site.country_form().txtISO2->text(), iso2);
   QCOMPARE(Dump(site, QStringLiteral("Country")), countries);
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
 }
@@ -322,13 +322,13 @@ void TstCountryTab::lengthLimits() {
   WriteTestFlags(site);
   const qint64 countries = site.Count(QStringLiteral("Country"));
   Fill(site, name, {}, {});
-  QTest::keyClicks(site.ui().txtISO2, typed_iso2);
-  QTest::keyClicks(site.ui().txtISO3, typed_iso3);
+  QTest::keyClicks(site.country_form().txtISO2, typed_iso2);
+  QTest::keyClicks(site.country_form().txtISO3, typed_iso3);
   site.Click(QStringLiteral("cmdAdd2"));
   const QStringList texts = site.prompter().TakeTexts();
   if (stored_iso2.isEmpty()) {
     QCOMPARE(texts, QStringList{"Country name can't be longer than 255 letters"});
-    QVERIFY(site.HasFocus(site.ui().cmbCountry));
+    QVERIFY(site.HasFocus(site.country_form().cmbCountry));
     QCOMPARE(site.Count(QStringLiteral("Country")), countries);
     return;
   }
@@ -349,8 +349,8 @@ void TstCountryTab::addCountry() {
   site.Click(QStringLiteral("cmdAdd2"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"The country 'Atlantis' succesfully added!"});
 
-  QCOMPARE(site.ui().txtISO2->text(), QStringLiteral("FR"));
-  QCOMPARE(site.ui().txtISO3->text(), QStringLiteral("XQA"));
+  QCOMPARE(site.country_form().txtISO2->text(), QStringLiteral("FR"));
+  QCOMPARE(site.country_form().txtISO3->text(), QStringLiteral("XQA"));
   const QStringList row = CountryRow(site, QStringLiteral("Atlantis"));
   QCOMPARE(row.size(), 11);
   QVERIFY(row[0].startsWith(u"CountryGUID=") && row[0].size() == 12 + 35);
@@ -358,21 +358,21 @@ void TstCountryTab::addCountry() {
            (QStringList{"Country=Atlantis", "ISO_2=FR", "ISO_3=XQA", "Region=Sunken Lands",
                         "AddedByUser=Ann", "AddedByDate=20100210", "AddedByTime=93005",
                         "ChangedByUser=", "ChangedByDate=0", "ChangedByTime=0"}));
-  QCOMPARE(site.ui().txtCountryAdded->text(), kAnnStamp);
-  QCOMPARE(site.ui().txtCountryChanged->text(), QString());
+  QCOMPARE(site.country_form().txtCountryAdded->text(), kAnnStamp);
+  QCOMPARE(site.country_form().txtCountryChanged->text(), QString());
   // The flag comes from memory: the program folder is as it was.
   QVERIFY(FlagShown(site));
   QCOMPARE(FlagColour(site), qRgb(255, 0, 0));
   QCOMPARE(Listing(ProgramFolder(site)), files);
-  QVERIFY(site.Items(site.ui().cmbCountry).contains(u"Atlantis"));
-  QVERIFY(site.Items(site.ui().cmbRegion).contains(u"Sunken Lands"));
+  QVERIFY(site.Items(site.country_form().cmbCountry).contains(u"Atlantis"));
+  QVERIFY(site.Items(site.country_form().cmbRegion).contains(u"Sunken Lands"));
   QCOMPARE(site.session().history(RecordKind::kCountry).KeyAt(1), QStringLiteral("Atlantis"));
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
 
   // The new country is the one an Update edits.
   QCOMPARE(Tab(site).shown_country().trimmed(), QStringLiteral("Atlantis"));
-  site.ui().txtISO3->setText(QStringLiteral("xqb"));
+  site.country_form().txtISO3->setText(QStringLiteral("xqb"));
   site.Click(QStringLiteral("cmdUpdate2"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"Country 'Atlantis' succesfully updated"});
   QCOMPARE(site.Count(QStringLiteral("Country"), QStringLiteral("ISO_3 = 'XQB'")), 1);
@@ -411,19 +411,19 @@ void TstCountryTab::showSeededCountry() {
   QVERIFY2(QFile::copy(built, FlagArchive(site)), qPrintable(built + " is not built"));
   const QStringList files = Listing(ProgramFolder(site));
 
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Kenya"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
-  QCOMPARE(site.ui().txtISO2->text(), QStringLiteral("KE"));
-  QCOMPARE(site.ui().txtISO3->text(), QStringLiteral("KEN"));
-  QCOMPARE(site.ui().cmbRegion->currentText(), QStringLiteral("Africa"));
-  QCOMPARE(site.ui().txtCountryAdded->text(), kSeedStamp);
-  QCOMPARE(site.ui().txtCountryChanged->text(), QString());
+  QCOMPARE(site.country_form().txtISO2->text(), QStringLiteral("KE"));
+  QCOMPARE(site.country_form().txtISO3->text(), QStringLiteral("KEN"));
+  QCOMPARE(site.country_form().cmbRegion->currentText(), QStringLiteral("Africa"));
+  QCOMPARE(site.country_form().txtCountryAdded->text(), kSeedStamp);
+  QCOMPARE(site.country_form().txtCountryChanged->text(), QString());
   QCOMPARE(Tab(site).shown_country(), QStringLiteral("Kenya"));
   QCOMPARE(site.session().history(RecordKind::kCountry).KeyAt(1), QStringLiteral("Kenya"));
 
   // Kenya's flag: black over red over green, whatever the shield in the middle.
   QVERIFY(FlagShown(site));
-  const QImage flag = site.ui().picFlag0->pixmap().toImage();
+  const QImage flag = site.country_form().picFlag0->pixmap().toImage();
   QCOMPARE(flag.size(), QSize(54, 36));
   const auto near = [](QRgb pixel, int r, int g, int b) {
     return qAbs(qRed(pixel) - r) < 60 && qAbs(qGreen(pixel) - g) < 60 &&
@@ -468,7 +468,7 @@ void TstCountryTab::missingFlag() {
   QFETCH(QString, message);
   MainWindowSite site;
   WriteTestFlags(site);
-  site.Choose(site.ui().cmbCountry, QStringLiteral("France"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("France"));
   QVERIFY(FlagShown(site));
   if (archive == u"none") QVERIFY(QFile::remove(FlagArchive(site)));
   if (archive == u"damaged") {
@@ -480,11 +480,11 @@ void TstCountryTab::missingFlag() {
   QVERIFY(site.main().Run(QStringLiteral("UPDATE Country SET ISO_2 = ? WHERE Country = 'Kenya'"),
                           {iso2}));
   site.prompter().TakeTexts();
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Kenya"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
   QVERIFY(!FlagShown(site));
   // The country is shown all the same.
-  QCOMPARE(site.ui().txtISO3->text(), QStringLiteral("KEN"));
+  QCOMPARE(site.country_form().txtISO3->text(), QStringLiteral("KEN"));
   QCOMPARE(Tab(site).shown_country(), QStringLiteral("Kenya"));
 }
 
@@ -577,12 +577,12 @@ void TstCountryTab::renameConfirmation() {
   site.PutRequirement(2, 1, QStringLiteral("Uganda"));
   site.PutRequirement(3, 1, QStringLiteral("KENYA"));
   site.PutRequirement(4, 1, QStringLiteral("Kenya"));
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Kenya"));
   const QStringList countries = Dump(site, QStringLiteral("Country"));
   const QStringList requirements = Dump(site, QStringLiteral("CropCountry"));
 
-  site.ui().cmbCountry->setEditText(QStringLiteral("Kenya Republic "));
-  site.ui().txtISO3->setText(QStringLiteral("ker"));
+  site.country_form().cmbCountry->setEditText(QStringLiteral("Kenya Republic "));
+  site.country_form().txtISO3->setText(QStringLiteral("ker"));
   site.prompter().Answer({yes});
   site.Click(QStringLiteral("cmdUpdate2"));
   const QString question = QStringLiteral(
@@ -609,9 +609,9 @@ void TstCountryTab::renameConfirmation() {
            (QStringList{"Kenya Republic", "Uganda", "Kenya Republic", "Kenya Republic"}));
   QCOMPARE(ChangeRows(site), (QStringList{ChangeRow(1, "Country", "Kenya", "Kenya Republic", guid),
                                           ChangeRow(2, "ISO_3", "KEN", "KER", guid)}));
-  QVERIFY(site.Items(site.ui().cmbCountry).contains(u"Kenya Republic"));
-  QVERIFY(!site.Items(site.ui().cmbCountry).contains(u"Kenya"));
-  QCOMPARE(site.ui().txtCountryChanged->text(), kAnnStamp);
+  QVERIFY(site.Items(site.country_form().cmbCountry).contains(u"Kenya Republic"));
+  QVERIFY(!site.Items(site.country_form().cmbCountry).contains(u"Kenya"));
+  QCOMPARE(site.country_form().txtCountryChanged->text(), kAnnStamp);
   QCOMPARE(Tab(site).shown_country().trimmed(), QStringLiteral("Kenya Republic"));
   QVERIFY(FlagShown(site));
 }
@@ -635,14 +635,14 @@ void TstCountryTab::renameIsOneTransaction() {
   MainWindowSite site;
   site.PutRequirement(1, 1, QStringLiteral("Kenya"));
   site.PutRequirement(2, 1, QStringLiteral("Kenya"));
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Kenya"));
   site.prompter().TakeTexts();
   Refuse(site, trigger);
   const QStringList countries = Dump(site, QStringLiteral("Country"));
   const QStringList requirements = Dump(site, QStringLiteral("CropCountry"));
 
-  site.ui().cmbCountry->setEditText(QStringLiteral("Kenya Republic"));
-  site.ui().cmbRegion->setEditText(region);
+  site.country_form().cmbCountry->setEditText(QStringLiteral("Kenya Republic"));
+  site.country_form().cmbRegion->setEditText(region);
   site.prompter().Answer({true});
   site.Click(QStringLiteral("cmdUpdate2"));
   const QStringList texts = site.prompter().TakeTexts();
@@ -652,28 +652,28 @@ void TstCountryTab::renameIsOneTransaction() {
   QCOMPARE(Dump(site, QStringLiteral("Country")), countries);
   QCOMPARE(Dump(site, QStringLiteral("CropCountry")), requirements);
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QVERIFY(site.Items(site.ui().cmbCountry).contains(u"Kenya"));
+  QVERIFY(site.Items(site.country_form().cmbCountry).contains(u"Kenya"));
 }
 
 void TstCountryTab::renameOntoAnotherCountry() {
   MainWindowSite site;
   QVERIFY(site.Activate(site.ui().tabCountry));
   site.PutRequirement(1, 1, QStringLiteral("Kenya"));
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Kenya"));
   site.prompter().TakeTexts();
   const QStringList countries = Dump(site, QStringLiteral("Country"));
-  site.ui().cmbCountry->setEditText(QStringLiteral("uganda"));
+  site.country_form().cmbCountry->setEditText(QStringLiteral("uganda"));
   site.prompter().Answer({true});
   site.Click(QStringLiteral("cmdUpdate2"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{"The country 'uganda' already exists, you can't give that name to "
                        "another country"});
-  QVERIFY(site.HasFocus(site.ui().cmbCountry));
+  QVERIFY(site.HasFocus(site.country_form().cmbCountry));
   QCOMPARE(Dump(site, QStringLiteral("Country")), countries);
   QCOMPARE(RequirementCountries(site), QStringList{"Kenya"});
 
   // A change of letter case only is a rename of the country itself.
-  site.ui().cmbCountry->setEditText(QStringLiteral("KENYA"));
+  site.country_form().cmbCountry->setEditText(QStringLiteral("KENYA"));
   site.Click(QStringLiteral("cmdUpdate2"));
   const QStringList texts = site.prompter().TakeTexts();
   QVERIFY(texts.contains(u"Country 'KENYA' succesfully updated"));
@@ -717,25 +717,25 @@ void TstCountryTab::updateColumns() {
   MainWindowSite site;
   QVERIFY(WriteZip(FlagArchive(site),
                    {{"ke.gif", SolidGif(qRgb(0, 0, 255))}, {"kx.gif", SolidGif(qRgb(0, 0, 255))}}));
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Kenya"));
   const QStringList before = CountryRow(site, QStringLiteral("Kenya"));
-  site.ui().txtISO2->setText(iso2);
-  site.ui().txtISO3->setText(iso3);
-  site.ui().cmbRegion->setEditText(region);
+  site.country_form().txtISO2->setText(iso2);
+  site.country_form().txtISO3->setText(iso3);
+  site.country_form().cmbRegion->setEditText(region);
   site.Click(QStringLiteral("cmdUpdate2"));
   QCOMPARE(site.prompter().TakeTexts(),
            changes.isEmpty() ? QStringList() : QStringList{"Country 'Kenya' succesfully updated"});
   QCOMPARE(ChangeRows(site), changes);
-  QCOMPARE(site.ui().txtISO2->text(), iso2.trimmed().toUpper());
+  QCOMPARE(site.country_form().txtISO2->text(), iso2.trimmed().toUpper());
   if (changes.isEmpty()) {
     QCOMPARE(CountryRow(site, QStringLiteral("Kenya")), before);
-    QCOMPARE(site.ui().txtCountryChanged->text(), QString());
+    QCOMPARE(site.country_form().txtCountryChanged->text(), QString());
     return;
   }
-  QCOMPARE(site.ui().txtCountryChanged->text(), kAnnStamp);
-  QCOMPARE(site.ui().cmbRegion->currentText(), region);
+  QCOMPARE(site.country_form().txtCountryChanged->text(), kAnnStamp);
+  QCOMPARE(site.country_form().cmbRegion->currentText(), region);
   // The region list follows a new region.
-  QVERIFY(site.Items(site.ui().cmbRegion).contains(region));
+  QVERIFY(site.Items(site.country_form().cmbRegion).contains(region));
 }
 
 void TstCountryTab::updateVanishedCountry() {
@@ -746,10 +746,10 @@ void TstCountryTab::updateVanishedCountry() {
   QCOMPARE(site.prompter().TakeTexts(),
            (QStringList{"The Country record no longer exists", kUpdateFailed}));
 
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Kenya"));
   site.prompter().TakeTexts();
   QVERIFY(site.main().Run(QStringLiteral("DELETE FROM Country WHERE Country = 'Kenya'")));
-  site.ui().cmbRegion->setEditText(QStringLiteral("East Africa"));
+  site.country_form().cmbRegion->setEditText(QStringLiteral("East Africa"));
   site.Click(QStringLiteral("cmdUpdate2"));
   QCOMPARE(site.prompter().TakeTexts(),
            (QStringList{"The Country record no longer exists", kUpdateFailed}));
@@ -802,13 +802,13 @@ void TstCountryTab::deleteCountry() {
     QVERIFY(site.main().Run(QStringLiteral("ALTER TABLE CropCountry RENAME TO Elsewhere")));
   }
   if (fault == u"refused") Refuse(site, QStringLiteral("BEFORE DELETE ON Country"));
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Tuvalu"));
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Uganda"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Kenya"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Tuvalu"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Uganda"));
   site.prompter().TakeTexts();
   const QStringList countries = Dump(site, QStringLiteral("Country"));
 
-  site.ui().cmbCountry->setEditText(typed);
+  site.country_form().cmbCountry->setEditText(typed);
   site.Click(QStringLiteral("cmdDelete2"));
   QCOMPARE(site.prompter().TakeTexts(), texts);
   core::VisitedHistory& history = site.session().history(RecordKind::kCountry);
@@ -828,11 +828,11 @@ void TstCountryTab::deleteCountry() {
            1);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 1);
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QVERIFY(!site.Items(site.ui().cmbCountry).contains(u"Tuvalu"));
+  QVERIFY(!site.Items(site.country_form().cmbCountry).contains(u"Tuvalu"));
   // Cleared, with the history at its last key.
-  QCOMPARE(site.ui().cmbCountry->currentText(), QString());
-  QCOMPARE(site.ui().txtISO2->text(), QString());
-  QCOMPARE(site.ui().txtCountryAdded->text(), QString());
+  QCOMPARE(site.country_form().cmbCountry->currentText(), QString());
+  QCOMPARE(site.country_form().txtISO2->text(), QString());
+  QCOMPARE(site.country_form().txtCountryAdded->text(), QString());
   QVERIFY(!FlagShown(site));
   QCOMPARE(history.count(), 2);
   QCOMPARE(history.KeyAt(1), QStringLiteral("Kenya"));
@@ -846,22 +846,22 @@ void TstCountryTab::historyWalk() {
   const auto walk = [&site](const QString& button, const QString& name, const QString& iso3) {
     site.Click(button);
     site.prompter().TakeTexts();
-    QCOMPARE(site.ui().cmbCountry->currentText(), name);
-    QCOMPARE(site.ui().txtISO3->text(), iso3);
+    QCOMPARE(site.country_form().cmbCountry->currentText(), name);
+    QCOMPARE(site.country_form().txtISO3->text(), iso3);
   };
   // Found by a part of its name that holds the apostrophe.
-  site.ui().cmbCountry->setEditText(QStringLiteral("e d'Iv"));
+  site.country_form().cmbCountry->setEditText(QStringLiteral("e d'Iv"));
   site.Click(QStringLiteral("cmdSearchCountry"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"Flag could not be unzipped : ci.gif"});
-  QCOMPARE(site.ui().cmbCountry->currentText(), QStringLiteral("Côte d'Ivoire"));
-  QCOMPARE(site.ui().txtISO3->text(), QStringLiteral("CIV"));
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Kenya"));
+  QCOMPARE(site.country_form().cmbCountry->currentText(), QStringLiteral("Côte d'Ivoire"));
+  QCOMPARE(site.country_form().txtISO3->text(), QStringLiteral("CIV"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Kenya"));
   // Wildcards typed by the person match only themselves: nothing is found or shown, but the
   // text is kept for Prev ID and Next ID.
-  site.ui().cmbCountry->setEditText(QStringLiteral("%"));
+  site.country_form().cmbCountry->setEditText(QStringLiteral("%"));
   site.Click(QStringLiteral("cmdSearchCountry"));
-  QCOMPARE(site.ui().txtISO3->text(), QStringLiteral("KEN"));
-  site.ui().cmbCountry->setEditText(QStringLiteral("Atlantis"));
+  QCOMPARE(site.country_form().txtISO3->text(), QStringLiteral("KEN"));
+  site.country_form().cmbCountry->setEditText(QStringLiteral("Atlantis"));
   site.Click(QStringLiteral("cmdSearchCountry"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   core::VisitedHistory& history = site.session().history(RecordKind::kCountry);
@@ -880,8 +880,8 @@ void TstCountryTab::historyWalk() {
   QCOMPARE(Tab(site).shown_country(), QStringLiteral("Kenya"));
 
   // The country with the apostrophe updates and deletes like any other.
-  site.Choose(site.ui().cmbCountry, QStringLiteral("Côte d'Ivoire"));
-  site.ui().cmbRegion->setEditText(QStringLiteral("West Africa"));
+  site.Choose(site.country_form().cmbCountry, QStringLiteral("Côte d'Ivoire"));
+  site.country_form().cmbRegion->setEditText(QStringLiteral("West Africa"));
   site.Click(QStringLiteral("cmdUpdate2"));
   QVERIFY(site.prompter().TakeTexts().contains(u"Country 'Côte d'Ivoire' succesfully updated"));
   site.Click(QStringLiteral("cmdDelete2"));
@@ -951,8 +951,8 @@ void TstCountryTab::searches() {
   Fill(site, name, iso2, iso3);
   site.Click(button);
   site.prompter().TakeTexts();
-  QCOMPARE(site.ui().cmbCountry->currentText(), shown);
-  QCOMPARE(site.ui().txtISO3->text(), shown_iso3);
+  QCOMPARE(site.country_form().cmbCountry->currentText(), shown);
+  QCOMPARE(site.country_form().txtISO3->text(), shown_iso3);
   core::VisitedHistory& walked = site.session().history(RecordKind::kCountry);
   QStringList keys;
   for (int i = 1; i <= walked.count(); ++i) keys << walked.KeyAt(i);

@@ -65,19 +65,23 @@ class Site : public MainWindowSite {
   }
 
   // Moves the focus to a box that no operation sends it to.
-  void ParkFocus() { ui().txtCropSynAdded->setFocus(); }
+  void ParkFocus() { crop_synonym_form().txtCropSynAdded->setFocus(); }
 
   void ShowSynonym(const QString& id) {
-    ui().txtCropSynID->setText(id);
+    crop_synonym_form().txtCropSynID->setText(id);
     Click(QStringLiteral("cmdSearchCropSynID"));
   }
 
   // What the synonym half of the tab shows.
   QStringList SynonymBoxes() {
-    return {ui().txtCropSynID->text(),          ui().txtCropID2->text(),
-            ui().cmbCrop2->currentText(),       ui().cmbCropSynonym->currentText(),
-            ui().cmbCropSynType->currentText(), ui().txtCropSynDescription->toPlainText(),
-            ui().txtCropSynAdded->text(),       ui().txtCropSynChanged->text()};
+    return {crop_synonym_form().txtCropSynID->text(),
+            crop_synonym_form().txtCropID2->text(),
+            crop_synonym_form().cmbCrop2->currentText(),
+            crop_synonym_form().cmbCropSynonym->currentText(),
+            crop_synonym_form().cmbCropSynType->currentText(),
+            crop_synonym_form().txtCropSynDescription->toPlainText(),
+            crop_synonym_form().txtCropSynAdded->text(),
+            crop_synonym_form().txtCropSynChanged->text()};
   }
 };
 
@@ -115,15 +119,15 @@ class TestCropSynonymTab : public QObject {
     site.ShowSynonym(id);
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (!messages.isEmpty()) {
-      QVERIFY(site.HasFocus(site.ui().txtCropSynID));
-      QCOMPARE(site.ui().txtCropSynAdded->text(), QString());
+      QVERIFY(site.HasFocus(site.crop_synonym_form().txtCropSynID));
+      QCOMPARE(site.crop_synonym_form().txtCropSynAdded->text(), QString());
       QCOMPARE(site.History(RecordKind::kCropSynonym), QStringList());
       return;
     }
     QCOMPARE(site.SynonymBoxes(),
              (QStringList{"2", "1", "Maize", "Indian corn", "Common", "", "Bo, 2009-01-01 12:00:00",
                           "Cy, 2009-12-31 23:59:59"}));
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym), kMaizeSynonyms);
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym), kMaizeSynonyms);
     QCOMPARE(site.History(RecordKind::kCropSynonym), QStringList{"2"});
   }
 
@@ -168,51 +172,52 @@ class TestCropSynonymTab : public QObject {
     site.ShowSynonym("1");
     QCOMPARE(site.SynonymBoxes(), kCornShown);
     site.ParkFocus();
-    site.ui().txtCropID2->setText(id);
+    site.crop_synonym_form().txtCropID2->setText(id);
     site.Click("cmdSearchCropID2");
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (!messages.isEmpty()) {
-      QVERIFY(site.HasFocus(site.ui().txtCropID2));
+      QVERIFY(site.HasFocus(site.crop_synonym_form().txtCropID2));
       shown[1] = id;  // the box keeps what was typed
     }
     QCOMPARE(site.SynonymBoxes(), shown);
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym), synonyms);
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym), synonyms);
   }
 
   // A choice in the synonym list shows that synonym and leaves the list as it was; any other
   // show rebuilds the list from the store.
   void ChoosingASynonymLeavesTheListAlone() {
     Site site;
-    site.ui().txtCropID2->setText("1");
+    site.crop_synonym_form().txtCropID2->setText("1");
     site.Click("cmdSearchCropID2");
     QCOMPARE(site.SynonymBoxes(), kCornShown);
     site.AddSynonym(9, 1, "Baby corn", "Trade", "Small cobs", {"", 0, 0});
 
-    site.Choose(site.ui().cmbCropSynonym, "Indian corn");
+    site.Choose(site.crop_synonym_form().cmbCropSynonym, "Indian corn");
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
-    QCOMPARE(site.ui().txtCropSynID->text(), QStringLiteral("2"));
-    QCOMPARE(site.ui().cmbCropSynonym->currentText(), QStringLiteral("Indian corn"));
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym), kMaizeSynonyms);
+    QCOMPARE(site.crop_synonym_form().txtCropSynID->text(), QStringLiteral("2"));
+    QCOMPARE(site.crop_synonym_form().cmbCropSynonym->currentText(), QStringLiteral("Indian corn"));
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym), kMaizeSynonyms);
     QVERIFY(site.session().click_guard());
     QCOMPARE(site.History(RecordKind::kCropSynonym), (QStringList{"1", "2"}));
 
     site.ShowSynonym("2");
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym),
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym),
              (QStringList{"Baby corn", "Corn", "Indian corn"}));
 
-    site.Choose(site.ui().cmbCropSynonym, "Baby corn");
-    QCOMPARE(site.ui().txtCropSynID->text(), QStringLiteral("9"));
-    QCOMPARE(site.ui().txtCropSynDescription->toPlainText(), QStringLiteral("Small cobs"));
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym),
+    site.Choose(site.crop_synonym_form().cmbCropSynonym, "Baby corn");
+    QCOMPARE(site.crop_synonym_form().txtCropSynID->text(), QStringLiteral("9"));
+    QCOMPARE(site.crop_synonym_form().txtCropSynDescription->toPlainText(),
+             QStringLiteral("Small cobs"));
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym),
              (QStringList{"Baby corn", "Corn", "Indian corn"}));
 
     // A blank choice, or one of another crop's synonyms, shows nothing.
-    site.ui().cmbCropSynonym->setEditText("  ");
-    emit site.ui().cmbCropSynonym->activated(-1);
-    site.ui().cmbCropSynonym->setEditText("Bread wheat");
-    emit site.ui().cmbCropSynonym->activated(-1);
+    site.crop_synonym_form().cmbCropSynonym->setEditText("  ");
+    emit site.crop_synonym_form().cmbCropSynonym->activated(-1);
+    site.crop_synonym_form().cmbCropSynonym->setEditText("Bread wheat");
+    emit site.crop_synonym_form().cmbCropSynonym->activated(-1);
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
-    QCOMPARE(site.ui().txtCropSynID->text(), QStringLiteral("9"));
+    QCOMPARE(site.crop_synonym_form().txtCropSynID->text(), QStringLiteral("9"));
   }
 
   // A synonym whose crop is gone shows no crop, not the one shown before.
@@ -224,25 +229,25 @@ class TestCropSynonymTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
     QCOMPARE(site.SynonymBoxes(), (QStringList{"3", "99", "", "Bread wheat", "Scientific", "",
                                                "Bo, 2009-01-01 12:00:00", ""}));
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym), QStringList{"Bread wheat"});
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym), QStringList{"Bread wheat"});
   }
 
   void ChoosingACropShowsItsFirstSynonym() {
     Site site;
-    site.Choose(site.ui().cmbCrop2, "Wheat");
+    site.Choose(site.crop_synonym_form().cmbCrop2, "Wheat");
     QCOMPARE(site.SynonymBoxes(), (QStringList{"3", "2", "Wheat", "Bread wheat", "Scientific", "",
                                                "Bo, 2009-01-01 12:00:00", ""}));
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym), QStringList{"Bread wheat"});
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym), QStringList{"Bread wheat"});
 
     // A crop without synonyms empties the synonym boxes: Update has no record to work on,
     // Add gives the crop its first synonym.
-    site.Choose(site.ui().cmbCrop2, "Rice");
+    site.Choose(site.crop_synonym_form().cmbCrop2, "Rice");
     QCOMPARE(site.SynonymBoxes(), (QStringList{"", "3", "Rice", "", "", "", "", ""}));
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym), QStringList());
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym), QStringList());
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
 
-    site.ui().cmbCropSynonym->setEditText("Paddy");
-    site.ui().cmbCropSynType->setEditText("Common");
+    site.crop_synonym_form().cmbCropSynonym->setEditText("Paddy");
+    site.crop_synonym_form().cmbCropSynType->setEditText("Common");
     site.Click("cmdUpdate1");
     QCOMPARE(site.prompter().TakeTexts(),
              (QStringList{"No Crop Synonym ID is given", kUpdateFailure}));
@@ -303,27 +308,27 @@ class TestCropSynonymTab : public QObject {
     QFETCH(QString, crop_id);
     QFETCH(QString, crop_name);
     Site site;
-    site.ui().cmbCrop2->setEditText(text);
+    site.crop_synonym_form().cmbCrop2->setEditText(text);
     site.Click("cmdSearchCrop2");
     if (crop_id.isEmpty()) {
       QCOMPARE(site.prompter().TakeTexts(),
                QStringList{"Could not find the crop string '" + text.trimmed() + "'"});
-      QCOMPARE(site.ui().txtCropID2->text(), QString());
+      QCOMPARE(site.crop_synonym_form().txtCropID2->text(), QString());
       return;
     }
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
-    QCOMPARE(site.ui().txtCropID2->text(), crop_id);
-    QCOMPARE(site.ui().cmbCrop2->currentText(), crop_name);
+    QCOMPARE(site.crop_synonym_form().txtCropID2->text(), crop_id);
+    QCOMPARE(site.crop_synonym_form().cmbCrop2->currentText(), crop_name);
   }
 
   void FreeSearchNeedsAText() {
     Site site;
     QVERIFY(site.Activate());
     site.ParkFocus();
-    site.ui().cmbCrop2->setEditText("   ");
+    site.crop_synonym_form().cmbCrop2->setEditText("   ");
     site.Click("cmdSearchCrop2");
     QCOMPARE(site.prompter().TakeTexts(), QStringList{"Please fill out the Crop name field"});
-    QVERIFY(site.HasFocus(site.ui().cmbCrop2));
+    QVERIFY(site.HasFocus(site.crop_synonym_form().cmbCrop2));
   }
 
   // The checks Add and Update share, then those only Add makes; nothing is written.
@@ -417,9 +422,9 @@ class TestCropSynonymTab : public QObject {
     QVERIFY(site.Activate());
     site.ShowSynonym("1");
     const QStringList before = site.Rows("SELECT * FROM CropSynonym ORDER BY CropSynonymID");
-    site.ui().cmbCrop2->setEditText(crop);
-    site.ui().cmbCropSynonym->setEditText(synonym);
-    site.ui().cmbCropSynType->setEditText(type);
+    site.crop_synonym_form().cmbCrop2->setEditText(crop);
+    site.crop_synonym_form().cmbCropSynonym->setEditText(synonym);
+    site.crop_synonym_form().cmbCropSynType->setEditText(type);
     site.ParkFocus();
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
@@ -478,10 +483,10 @@ class TestCropSynonymTab : public QObject {
                    {8, Guid(108), QString(50, u'c'), QString(), QString(), QString(), QString(),
                     QString(), QStringLiteral("Bo"), 20090101, 120000, QStringLiteral(""), 0, 0});
     site.ShowSynonym("2");  // a changed record, so the Changed By box has something to lose
-    site.ui().cmbCrop2->setEditText(crop);
-    site.ui().cmbCropSynonym->setEditText(synonym);
-    site.ui().cmbCropSynType->setEditText(type);
-    site.ui().txtCropSynDescription->setPlainText(comments);
+    site.crop_synonym_form().cmbCrop2->setEditText(crop);
+    site.crop_synonym_form().cmbCropSynonym->setEditText(synonym);
+    site.crop_synonym_form().cmbCropSynType->setEditText(type);
+    site.crop_synonym_form().txtCropSynDescription->setPlainText(comments);
     site.Click("cmdAdd1");
 
     QCOMPARE(site.prompter().TakeTexts(),
@@ -496,10 +501,10 @@ class TestCropSynonymTab : public QObject {
     columns[1] = "guid";
     QCOMPARE(columns, (QStringList{"6", "guid", QString::number(crop_id), stored[0], stored[1],
                                    stored[2], "Ann", "20100210", "93005", "", "0", "0"}));
-    QCOMPARE(site.ui().txtCropSynID->text(), QStringLiteral("6"));
-    QCOMPARE(site.ui().txtCropID2->text(), QString::number(crop_id));
-    QCOMPARE(site.ui().txtCropSynAdded->text(), kAnnStamp);
-    QCOMPARE(site.ui().txtCropSynChanged->text(), QString());
+    QCOMPARE(site.crop_synonym_form().txtCropSynID->text(), QStringLiteral("6"));
+    QCOMPARE(site.crop_synonym_form().txtCropID2->text(), QString::number(crop_id));
+    QCOMPARE(site.crop_synonym_form().txtCropSynAdded->text(), kAnnStamp);
+    QCOMPARE(site.crop_synonym_form().txtCropSynChanged->text(), QString());
     QCOMPARE(site.History(RecordKind::kCropSynonym), (QStringList{"2", "6"}));
     QCOMPARE(site.Count("Change"), 0);
     QCOMPARE(site.Count("ReplacedGUID"), 0);
@@ -508,19 +513,21 @@ class TestCropSynonymTab : public QObject {
   // The type list learns a new type at its next refresh, not from the add itself.
   void NewTypeWaitsForTheNextRefresh() {
     Site site;
-    QCOMPARE(site.Items(site.ui().cmbCropSynType), (QStringList{"Common", "Scientific", "Trade"}));
-    site.ui().cmbCrop2->setEditText("Rice");
-    site.ui().cmbCropSynonym->setEditText("Paddy");
-    site.ui().cmbCropSynType->setEditText("Local");
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynType),
+             (QStringList{"Common", "Scientific", "Trade"}));
+    site.crop_synonym_form().cmbCrop2->setEditText("Rice");
+    site.crop_synonym_form().cmbCropSynonym->setEditText("Paddy");
+    site.crop_synonym_form().cmbCropSynType->setEditText("Local");
     site.Click("cmdAdd1");
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Crop Synonym 'Paddy' succesfully added!"});
-    QCOMPARE(site.Items(site.ui().cmbCropSynType), (QStringList{"Common", "Scientific", "Trade"}));
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym), QStringList());
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynType),
+             (QStringList{"Common", "Scientific", "Trade"}));
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym), QStringList());
     site.window().fillers().FillCropSynonymTypes();
-    QCOMPARE(site.Items(site.ui().cmbCropSynType),
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynType),
              (QStringList{"Common", "Local", "Scientific", "Trade"}));
-    QCOMPARE(site.ui().cmbCropSynType->currentText(), QStringLiteral("Local"));
+    QCOMPARE(site.crop_synonym_form().cmbCropSynType->currentText(), QStringLiteral("Local"));
   }
 
   void UpdateWritesChangeRows_data() {
@@ -581,10 +588,10 @@ class TestCropSynonymTab : public QObject {
                {QString(300, u'a')});
     }
     site.ShowSynonym("1");
-    site.ui().txtCropID2->setText(crop_id);
-    site.ui().cmbCropSynonym->setEditText(synonym);
-    site.ui().cmbCropSynType->setEditText(type);
-    site.ui().txtCropSynDescription->setPlainText(comments);
+    site.crop_synonym_form().txtCropID2->setText(crop_id);
+    site.crop_synonym_form().cmbCropSynonym->setEditText(synonym);
+    site.crop_synonym_form().cmbCropSynType->setEditText(type);
+    site.crop_synonym_form().txtCropSynDescription->setPlainText(comments);
     site.Click("cmdUpdate1");
 
     QStringList expected;
@@ -595,10 +602,10 @@ class TestCropSynonymTab : public QObject {
                        "ChangeDate, ChangeTime FROM Change ORDER BY ChangeID"),
              expected);
     QCOMPARE(site.Rows("SELECT ChangeID FROM Change ORDER BY ChangeID").size(), changes.size());
-    QCOMPARE(site.ui().cmbCrop2->currentText(), crop_shown);
+    QCOMPARE(site.crop_synonym_form().cmbCrop2->currentText(), crop_shown);
     if (changes.isEmpty()) {
       QCOMPARE(site.prompter().TakeTexts(), QStringList());
-      QCOMPARE(site.ui().txtCropSynChanged->text(), QString());
+      QCOMPARE(site.crop_synonym_form().txtCropSynChanged->text(), QString());
       QCOMPARE(site.Rows("SELECT ChangedByUser, ChangedByDate, ChangedByTime FROM CropSynonym "
                          "WHERE CropSynonymID = 1"),
                QStringList{"|0|0"});
@@ -606,7 +613,7 @@ class TestCropSynonymTab : public QObject {
     }
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"CropSynonym '" + synonym.trimmed() + "' succesfully updated"});
-    QCOMPARE(site.ui().txtCropSynChanged->text(), kAnnStamp);
+    QCOMPARE(site.crop_synonym_form().txtCropSynChanged->text(), kAnnStamp);
     const QString stored_crop = QString::number(crop_id.trimmed().toInt());
     QCOMPARE(site.Rows("SELECT CropID, CropSynonym, Type, Description, ChangedByUser, "
                        "ChangedByDate, ChangedByTime FROM CropSynonym WHERE CropSynonymID = 1"),
@@ -661,14 +668,14 @@ class TestCropSynonymTab : public QObject {
     site.ShowSynonym("1");
     if (deleted_meanwhile) site.Run("DELETE FROM CropSynonym WHERE CropSynonymID = 1");
     const QStringList before = site.Rows("SELECT * FROM CropSynonym ORDER BY CropSynonymID");
-    site.ui().txtCropSynID->setText(id);
-    site.ui().txtCropID2->setText(crop_id);
-    site.ui().cmbCropSynonym->setEditText("Sweet corn");
+    site.crop_synonym_form().txtCropSynID->setText(id);
+    site.crop_synonym_form().txtCropID2->setText(crop_id);
+    site.crop_synonym_form().cmbCropSynonym->setEditText("Sweet corn");
     site.Click("cmdUpdate1");
     QCOMPARE(site.prompter().TakeTexts(), (QStringList{reason, kUpdateFailure}));
     QCOMPARE(site.Rows("SELECT * FROM CropSynonym ORDER BY CropSynonymID"), before);
     QCOMPARE(site.Count("Change"), 0);
-    QCOMPARE(site.ui().txtCropSynChanged->text(), QString());
+    QCOMPARE(site.crop_synonym_form().txtCropSynChanged->text(), QString());
   }
 
   void Delete_data() {
@@ -709,16 +716,17 @@ class TestCropSynonymTab : public QObject {
     site.ShowSynonym("2");
     if (deleted_meanwhile) site.Run("DELETE FROM CropSynonym WHERE CropSynonymID = 2");
     const qint64 synonyms = site.Count("CropSynonym");
-    site.ui().txtCropSynID->setText(id);
+    site.crop_synonym_form().txtCropSynID->setText(id);
     site.ParkFocus();
     site.Click("cmdDelete1");
     QCOMPARE(site.prompter().TakeTexts(), messages);
     QCOMPARE(site.Count("Change"), 0);
     if (!deleted) {
-      if (id.trimmed().isEmpty()) QVERIFY(site.HasFocus(site.ui().txtCropSynID));
+      if (id.trimmed().isEmpty()) QVERIFY(site.HasFocus(site.crop_synonym_form().txtCropSynID));
       QCOMPARE(site.Count("CropSynonym"), synonyms);
       QCOMPARE(site.Count("ReplacedGUID"), 0);
-      QCOMPARE(site.ui().cmbCropSynonym->currentText(), QStringLiteral("Indian corn"));
+      QCOMPARE(site.crop_synonym_form().cmbCropSynonym->currentText(),
+               QStringLiteral("Indian corn"));
       return;
     }
     QCOMPARE(site.SynonymRow(deleted), QStringList());
@@ -727,7 +735,7 @@ class TestCropSynonymTab : public QObject {
              QStringList{Guid(2) + "|" + Guid(2) + "|CropSynonym|Ann|20100210|93005"});
     QCOMPARE(site.History(RecordKind::kCropSynonym), QStringList{"1"});
     QCOMPARE(site.SynonymBoxes(), QStringList(8, QString()));
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym), QStringList());
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym), QStringList());
   }
 
   // A record that disappears between the audit row and the statement it describes: the
@@ -752,7 +760,7 @@ class TestCropSynonymTab : public QObject {
     site.Run(QStringLiteral("CREATE TRIGGER vanish AFTER INSERT ON %1 BEGIN "
                             "DELETE FROM CropSynonym WHERE CropSynonymID = 1; END")
                  .arg(audit_table));
-    site.ui().cmbCropSynonym->setEditText("Sweet corn");
+    site.crop_synonym_form().cmbCropSynonym->setEditText("Sweet corn");
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(),
              (QStringList{"The CropSynonym record no longer exists", failure}));
@@ -771,11 +779,12 @@ class TestCropSynonymTab : public QObject {
     for (const char* button :
          {"cmdPrev1", "cmdPrev1", "cmdPrev1", "cmdNext1", "cmdNext1", "cmdNext1"}) {
       site.Click(button);
-      walked << site.ui().txtCropSynID->text() + ":" + site.ui().cmbCrop2->currentText();
+      walked << site.crop_synonym_form().txtCropSynID->text() + ":" +
+                    site.crop_synonym_form().cmbCrop2->currentText();
     }
     QCOMPARE(walked,
              (QStringList{"3:Wheat", "1:Maize", "1:Maize", "3:Wheat", "2:Maize", "2:Maize"}));
-    QCOMPARE(site.Items(site.ui().cmbCropSynonym), kMaizeSynonyms);
+    QCOMPARE(site.Items(site.crop_synonym_form().cmbCropSynonym), kMaizeSynonyms);
     QCOMPARE(site.prompter().TakeTexts(), QStringList());
   }
 };

@@ -82,30 +82,31 @@ void TstCropTab::showFillsTheTab() {
     site.PutAttachment(QStringLiteral("CropLink"), link, 3, link);
   site.Refill();
 
-  site.ui().txtCropID->setText(QStringLiteral(" 3 "));
+  site.crop_form().txtCropID->setText(QStringLiteral(" 3 "));
   site.Click(QStringLiteral("cmdSearchCropID"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
-  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("3"));
-  QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral("Maize"));
-  QCOMPARE(site.ui().txtDataProvider->text(), QStringLiteral("CIMMYT"));
-  QCOMPARE(site.ui().txtVerifiedBy->text(), QStringLiteral("Ola"));
-  QCOMPARE(site.ui().txtCropDescription->toPlainText(), QStringLiteral("Tall grass"));
-  QCOMPARE(site.ui().txtCropTreatment->toPlainText(), QStringLiteral("Hot water"));
-  QCOMPARE(site.ui().txtCropBestPractices->toPlainText(), QStringLiteral("Test seed"));
-  QCOMPARE(site.ui().txtCropAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
-  QCOMPARE(site.ui().txtCropChanged->text(), QStringLiteral("Cy, 2010-01-05 07:08:09"));
-  QCOMPARE(site.Items(site.ui().lstSynonyms), QStringList({"corn", "Indian corn"}));
-  QCOMPARE(site.Items(site.ui().lstLinks), QStringList({long_description.left(255).trimmed() + u' ',
-                                                        "a-guide.pdf", "http://b.example/maize"}));
+  QCOMPARE(site.crop_form().txtCropID->text(), QStringLiteral("3"));
+  QCOMPARE(site.crop_form().cmbCropName->currentText(), QStringLiteral("Maize"));
+  QCOMPARE(site.crop_form().txtDataProvider->text(), QStringLiteral("CIMMYT"));
+  QCOMPARE(site.crop_form().txtVerifiedBy->text(), QStringLiteral("Ola"));
+  QCOMPARE(site.crop_form().txtCropDescription->toPlainText(), QStringLiteral("Tall grass"));
+  QCOMPARE(site.crop_form().txtCropTreatment->toPlainText(), QStringLiteral("Hot water"));
+  QCOMPARE(site.crop_form().txtCropBestPractices->toPlainText(), QStringLiteral("Test seed"));
+  QCOMPARE(site.crop_form().txtCropAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
+  QCOMPARE(site.crop_form().txtCropChanged->text(), QStringLiteral("Cy, 2010-01-05 07:08:09"));
+  QCOMPARE(site.Items(site.crop_form().lstSynonyms), QStringList({"corn", "Indian corn"}));
+  QCOMPARE(site.Items(site.crop_form().lstLinks),
+           QStringList({long_description.left(255).trimmed() + u' ', "a-guide.pdf",
+                        "http://b.example/maize"}));
   QCOMPARE(site.History(RecordKind::kCrop), QStringList({"3"}));
 
   // Another crop's synonyms and references replace the first one's.
-  site.ui().txtCropID->setText(QStringLiteral("4"));
+  site.crop_form().txtCropID->setText(QStringLiteral("4"));
   site.Click(QStringLiteral("cmdSearchCropID"));
-  QCOMPARE(site.ui().lstSynonyms->count(), 1);
-  QCOMPARE(site.ui().lstLinks->count(), 0);
-  QCOMPARE(site.ui().txtCropChanged->text(), QString());
+  QCOMPARE(site.crop_form().lstSynonyms->count(), 1);
+  QCOMPARE(site.crop_form().lstLinks->count(), 0);
+  QCOMPARE(site.crop_form().txtCropChanged->text(), QString());
   QCOMPARE(site.History(RecordKind::kCrop), QStringList({"3", "4"}));
 }
 
@@ -183,10 +184,10 @@ void TstCropTab::idTexts() {
   site.PutCrop(7, QStringLiteral("Sorghum"));
   site.PutCrop(1000, QStringLiteral("Teff"));
   site.Refill();
-  QVERIFY(site.Activate(site.ui().tabCrop, site.ui().txtCropTreatment));
+  QVERIFY(site.Activate(site.ui().tabCrop, site.crop_form().txtCropTreatment));
 
-  site.ui().txtCropID->setText(text);
-  site.ui().cmbCropName->setEditText(QStringLiteral("Sorghum bicolor"));
+  site.crop_form().txtCropID->setText(text);
+  site.crop_form().cmbCropName->setEditText(QStringLiteral("Sorghum bicolor"));
   site.Click(button);
 
   QCOMPARE(site.prompter().TakeTexts(), messages);
@@ -196,11 +197,12 @@ void TstCropTab::idTexts() {
   QCOMPARE(site.Rows(QStringLiteral("SELECT CropID FROM Crop ORDER BY CropID")), crops);
   QVERIFY(!site.prompter().busy());
   if (text == u" 7 " && button == u"cmdSearchCropID") {
-    QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("7"));
-    QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral("Sorghum"));
+    QCOMPARE(site.crop_form().txtCropID->text(), QStringLiteral("7"));
+    QCOMPARE(site.crop_form().cmbCropName->currentText(), QStringLiteral("Sorghum"));
     QCOMPARE(site.History(RecordKind::kCrop), QStringList({"7"}));
   }
-  if (text == u"1e3") QVERIFY(site.ui().cmbCropName->currentText() != QStringLiteral("Teff"));
+  if (text == u"1e3")
+    QVERIFY(site.crop_form().cmbCropName->currentText() != QStringLiteral("Teff"));
 }
 
 void TstCropTab::chooseNameShowsCrop() {
@@ -208,7 +210,7 @@ void TstCropTab::chooseNameShowsCrop() {
   site.PutCrop(5, QStringLiteral("Barley"));
   site.PutCrop(9, QStringLiteral("Maize"));
   site.Refill();
-  QComboBox* box = site.ui().cmbCropName;
+  QComboBox* box = site.crop_form().cmbCropName;
   const int index = box->findText(QStringLiteral("Maize"));
   QVERIFY(index >= 0);
 
@@ -216,8 +218,8 @@ void TstCropTab::chooseNameShowsCrop() {
   emit box->activated(index);
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
-  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("9"));
-  QCOMPARE(site.ui().txtCropAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
+  QCOMPARE(site.crop_form().txtCropID->text(), QStringLiteral("9"));
+  QCOMPARE(site.crop_form().txtCropAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
   QCOMPARE(site.History(RecordKind::kCrop), QStringList({"9"}));
   QVERIFY(site.session().click_guard());
 
@@ -225,7 +227,7 @@ void TstCropTab::chooseNameShowsCrop() {
   box->setEditText(QStringLiteral("Rye"));
   emit box->activated(-1);
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
-  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("9"));
+  QCOMPARE(site.crop_form().txtCropID->text(), QStringLiteral("9"));
 }
 
 // The free search over these crops (ID: name) and synonyms (name: crop ID):
@@ -302,19 +304,19 @@ void TstCropTab::searchFinds() {
   PutSynonym(site, 5, 11, QStringLiteral("Teff"));
   site.Refill();
 
-  site.ui().cmbCropName->setEditText(text);
+  site.crop_form().cmbCropName->setEditText(text);
   site.Click(QStringLiteral("cmdSearchCrop"));
 
   if (crop_id.isEmpty()) {
     QCOMPARE(
         site.prompter().TakeTexts(),
         QStringList{QStringLiteral("Could not find the Crop string '") + text.trimmed() + u'\''});
-    QCOMPARE(site.ui().txtCropID->text(), QString());
+    QCOMPARE(site.crop_form().txtCropID->text(), QString());
     return;
   }
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
-  QCOMPARE(site.ui().txtCropID->text(), crop_id);
-  QCOMPARE(site.ui().cmbCropName->currentText(), crops[crop_id.toInt() - 1]);
+  QCOMPARE(site.crop_form().txtCropID->text(), crop_id);
+  QCOMPARE(site.crop_form().cmbCropName->currentText(), crops[crop_id.toInt() - 1]);
   QCOMPARE(site.History(RecordKind::kCrop), QStringList{crop_id});
 }
 
@@ -322,15 +324,15 @@ void TstCropTab::searchFailureReportsStore() {
   MainWindowSite site;
   site.PutCrop(1, QStringLiteral("Maize"));
   site.Refill();
-  QVERIFY(site.Activate(site.ui().tabCrop, site.ui().txtCropTreatment));
+  QVERIFY(site.Activate(site.ui().tabCrop, site.crop_form().txtCropTreatment));
 
-  site.ui().cmbCropName->setEditText(QStringLiteral("  "));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral("  "));
   site.Click(QStringLiteral("cmdSearchCrop"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"Please fill out the Crop name field"});
   QCOMPARE(site.FocusName(), QStringLiteral("cmbCropName"));
 
   site.Run(QStringLiteral("DROP TABLE CropSynonym"));
-  site.ui().cmbCropName->setEditText(QStringLiteral("Rye"));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral("Rye"));
   site.Click(QStringLiteral("cmdSearchCrop"));
   const QStringList texts = site.prompter().TakeTexts();
   QCOMPARE(texts.size(), 2);
@@ -375,9 +377,9 @@ void TstCropTab::addChecks() {
   MainWindowSite site;
   site.PutCrop(1, QStringLiteral("Maize"));
   site.Refill();
-  QVERIFY(site.Activate(site.ui().tabCrop, site.ui().txtCropTreatment));
+  QVERIFY(site.Activate(site.ui().tabCrop, site.crop_form().txtCropTreatment));
 
-  site.ui().cmbCropName->setEditText(typed);
+  site.crop_form().cmbCropName->setEditText(typed);
   site.Click(QStringLiteral("cmdAdd0"));
 
   QCOMPARE(site.prompter().TakeTexts(), messages);
@@ -394,19 +396,19 @@ void TstCropTab::addIntoEmptyTable() {
   site.PutCrop(4, QStringLiteral("Sorghum"));
   PutSynonym(site, 1, 4, QStringLiteral("Durra"));
   site.Refill();
-  site.ui().txtCropID->setText(QStringLiteral("4"));
+  site.crop_form().txtCropID->setText(QStringLiteral("4"));
   site.Click(QStringLiteral("cmdSearchCropID"));
   site.Run(QStringLiteral("DELETE FROM CropSynonym"));
   site.Run(QStringLiteral("DELETE FROM Crop"));
 
   // Typed over the crop shown before.
-  site.ui().cmbCropName->setEditText(QStringLiteral(" Maize "));
-  site.ui().txtDataProvider->setText(QStringLiteral(" CIMMYT "));
-  site.ui().txtVerifiedBy->clear();
-  site.ui().txtCropDescription->setPlainText(QStringLiteral("Tall grass\n"));
-  site.ui().txtCropTreatment->setPlainText(QStringLiteral("Hot water"));
-  site.ui().txtCropBestPractices->setPlainText(QStringLiteral("Test seed"));
-  site.ui().txtCropChanged->setText(QStringLiteral("Bo, 2009-01-01 08:00:00"));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral(" Maize "));
+  site.crop_form().txtDataProvider->setText(QStringLiteral(" CIMMYT "));
+  site.crop_form().txtVerifiedBy->clear();
+  site.crop_form().txtCropDescription->setPlainText(QStringLiteral("Tall grass\n"));
+  site.crop_form().txtCropTreatment->setPlainText(QStringLiteral("Hot water"));
+  site.crop_form().txtCropBestPractices->setPlainText(QStringLiteral("Test seed"));
+  site.crop_form().txtCropChanged->setText(QStringLiteral("Bo, 2009-01-01 08:00:00"));
   site.Click(QStringLiteral("cmdAdd0"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"The Crop 'Maize' succesfully added!"});
@@ -418,14 +420,14 @@ void TstCropTab::addIntoEmptyTable() {
   const QStringList guid = site.Rows(QStringLiteral("SELECT CropGUID FROM Crop"));
   QCOMPARE(guid.size(), 1);
   QCOMPARE(guid[0].size(), 35);
-  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("1"));
-  QCOMPARE(site.ui().txtCropAdded->text(), kAnnStamp);
-  QCOMPARE(site.ui().txtCropChanged->text(), QString());
-  QCOMPARE(site.ui().lstSynonyms->count(), 0);
+  QCOMPARE(site.crop_form().txtCropID->text(), QStringLiteral("1"));
+  QCOMPARE(site.crop_form().txtCropAdded->text(), kAnnStamp);
+  QCOMPARE(site.crop_form().txtCropChanged->text(), QString());
+  QCOMPARE(site.crop_form().lstSynonyms->count(), 0);
   QCOMPARE(site.History(RecordKind::kCrop), QStringList({"4", "1"}));
-  QCOMPARE(site.Items(site.ui().cmbCropName), QStringList{"Maize"});
-  QCOMPARE(site.Items(site.ui().cmbCrop2), QStringList{"Maize"});
-  QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral(" Maize "));
+  QCOMPARE(site.Items(site.crop_form().cmbCropName), QStringList{"Maize"});
+  QCOMPARE(site.Items(site.crop_synonym_form().cmbCrop2), QStringList{"Maize"});
+  QCOMPARE(site.crop_form().cmbCropName->currentText(), QStringLiteral(" Maize "));
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
 }
@@ -435,29 +437,29 @@ void TstCropTab::addNumbersAfterLargest() {
   site.PutCrop(3, QStringLiteral("Barley"));
   site.PutCrop(7, QStringLiteral("Sorghum"));
   site.Refill();
-  site.ui().cmbCropName->setEditText(QStringLiteral("Teff"));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral("Teff"));
   site.Click(QStringLiteral("cmdAdd0"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"The Crop 'Teff' succesfully added!"});
-  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("8"));
+  QCOMPARE(site.crop_form().txtCropID->text(), QStringLiteral("8"));
   QCOMPARE(site.Rows(QStringLiteral("SELECT CropID FROM Crop WHERE CropName = 'Teff'")),
            QStringList{"8"});
-  QCOMPARE(site.Items(site.ui().cmbCropName), QStringList({"Barley", "Sorghum", "Teff"}));
+  QCOMPARE(site.Items(site.crop_form().cmbCropName), QStringList({"Barley", "Sorghum", "Teff"}));
 }
 
 void TstCropTab::updateWithNothingChanged() {
   MainWindowSite site;
   site.PutCrop(2, QStringLiteral("Maize"));
   site.Refill();
-  site.ui().txtCropID->setText(QStringLiteral("2"));
+  site.crop_form().txtCropID->setText(QStringLiteral("2"));
   site.Click(QStringLiteral("cmdSearchCropID"));
   // Blanks around a value are no change.
-  site.ui().cmbCropName->setEditText(QStringLiteral("  Maize "));
-  site.ui().txtCropDescription->setPlainText(QStringLiteral("\n"));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral("  Maize "));
+  site.crop_form().txtCropDescription->setPlainText(QStringLiteral("\n"));
   site.Click(QStringLiteral("cmdUpdate0"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QCOMPARE(site.ui().txtCropChanged->text(), QString());
+  QCOMPARE(site.crop_form().txtCropChanged->text(), QString());
   QCOMPARE(site.Rows(QStringLiteral("SELECT ChangedByDate FROM Crop")), QStringList{"0"});
 }
 
@@ -500,16 +502,16 @@ void TstCropTab::updateWritesChangedColumns() {
        QStringLiteral("Test seed")});
   site.PutCrop(4, QStringLiteral("Wheat"));
   site.Refill();
-  site.ui().txtCropID->setText(QStringLiteral("3"));
+  site.crop_form().txtCropID->setText(QStringLiteral("3"));
   site.Click(QStringLiteral("cmdSearchCropID"));
   site.clock().Set({QDate(2010, 3, 1), QTime(14, 2, 3)});
 
-  site.ui().cmbCropName->setEditText(name);
-  site.ui().txtDataProvider->setText(boxes[0]);
-  site.ui().txtVerifiedBy->setText(boxes[1]);
-  site.ui().txtCropDescription->setPlainText(boxes[2]);
-  site.ui().txtCropTreatment->setPlainText(boxes[3]);
-  site.ui().txtCropBestPractices->setPlainText(boxes[4]);
+  site.crop_form().cmbCropName->setEditText(name);
+  site.crop_form().txtDataProvider->setText(boxes[0]);
+  site.crop_form().txtVerifiedBy->setText(boxes[1]);
+  site.crop_form().txtCropDescription->setPlainText(boxes[2]);
+  site.crop_form().txtCropTreatment->setPlainText(boxes[3]);
+  site.crop_form().txtCropBestPractices->setPlainText(boxes[4]);
   site.Click(QStringLiteral("cmdUpdate0"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList{QStringLiteral("Crop \r\n'") + name +
@@ -533,9 +535,9 @@ void TstCropTab::updateWritesChangedColumns() {
                                     "Treatment, BestPractices, ChangedByUser, ChangedByDate, "
                                     "ChangedByTime FROM Crop WHERE CropID = 3")),
            QStringList{new_values.join(u'|') + QStringLiteral("|Ann|20100301|140203")});
-  QCOMPARE(site.ui().txtCropChanged->text(), QStringLiteral("Ann, 2010-03-01 14:02:03"));
-  QCOMPARE(site.Items(site.ui().cmbCropName), names_listed);
-  QCOMPARE(site.ui().cmbCropName->currentText(), name);
+  QCOMPARE(site.crop_form().txtCropChanged->text(), QStringLiteral("Ann, 2010-03-01 14:02:03"));
+  QCOMPARE(site.Items(site.crop_form().cmbCropName), names_listed);
+  QCOMPARE(site.crop_form().cmbCropName->currentText(), name);
 }
 
 // Long texts go into the trail as excerpts around the change, names whole.
@@ -550,10 +552,10 @@ void TstCropTab::updateKeepsExcerptsOfLongTexts() {
                         {1, QStringLiteral("GUID-1"), QStringLiteral("Maize"), QString(), QString(),
                          text, QString(), QString()});
   site.Refill();
-  site.ui().txtCropID->setText(QStringLiteral("1"));
+  site.crop_form().txtCropID->setText(QStringLiteral("1"));
   site.Click(QStringLiteral("cmdSearchCropID"));
-  site.ui().cmbCropName->setEditText(long_name);
-  site.ui().txtCropDescription->setPlainText(changed);
+  site.crop_form().cmbCropName->setEditText(long_name);
+  site.crop_form().txtCropDescription->setPlainText(changed);
   site.Click(QStringLiteral("cmdUpdate0"));
 
   QCOMPARE(site.prompter().TakeTexts().size(), 1);
@@ -567,8 +569,8 @@ void TstCropTab::updateAcceptsAnotherCropsName() {
   site.PutCrop(1, QStringLiteral("Maize"));
   site.PutCrop(2, QStringLiteral("Corn"));
   site.Refill();
-  site.ui().txtCropID->setText(QStringLiteral("2"));
-  site.ui().cmbCropName->setEditText(QStringLiteral("Maize"));
+  site.crop_form().txtCropID->setText(QStringLiteral("2"));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral("Maize"));
   site.Click(QStringLiteral("cmdUpdate0"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{"Crop \r\n'Maize'\r\nsuccesfully updated"});
   QCOMPARE(site.Count(QStringLiteral("Crop"), QStringLiteral("CropName = 'Maize'")), 2);
@@ -583,19 +585,19 @@ void TstCropTab::updateOfVanishedCrop() {
   MainWindowSite site;
   site.PutCrop(1, QStringLiteral("Maize"));
   site.Refill();
-  QVERIFY(site.Activate(site.ui().tabCrop, site.ui().txtCropTreatment));
-  site.ui().txtCropID->setText(QStringLiteral("1"));
+  QVERIFY(site.Activate(site.ui().tabCrop, site.crop_form().txtCropTreatment));
+  site.crop_form().txtCropID->setText(QStringLiteral("1"));
   site.Click(QStringLiteral("cmdSearchCropID"));
 
   // Name required before the store is read.
-  site.ui().cmbCropName->setEditText(QStringLiteral(" "));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral(" "));
   site.Click(QStringLiteral("cmdUpdate0"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList{kFillName});
   QCOMPARE(site.FocusName(), QStringLiteral("cmbCropName"));
 
   site.Run(QStringLiteral("DELETE FROM Crop"));
-  site.ui().cmbCropName->setEditText(QStringLiteral("Corn"));
-  site.ui().txtVerifiedBy->setText(QStringLiteral("Ola"));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral("Corn"));
+  site.crop_form().txtVerifiedBy->setText(QStringLiteral("Ola"));
   site.Click(QStringLiteral("cmdUpdate0"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList({"The Crop record no longer exists", "Could not update this Crop"}));
@@ -659,12 +661,12 @@ void TstCropTab::deleteRefusedWhileUsed() {
   }
   site.Refill();
   // The stored name is the one the messages use.
-  site.ui().txtCropID->setText(QStringLiteral("3"));
-  site.ui().cmbCropName->setEditText(QStringLiteral("Something else"));
+  site.crop_form().txtCropID->setText(QStringLiteral("3"));
+  site.crop_form().cmbCropName->setEditText(QStringLiteral("Something else"));
   site.Click(QStringLiteral("cmdDelete0"));
 
   QCOMPARE(site.prompter().TakeTexts(), messages);
-  QCOMPARE(site.ui().cmbCropName->currentText(), QStringLiteral("Maize"));
+  QCOMPARE(site.crop_form().cmbCropName->currentText(), QStringLiteral("Maize"));
   QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   QVERIFY(!site.prompter().busy());
@@ -676,7 +678,7 @@ void TstCropTab::deleteWhenCheckFails() {
   PutSynonym(site, 1, 3, QStringLiteral("Corn"));
   site.Refill();
   site.Run(QStringLiteral("DROP TABLE CropLink"));
-  site.ui().txtCropID->setText(QStringLiteral("3"));
+  site.crop_form().txtCropID->setText(QStringLiteral("3"));
   site.Click(QStringLiteral("cmdDelete0"));
 
   const QStringList texts = site.prompter().TakeTexts();
@@ -699,11 +701,11 @@ void TstCropTab::deleteSucceeds() {
   site.PutCrop(3, QStringLiteral("Teff"));
   site.Refill();
   for (const char* id : {"1", "2", "3"}) {
-    site.ui().txtCropID->setText(QString::fromLatin1(id));
+    site.crop_form().txtCropID->setText(QString::fromLatin1(id));
     site.Click(QStringLiteral("cmdSearchCropID"));
   }
   site.Click(QStringLiteral("cmdPrev0"));
-  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("2"));
+  QCOMPARE(site.crop_form().txtCropID->text(), QStringLiteral("2"));
   site.clock().Set({QDate(2010, 3, 1), QTime(14, 2, 3)});
 
   site.Click(QStringLiteral("cmdDelete0"));
@@ -715,15 +717,16 @@ void TstCropTab::deleteSucceeds() {
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   QCOMPARE(site.Rows(QStringLiteral("SELECT CropID FROM Crop ORDER BY CropID")),
            QStringList({"1", "3"}));
-  QCOMPARE(site.Items(site.ui().cmbCropName), QStringList({"Barley", "Teff"}));
-  QCOMPARE(site.Items(site.ui().cmbCrop2), QStringList({"Barley", "Teff"}));
+  QCOMPARE(site.Items(site.crop_form().cmbCropName), QStringList({"Barley", "Teff"}));
+  QCOMPARE(site.Items(site.crop_synonym_form().cmbCrop2), QStringList({"Barley", "Teff"}));
   QCOMPARE(site.History(RecordKind::kCrop), QStringList({"1", "3"}));
   QCOMPARE(site.session().history(RecordKind::kCrop).position(), 1);
-  for (QLineEdit* box : {site.ui().txtCropID, site.ui().txtCropAdded, site.ui().txtCropChanged}) {
+  for (QLineEdit* box : {site.crop_form().txtCropID, site.crop_form().txtCropAdded,
+                         site.crop_form().txtCropChanged}) {
     QCOMPARE(box->text(), QString());
   }
-  QCOMPARE(site.ui().cmbCropName->currentText(), QString());
-  QCOMPARE(site.ui().lstSynonyms->count(), 0);
+  QCOMPARE(site.crop_form().cmbCropName->currentText(), QString());
+  QCOMPARE(site.crop_form().lstSynonyms->count(), 0);
   QVERIFY(!site.prompter().busy());
 }
 
@@ -731,7 +734,7 @@ void TstCropTab::deleteOfVanishedCrop() {
   MainWindowSite site;
   site.PutCrop(1, QStringLiteral("Maize"), QStringLiteral("GUID-1"));
   site.Refill();
-  site.ui().txtCropID->setText(QStringLiteral("1"));
+  site.crop_form().txtCropID->setText(QStringLiteral("1"));
   site.Click(QStringLiteral("cmdSearchCropID"));
 
   // Another path deletes the crop while its deletion is under way: the replacement record
@@ -744,7 +747,7 @@ void TstCropTab::deleteOfVanishedCrop() {
            QStringList({"The Crop record no longer exists", "Could not delete this Crop"}));
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   QCOMPARE(site.History(RecordKind::kCrop), QStringList{"1"});
-  QCOMPARE(site.ui().txtCropID->text(), QStringLiteral("1"));
+  QCOMPARE(site.crop_form().txtCropID->text(), QStringLiteral("1"));
 
   // Deleted before the click: nothing to delete.
   site.Run(QStringLiteral("DROP TRIGGER vanish"));

@@ -57,12 +57,11 @@ bool InstallFlagArchive(MainWindowSite& site) {
 void Fill(MainWindowSite& site, const QString& crop, const QString& crop_id, const QString& country,
           const QString& non_gmo = QStringLiteral("Yes"),
           const QString& permit = QStringLiteral("No")) {
-  Ui::frmMain& ui = site.ui();
-  ui.cmbCrop->setEditText(crop);
-  ui.txtCrop5ID->setText(crop_id);
-  ui.cmbCountry2->setEditText(country);
-  ui.cmbNonGMO->setEditText(non_gmo);
-  ui.cmbImportPermitReq->setEditText(permit);
+  site.import_form().cmbCrop->setEditText(crop);
+  site.import_form().txtCrop5ID->setText(crop_id);
+  site.import_form().cmbCountry2->setEditText(country);
+  site.import_form().cmbNonGMO->setEditText(non_gmo);
+  site.import_form().cmbImportPermitReq->setEditText(permit);
 }
 
 }  // namespace
@@ -94,16 +93,16 @@ class TestImportRequirementTab : public QObject {
     AddRequirement(site, 7, 2, QStringLiteral("Kenya"));
     AddRequirement(site, 1000, 1, QStringLiteral("France"));  // what "1e3" must not show
     QVERIFY(site.Activate());
-    site.ui().txtCrop5ID->setFocus();
-    site.ui().txtCropCountryID->setText(id);
+    site.import_form().txtCrop5ID->setFocus();
+    site.import_form().txtCropCountryID->setText(id);
     site.Click(QStringLiteral("cmdSearchImportID"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
-    QCOMPARE(site.ui().txtCrop5ID->text(), crop_id);
+    QCOMPARE(site.import_form().txtCrop5ID->text(), crop_id);
     if (!messages.isEmpty()) {
       QCOMPARE(site.FocusName(), QStringLiteral("txtCropCountryID"));
       QCOMPARE(site.session().history(RecordKind::kCropCountry).count(), 0);
     } else {
-      QCOMPARE(site.ui().txtCropCountryID->text(), QStringLiteral("7"));
+      QCOMPARE(site.import_form().txtCropCountryID->text(), QStringLiteral("7"));
       QCOMPARE(site.session().history(RecordKind::kCropCountry).KeyAt(1), QStringLiteral("7"));
     }
   }
@@ -131,32 +130,33 @@ class TestImportRequirementTab : public QObject {
     QVERIFY(seeding.Commit());
     names.sort();
 
-    site.ui().txtCropCountryID->setText(QStringLiteral("3"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("3"));
     site.Click(QStringLiteral("cmdSearchImportID"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    Ui::frmMain& ui = site.ui();
-    QCOMPARE(ui.cmbCrop->currentText(), QStringLiteral("Maize"));
-    QCOMPARE(ui.txtCrop5ID->text(), QStringLiteral("2"));
-    QCOMPARE(ui.cmbCountry2->currentText(), QStringLiteral("France"));
-    QCOMPARE(ui.cmbNonGMO->currentText(), QStringLiteral("No"));
-    QCOMPARE(ui.cmbImportPermitReq->currentText(), QStringLiteral("Yes"));
-    QCOMPARE(ui.txtShippingRequirement->toPlainText(), QStringLiteral("Ship in paper bags"));
-    QCOMPARE(ui.txtChemicalTreatment->toPlainText(), QStringLiteral("Thiram"));
-    QCOMPARE(ui.txtImportAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
-    QCOMPARE(ui.txtImportChanged->text(), QStringLiteral("Cy, 2009-12-31 23:59:59"));
-    QCOMPARE(site.Items(ui.lstImportPathogens), names);
-    QVERIFY(!ui.picFlag1->isHidden());
-    QVERIFY(!ui.picFlag1->pixmap().isNull());
+    QCOMPARE(site.import_form().cmbCrop->currentText(), QStringLiteral("Maize"));
+    QCOMPARE(site.import_form().txtCrop5ID->text(), QStringLiteral("2"));
+    QCOMPARE(site.import_form().cmbCountry2->currentText(), QStringLiteral("France"));
+    QCOMPARE(site.import_form().cmbNonGMO->currentText(), QStringLiteral("No"));
+    QCOMPARE(site.import_form().cmbImportPermitReq->currentText(), QStringLiteral("Yes"));
+    QCOMPARE(site.import_form().txtShippingRequirement->toPlainText(),
+             QStringLiteral("Ship in paper bags"));
+    QCOMPARE(site.import_form().txtChemicalTreatment->toPlainText(), QStringLiteral("Thiram"));
+    QCOMPARE(site.import_form().txtImportAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
+    QCOMPARE(site.import_form().txtImportChanged->text(),
+             QStringLiteral("Cy, 2009-12-31 23:59:59"));
+    QCOMPARE(site.Items(site.import_form().lstImportPathogens), names);
+    QVERIFY(!site.import_form().picFlag1->isHidden());
+    QVERIFY(!site.import_form().picFlag1->pixmap().isNull());
     // No flag file is left behind in the program folder.
     QVERIFY(!QFile::exists(QDir(site.session().folders().program).filePath("fr.gif")));
 
     // Prev ID brings back the first record with its own single pathogen.
-    ui.txtCropCountryID->setText(QStringLiteral("4"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("4"));
     site.Click(QStringLiteral("cmdSearchImportID"));
-    QCOMPARE(site.Items(ui.lstImportPathogens), QStringList{"Pest 205"});
+    QCOMPARE(site.Items(site.import_form().lstImportPathogens), QStringList{"Pest 205"});
     site.Click(QStringLiteral("cmdPrev8"));
-    QCOMPARE(ui.txtCropCountryID->text(), QStringLiteral("3"));
-    QCOMPARE(ui.lstImportPathogens->count(), 205);
+    QCOMPARE(site.import_form().txtCropCountryID->text(), QStringLiteral("3"));
+    QCOMPARE(site.import_form().lstImportPathogens->count(), 205);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
   }
 
@@ -187,19 +187,18 @@ class TestImportRequirementTab : public QObject {
     if (country != u"Kenya") AddCountry(site, country, iso2);
     AddRequirement(site, 1, 2, QStringLiteral("France"));
     AddRequirement(site, 2, 2, country);
-    Ui::frmMain& ui = site.ui();
-    ui.txtCropCountryID->setText(QStringLiteral("1"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("1"));
     site.Click(QStringLiteral("cmdSearchImportID"));
     QCOMPARE(site.prompter().TakeTexts().size(), archive ? 0 : 1);
-    QCOMPARE(ui.picFlag1->isHidden(), !archive);
+    QCOMPARE(site.import_form().picFlag1->isHidden(), !archive);
 
-    ui.txtCropCountryID->setText(QStringLiteral("2"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("2"));
     site.Click(QStringLiteral("cmdSearchImportID"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-    QVERIFY(ui.picFlag1->isHidden());
+    QVERIFY(site.import_form().picFlag1->isHidden());
     // The record is shown all the same.
-    QCOMPARE(ui.cmbCountry2->currentText(), country);
-    QCOMPARE(ui.cmbCrop->currentText(), QStringLiteral("Maize"));
+    QCOMPARE(site.import_form().cmbCountry2->currentText(), country);
+    QCOMPARE(site.import_form().cmbCrop->currentText(), QStringLiteral("Maize"));
   }
 
   // A record whose country the store does not hold shows no flag, not the last one shown.
@@ -208,14 +207,14 @@ class TestImportRequirementTab : public QObject {
     AddCrops(site);
     AddRequirement(site, 1, 2, QStringLiteral("Kenya"));
     AddRequirement(site, 2, 2, QStringLiteral("Nowhere"));
-    site.ui().txtCropCountryID->setText(QStringLiteral("1"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("1"));
     site.Click(QStringLiteral("cmdSearchImportID"));
-    QVERIFY(!site.ui().picFlag1->isHidden());
-    site.ui().txtCropCountryID->setText(QStringLiteral("2"));
+    QVERIFY(!site.import_form().picFlag1->isHidden());
+    site.import_form().txtCropCountryID->setText(QStringLiteral("2"));
     site.Click(QStringLiteral("cmdSearchImportID"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    QVERIFY(site.ui().picFlag1->isHidden());
-    QCOMPARE(site.ui().cmbCountry2->currentText(), QStringLiteral("Nowhere"));
+    QVERIFY(site.import_form().picFlag1->isHidden());
+    QCOMPARE(site.import_form().cmbCountry2->currentText(), QStringLiteral("Nowhere"));
   }
 
   void AddAndUpdateCheckTheFields_data() {
@@ -332,10 +331,10 @@ class TestImportRequirementTab : public QObject {
     AddCrops(site);
     AddRequirement(site, 1, 1, QStringLiteral("Mexico"));
     QVERIFY(site.Activate());
-    site.ui().txtCropCountryID->setText(QStringLiteral("1"));
-    site.ui().txtShippingRequirement->setPlainText(QStringLiteral("changed"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("1"));
+    site.import_form().txtShippingRequirement->setPlainText(QStringLiteral("changed"));
     Fill(site, crop, crop_id, country, non_gmo, permit);
-    site.ui().txtCropCountryID->setFocus();
+    site.import_form().txtCropCountryID->setFocus();
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
     QCOMPARE(site.FocusName(), focus);
@@ -358,24 +357,23 @@ class TestImportRequirementTab : public QObject {
     MainWindowSite site;
     AddCrops(site);
     AddRequirement(site, 5, 1, QStringLiteral("Kenya"));
-    Ui::frmMain& ui = site.ui();
     const QString shipping = QStringLiteral("x").repeated(5000);
-    ui.txtShippingRequirement->setPlainText(QStringLiteral("  \n") + shipping +
-                                            QStringLiteral(" \n"));
-    ui.txtChemicalTreatment->setPlainText(QStringLiteral(" none "));
-    ui.lstImportPathogens->addItem(QStringLiteral("left over"));
+    site.import_form().txtShippingRequirement->setPlainText(QStringLiteral("  \n") + shipping +
+                                                            QStringLiteral(" \n"));
+    site.import_form().txtChemicalTreatment->setPlainText(QStringLiteral(" none "));
+    site.import_form().lstImportPathogens->addItem(QStringLiteral("left over"));
     Fill(site, QStringLiteral(" maize "), crop_id, QStringLiteral("kenya"), QStringLiteral("No"),
          QStringLiteral("Yes"));
     site.Click(QStringLiteral("cmdAdd8"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Import requirements record for Crop 'maize' and Country 'Kenya' "
                          "succesfully added!"});
-    QCOMPARE(ui.txtCropCountryID->text(), QStringLiteral("6"));
-    QCOMPARE(ui.txtCrop5ID->text(), QStringLiteral("2"));
-    QCOMPARE(ui.cmbCountry2->currentText(), QStringLiteral("Kenya"));
-    QCOMPARE(ui.txtImportAdded->text(), kAnnStamp);
-    QCOMPARE(ui.txtImportChanged->text(), QString());
-    QCOMPARE(ui.lstImportPathogens->count(), 0);
+    QCOMPARE(site.import_form().txtCropCountryID->text(), QStringLiteral("6"));
+    QCOMPARE(site.import_form().txtCrop5ID->text(), QStringLiteral("2"));
+    QCOMPARE(site.import_form().cmbCountry2->currentText(), QStringLiteral("Kenya"));
+    QCOMPARE(site.import_form().txtImportAdded->text(), kAnnStamp);
+    QCOMPARE(site.import_form().txtImportChanged->text(), QString());
+    QCOMPARE(site.import_form().lstImportPathogens->count(), 0);
     QCOMPARE(site.session().history(RecordKind::kCropCountry).KeyAt(1), QStringLiteral("6"));
     QCOMPARE(
         site.Rows(QStringLiteral("SELECT CropID, Country, ImportPermitRequired, "
@@ -409,7 +407,7 @@ class TestImportRequirementTab : public QObject {
              QStringList{QStringLiteral("The Import requirements record for Crop '") + crop +
                          "' and Country 'Kenya' already exists, you can't add it again"});
     QCOMPARE(site.Count(QStringLiteral("CropCountry")), 1);
-    QCOMPARE(site.ui().txtCropCountryID->text(), QString());
+    QCOMPARE(site.import_form().txtCropCountryID->text(), QString());
   }
 
   void AddNumbersTheFirstRecordOne() {
@@ -430,23 +428,23 @@ class TestImportRequirementTab : public QObject {
     const QString guid = store::NewRecordGuid();
     AddRequirement(site, 1, 2, QStringLiteral("Kenya"), guid);
     AddRequirement(site, 2, 1, QStringLiteral("Kenya"));
-    Ui::frmMain& ui = site.ui();
-    ui.txtCropCountryID->setText(QStringLiteral("1"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("1"));
     site.Click(QStringLiteral("cmdSearchImportID"));
     // Onto a pair that already has a record: the update does not test it.
     const QString shipping = QStringLiteral("s").repeated(300);
-    ui.cmbCrop->setEditText(QStringLiteral("wheat"));
-    ui.txtCrop5ID->setText(QStringLiteral("2"));
-    ui.cmbImportPermitReq->setEditText(QStringLiteral("No"));
-    ui.txtShippingRequirement->setPlainText(QStringLiteral(" ") + shipping + QStringLiteral(" "));
-    ui.cmbCountry2->setEditText(QStringLiteral("KENYA"));  // the same country
+    site.import_form().cmbCrop->setEditText(QStringLiteral("wheat"));
+    site.import_form().txtCrop5ID->setText(QStringLiteral("2"));
+    site.import_form().cmbImportPermitReq->setEditText(QStringLiteral("No"));
+    site.import_form().txtShippingRequirement->setPlainText(QStringLiteral(" ") + shipping +
+                                                            QStringLiteral(" "));
+    site.import_form().cmbCountry2->setEditText(QStringLiteral("KENYA"));  // the same country
     site.Click(QStringLiteral("cmdUpdate8"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Import requirements record for Crop 'Wheat' and Country 'Kenya' "
                          "succesfully updated!"});
-    QCOMPARE(ui.cmbCrop->currentText(), QStringLiteral("Wheat"));
-    QCOMPARE(ui.txtCrop5ID->text(), QStringLiteral("1"));
-    QCOMPARE(ui.txtImportChanged->text(), kAnnStamp);
+    QCOMPARE(site.import_form().cmbCrop->currentText(), QStringLiteral("Wheat"));
+    QCOMPARE(site.import_form().txtCrop5ID->text(), QStringLiteral("1"));
+    QCOMPARE(site.import_form().txtImportChanged->text(), kAnnStamp);
     const QString common = QStringLiteral("|") + guid + QStringLiteral("|1|Ann|20100210|93005");
     QCOMPARE(
         site.Rows(QStringLiteral("SELECT ChangeID, Table_, Field, From_, To_, ChangeOfGUID, "
@@ -494,10 +492,10 @@ class TestImportRequirementTab : public QObject {
     AddCrops(site);
     AddRequirement(site, 7, 1, QStringLiteral("Kenya"));
     AddRequirement(site, 1000, 1, QStringLiteral("Kenya"));
-    site.ui().txtCropCountryID->setText(id);
+    site.import_form().txtCropCountryID->setText(id);
     Fill(site, QStringLiteral("Maize"), QStringLiteral("2"), QStringLiteral("Kenya"));
-    site.ui().txtShippingRequirement->setPlainText(QStringLiteral("Ship in paper bags"));
-    site.ui().txtChemicalTreatment->setPlainText(QStringLiteral("Thiram"));
+    site.import_form().txtShippingRequirement->setPlainText(QStringLiteral("Ship in paper bags"));
+    site.import_form().txtChemicalTreatment->setPlainText(QStringLiteral("Thiram"));
     site.Click(QStringLiteral("cmdUpdate8"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
     QCOMPARE(site.Count(QStringLiteral("Change")), updated ? 3 : 0);
@@ -513,11 +511,10 @@ class TestImportRequirementTab : public QObject {
     MainWindowSite site;
     AddCrops(site);
     AddRequirement(site, 1, 2, QStringLiteral("Kenya"));
-    Ui::frmMain& ui = site.ui();
-    ui.txtCropCountryID->setText(QStringLiteral("1"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("1"));
     site.Click(QStringLiteral("cmdSearchImportID"));
     QVERIFY(site.main().Run(QStringLiteral("DELETE FROM CropCountry")));
-    ui.txtChemicalTreatment->setPlainText(QStringLiteral("none"));
+    site.import_form().txtChemicalTreatment->setPlainText(QStringLiteral("none"));
     site.Click(QStringLiteral("cmdUpdate8"));
     QCOMPARE(site.prompter().TakeTexts(),
              (QStringList{"The CropCountry record no longer exists", kUpdateFailure}));
@@ -554,8 +551,8 @@ class TestImportRequirementTab : public QObject {
     AddRequirement(site, 7, 2, QStringLiteral("Kenya"));
     AddRequirement(site, 1000, 2, QStringLiteral("France"));
     QVERIFY(site.Activate());
-    site.ui().txtCrop5ID->setFocus();
-    site.ui().txtCropCountryID->setText(id);
+    site.import_form().txtCrop5ID->setFocus();
+    site.import_form().txtCropCountryID->setText(id);
     site.Click(QStringLiteral("cmdDelete8"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
     if (id.trimmed().isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("txtCropCountryID"));
@@ -571,10 +568,9 @@ class TestImportRequirementTab : public QObject {
     AddRequirement(site, 8, 1, QStringLiteral("Kenya"));
     site.PutPathogen(1, QStringLiteral("Maize streak virus"));
     site.PutAttachment(QStringLiteral("CropCountryPathogen"), 1, 7, 1);
-    Ui::frmMain& ui = site.ui();
-    ui.txtCropCountryID->setText(QStringLiteral("8"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("8"));
     site.Click(QStringLiteral("cmdSearchImportID"));
-    ui.txtCropCountryID->setText(QStringLiteral("7"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("7"));
     site.Click(QStringLiteral("cmdSearchImportID"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
 
@@ -584,10 +580,10 @@ class TestImportRequirementTab : public QObject {
                          "must be removed first, before you can delete it"});
     QCOMPARE(site.Count(QStringLiteral("CropCountry")), 2);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
-    QCOMPARE(ui.lstImportPathogens->count(), 1);
+    QCOMPARE(site.import_form().lstImportPathogens->count(), 1);
 
     QVERIFY(site.main().Run(QStringLiteral("DELETE FROM CropCountryPathogen")));
-    ui.txtCropCountryID->setText(QStringLiteral(" 7 "));
+    site.import_form().txtCropCountryID->setText(QStringLiteral(" 7 "));
     site.Click(QStringLiteral("cmdDelete8"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"Import requirements record for Crop 'Maize' and Country 'Kenya' "
@@ -597,15 +593,15 @@ class TestImportRequirementTab : public QObject {
              QStringList{guid + "|" + guid + "|CropCountry|Ann|20100210|93005"});
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
     // The tab is cleared but for the crop, ready for the crop's next country.
-    QCOMPARE(ui.txtCropCountryID->text(), QString());
-    QCOMPARE(ui.cmbCountry2->currentText(), QString());
-    QCOMPARE(ui.cmbNonGMO->currentText(), QString());
-    QCOMPARE(ui.txtShippingRequirement->toPlainText(), QString());
-    QCOMPARE(ui.txtImportAdded->text(), QString());
-    QCOMPARE(ui.lstImportPathogens->count(), 0);
-    QVERIFY(ui.picFlag1->isHidden());
-    QCOMPARE(ui.cmbCrop->currentText(), QStringLiteral("Maize"));
-    QCOMPARE(ui.txtCrop5ID->text(), QStringLiteral("2"));
+    QCOMPARE(site.import_form().txtCropCountryID->text(), QString());
+    QCOMPARE(site.import_form().cmbCountry2->currentText(), QString());
+    QCOMPARE(site.import_form().cmbNonGMO->currentText(), QString());
+    QCOMPARE(site.import_form().txtShippingRequirement->toPlainText(), QString());
+    QCOMPARE(site.import_form().txtImportAdded->text(), QString());
+    QCOMPARE(site.import_form().lstImportPathogens->count(), 0);
+    QVERIFY(site.import_form().picFlag1->isHidden());
+    QCOMPARE(site.import_form().cmbCrop->currentText(), QStringLiteral("Maize"));
+    QCOMPARE(site.import_form().txtCrop5ID->text(), QStringLiteral("2"));
     // The deleted ID left the history.
     const auto& history = site.session().history(RecordKind::kCropCountry);
     QCOMPARE(history.count(), 1);
@@ -620,26 +616,27 @@ class TestImportRequirementTab : public QObject {
     AddRequirement(site, 4, 2, QStringLiteral("Kenya"));
     site.PutPathogen(1, QStringLiteral("Maize streak virus"));
     site.PutAttachment(QStringLiteral("CropCountryPathogen"), 1, 4, 1);
-    Ui::frmMain& ui = site.ui();
 
-    site.Choose(ui.cmbCrop, QStringLiteral("Maize"));
-    QCOMPARE(ui.txtCrop5ID->text(), QStringLiteral("2"));
-    QCOMPARE(ui.txtCropCountryID->text(), QString());
+    site.Choose(site.import_form().cmbCrop, QStringLiteral("Maize"));
+    QCOMPARE(site.import_form().txtCrop5ID->text(), QStringLiteral("2"));
+    QCOMPARE(site.import_form().txtCropCountryID->text(), QString());
 
-    site.Choose(ui.cmbCountry2, QStringLiteral("Kenya"));
-    QCOMPARE(ui.txtCropCountryID->text(), QStringLiteral("4"));
-    QCOMPARE(ui.txtShippingRequirement->toPlainText(), QStringLiteral("Ship in paper bags"));
-    QCOMPARE(site.Items(ui.lstImportPathogens), QStringList{"Maize streak virus"});
-    QVERIFY(!ui.picFlag1->isHidden());
+    site.Choose(site.import_form().cmbCountry2, QStringLiteral("Kenya"));
+    QCOMPARE(site.import_form().txtCropCountryID->text(), QStringLiteral("4"));
+    QCOMPARE(site.import_form().txtShippingRequirement->toPlainText(),
+             QStringLiteral("Ship in paper bags"));
+    QCOMPARE(site.Items(site.import_form().lstImportPathogens), QStringList{"Maize streak virus"});
+    QVERIFY(!site.import_form().picFlag1->isHidden());
 
-    site.Choose(ui.cmbCountry2, QStringLiteral("France"));
-    QCOMPARE(ui.cmbCountry2->currentText(), QStringLiteral("France"));
-    QCOMPARE(ui.txtCropCountryID->text(), QString());
-    QCOMPARE(ui.txtImportAdded->text(), QString());
-    QCOMPARE(ui.lstImportPathogens->count(), 0);
-    QCOMPARE(ui.txtShippingRequirement->toPlainText(), QStringLiteral("Ship in paper bags"));
-    QCOMPARE(ui.cmbNonGMO->currentText(), QStringLiteral("No"));
-    QVERIFY(!ui.picFlag1->isHidden());
+    site.Choose(site.import_form().cmbCountry2, QStringLiteral("France"));
+    QCOMPARE(site.import_form().cmbCountry2->currentText(), QStringLiteral("France"));
+    QCOMPARE(site.import_form().txtCropCountryID->text(), QString());
+    QCOMPARE(site.import_form().txtImportAdded->text(), QString());
+    QCOMPARE(site.import_form().lstImportPathogens->count(), 0);
+    QCOMPARE(site.import_form().txtShippingRequirement->toPlainText(),
+             QStringLiteral("Ship in paper bags"));
+    QCOMPARE(site.import_form().cmbNonGMO->currentText(), QStringLiteral("No"));
+    QVERIFY(!site.import_form().picFlag1->isHidden());
 
     // What stayed can be added for the new pair at once.
     site.Click(QStringLiteral("cmdAdd8"));
@@ -647,13 +644,13 @@ class TestImportRequirementTab : public QObject {
              QStringList{"The Import requirements record for Crop 'Maize' and Country 'France' "
                          "succesfully added!"});
 
-    site.Choose(ui.cmbCrop, QStringLiteral("Wheat"));
-    QCOMPARE(ui.txtCrop5ID->text(), QStringLiteral("1"));
-    QCOMPARE(ui.txtCropCountryID->text(), QString());
-    ui.txtCrop5ID->setText(QStringLiteral("2"));
+    site.Choose(site.import_form().cmbCrop, QStringLiteral("Wheat"));
+    QCOMPARE(site.import_form().txtCrop5ID->text(), QStringLiteral("1"));
+    QCOMPARE(site.import_form().txtCropCountryID->text(), QString());
+    site.import_form().txtCrop5ID->setText(QStringLiteral("2"));
     site.Click(QStringLiteral("cmdSearchCrop5ID"));
-    QCOMPARE(ui.cmbCrop->currentText(), QStringLiteral("Maize"));
-    QCOMPARE(ui.txtCropCountryID->text(), QStringLiteral("5"));
+    QCOMPARE(site.import_form().cmbCrop->currentText(), QStringLiteral("Maize"));
+    QCOMPARE(site.import_form().txtCropCountryID->text(), QStringLiteral("5"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
   }
 
@@ -679,13 +676,13 @@ class TestImportRequirementTab : public QObject {
     MainWindowSite site;
     AddCrops(site);
     QVERIFY(site.Activate());
-    site.ui().cmbCrop->setEditText(QStringLiteral("Wheat"));
-    site.ui().txtCrop5ID->setText(crop_id);
-    site.ui().txtCropCountryID->setFocus();
+    site.import_form().cmbCrop->setEditText(QStringLiteral("Wheat"));
+    site.import_form().txtCrop5ID->setText(crop_id);
+    site.import_form().txtCropCountryID->setFocus();
     site.Click(QStringLiteral("cmdSearchCrop5ID"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
     QCOMPARE(site.FocusName(), QStringLiteral("txtCrop5ID"));
-    QCOMPARE(site.ui().cmbCrop->currentText(), QStringLiteral("Wheat"));
+    QCOMPARE(site.import_form().cmbCrop->currentText(), QStringLiteral("Wheat"));
   }
 
   void FindImportCrop_data() {
@@ -711,13 +708,12 @@ class TestImportRequirementTab : public QObject {
     AddCrops(site);
     AddRequirement(site, 1, 2, QStringLiteral("Kenya"));
     QVERIFY(site.Activate());
-    Ui::frmMain& ui = site.ui();
-    ui.cmbCountry2->setEditText(QStringLiteral("Kenya"));
-    ui.cmbCrop->setEditText(text);
+    site.import_form().cmbCountry2->setEditText(QStringLiteral("Kenya"));
+    site.import_form().cmbCrop->setEditText(text);
     site.Click(QStringLiteral("cmdSearchCrop5"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
-    QCOMPARE(ui.txtCrop5ID->text(), crop_id);
-    if (crop_id == u"2") QCOMPARE(ui.txtCropCountryID->text(), QStringLiteral("1"));
+    QCOMPARE(site.import_form().txtCrop5ID->text(), crop_id);
+    if (crop_id == u"2") QCOMPARE(site.import_form().txtCropCountryID->text(), QStringLiteral("1"));
     if (text.trimmed().isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("cmbCrop"));
   }
 
@@ -746,14 +742,13 @@ class TestImportRequirementTab : public QObject {
     AddCrops(site);
     AddRequirement(site, 1, 2, QStringLiteral("Kenya"));
     QVERIFY(site.Activate());
-    Ui::frmMain& ui = site.ui();
-    ui.cmbCrop->setEditText(QStringLiteral("Maize"));
-    ui.txtCropCountryID->setText(QStringLiteral("9"));
-    ui.cmbCountry2->setEditText(text);
+    site.import_form().cmbCrop->setEditText(QStringLiteral("Maize"));
+    site.import_form().txtCropCountryID->setText(QStringLiteral("9"));
+    site.import_form().cmbCountry2->setEditText(text);
     site.Click(QStringLiteral("cmdSearchCountry2"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
-    QCOMPARE(ui.cmbCountry2->currentText(), country);
-    QCOMPARE(ui.txtCropCountryID->text(), id);
+    QCOMPARE(site.import_form().cmbCountry2->currentText(), country);
+    QCOMPARE(site.import_form().txtCropCountryID->text(), id);
     if (!messages.isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("cmbCountry2"));
   }
 };

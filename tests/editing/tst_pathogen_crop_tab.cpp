@@ -86,7 +86,7 @@ QWidget* Page(MainWindowSite& site, const QString& tab) {
 
 // Shows a sheet as the search button of the first tab does.
 void ShowSheet(MainWindowSite& site, const QString& id) {
-  site.ui().txtPathCropID->setText(id);
+  site.sheet_form().txtPathCropID->setText(id);
   site.Click(QStringLiteral("cmdSearchPathCropID"));
 }
 
@@ -172,7 +172,7 @@ void TstPathogenCropTab::showFillsAllThreeTabs() {
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   CompareCopies(site, {"7", "Fusarium on maize", "Fusarium", "1", "Maize", "1",
                        "Bo, 2009-01-01 08:00:00", "Cy, 2010-01-05 07:08:09"});
-  QCOMPARE(site.ui().cmbPathCropImportance->currentText(), QStringLiteral("High"));
+  QCOMPARE(site.sheet_form().cmbPathCropImportance->currentText(), QStringLiteral("High"));
   const QStringList columns = {"Description",
                                "Significance",
                                "Symptoms",
@@ -185,7 +185,7 @@ void TstPathogenCropTab::showFillsAllThreeTabs() {
   for (int i = 0; i < kTextBoxes.size(); ++i) {
     QCOMPARE(TextOf(site, kTextBoxes[i]), columns[i] + QStringLiteral(" 7"));
   }
-  QCOMPARE(site.Items(site.ui().lstPathCropLinks),
+  QCOMPARE(site.Items(site.sheet_form().lstPathCropLinks),
            QStringList({"Smith 2001 ", "http://b.example/fusarium"}));
   QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"7"}));
 
@@ -193,7 +193,7 @@ void TstPathogenCropTab::showFillsAllThreeTabs() {
   ShowSheet(site, QStringLiteral("8"));
   CompareCopies(site, {"8", "Old title", "Ustilago maydis", "2", "Maize", "1",
                        "Bo, 2009-01-01 08:00:00", ""});
-  QCOMPARE(site.Items(site.ui().lstPathCropLinks), QStringList({"a-sheet.pdf"}));
+  QCOMPARE(site.Items(site.sheet_form().lstPathCropLinks), QStringList({"a-sheet.pdf"}));
   QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"7", "8"}));
 
   // A sheet whose pathogen is gone names none, rather than the pathogen shown before.
@@ -279,7 +279,7 @@ void TstPathogenCropTab::idTexts() {
 
   QCOMPARE(site.prompter().TakeTexts(), messages);
   // Only a show writes the copies on the other tabs.
-  QCOMPARE(site.ui().txtPathCropTitle2->text(),
+  QCOMPARE(site.sheet2_form().txtPathCropTitle2->text(),
            shown.isEmpty() ? QString() : QStringLiteral("Old title"));
   if (!messages.isEmpty()) QCOMPARE(site.FocusName(), box);
   QCOMPARE(site.History(RecordKind::kPathogenCrop),
@@ -520,7 +520,7 @@ void TstPathogenCropTab::defaultTitle() {
   site.Click(QStringLiteral("cmdAdd7"));
 
   QCOMPARE(site.Rows(QStringLiteral("SELECT Title FROM PathogenCrop")), QStringList{stored});
-  QCOMPARE(site.ui().txtPathCropTitle3->text(), stored);
+  QCOMPARE(site.sheet3_form().txtPathCropTitle3->text(), stored);
 }
 
 // The checks of the update, then its own ID, which ends on the failure path; nothing is
@@ -625,7 +625,7 @@ void TstPathogenCropTab::updateChecks() {
   QCOMPARE(site.Rows(QStringLiteral("SELECT Symptoms FROM PathogenCrop WHERE "
                                     "PathogenCropID = 7")),
            QStringList{changes ? "Wilting" : "Symptoms 7"});
-  QCOMPARE(site.ui().txtPathCrop3Changed->text(), changes ? kAnnStamp : QString());
+  QCOMPARE(site.sheet3_form().txtPathCrop3Changed->text(), changes ? kAnnStamp : QString());
 }
 
 // Each column of the sheet, changed alone, writes its one change record and its update.
@@ -698,10 +698,10 @@ void TstPathogenCropTab::updateWritesOneChangePerColumn() {
     QCOMPARE(TextOf(site, QString::fromLatin1(changed)), kAnnStamp);
   }
   // The other copies are not refreshed by an update.
-  QCOMPARE(site.ui().txtPathCropTitle2->text(), QStringLiteral("Old title"));
+  QCOMPARE(site.sheet2_form().txtPathCropTitle2->text(), QStringLiteral("Old title"));
   if (field == u"Importance") {
-    QVERIFY(site.ui().cmbPathCropImportance->findText(QStringLiteral("Low")) >= 0);
-    QCOMPARE(site.ui().cmbPathCropImportance->findText(QStringLiteral("High")), -1);
+    QVERIFY(site.sheet_form().cmbPathCropImportance->findText(QStringLiteral("Low")) >= 0);
+    QCOMPARE(site.sheet_form().cmbPathCropImportance->findText(QStringLiteral("High")), -1);
   }
 }
 
@@ -756,7 +756,7 @@ void TstPathogenCropTab::updateWithNothingChanged() {
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-  QCOMPARE(site.ui().txtPathCropChanged->text(), QString());
+  QCOMPARE(site.sheet_form().txtPathCropChanged->text(), QString());
 }
 
 // A failure part way through the columns leaves the sheet and the audit trail as they were.
@@ -784,7 +784,7 @@ void TstPathogenCropTab::updateIsAllOrNothing() {
   QCOMPARE(site.Rows(QStringLiteral("SELECT Title, Symptoms, Cause, ChangedByUser FROM "
                                     "PathogenCrop")),
            QStringList{"Old title|Symptoms 7|Cause 7|<null>"});
-  QCOMPARE(site.ui().txtPathCropChanged->text(), QString());
+  QCOMPARE(site.sheet_form().txtPathCropChanged->text(), QString());
 }
 
 // The update buttons of the second and third tab first check their own ID box against the
@@ -835,7 +835,8 @@ void TstPathogenCropTab::updateFromParts() {
   ShowSheet(site, QStringLiteral("7"));
   QVERIFY(site.Activate(Page(site, tab), site.ui().SSTab1));
   SetText(site, QStringLiteral("txtGeographical"), QStringLiteral("Worldwide"));
-  QLineEdit* part_box = tab == u"4" ? site.ui().txtPathCrop2ID : site.ui().txtPathCrop3ID;
+  QLineEdit* part_box =
+      tab == u"4" ? site.sheet2_form().txtPathCrop2ID : site.sheet3_form().txtPathCrop3ID;
   part_box->setText(part_id);
 
   site.Click(QStringLiteral("cmdUpdate") + tab);
@@ -888,7 +889,7 @@ void TstPathogenCropTab::deleteChecks() {
   PutSheet(site, 1000, 2, 2);
   site.Refill();
   QVERIFY(site.Activate(site.ui().tabPathogenCrop, site.ui().SSTab1));
-  site.ui().txtPathCropID->setText(text);
+  site.sheet_form().txtPathCropID->setText(text);
 
   site.Click(QStringLiteral("cmdDelete7"));
 
@@ -920,7 +921,7 @@ void TstPathogenCropTab::deleteFromEachTab() {
   ShowSheet(site, QStringLiteral("7"));
   QVERIFY(site.Activate(Page(site, tab), site.ui().SSTab1));
   // The copy's ID box is not the one that counts.
-  site.ui().txtPathCrop2ID->setText(QStringLiteral("8"));
+  site.sheet2_form().txtPathCrop2ID->setText(QStringLiteral("8"));
 
   site.Click(QStringLiteral("cmdDelete") + tab);
 
@@ -934,7 +935,7 @@ void TstPathogenCropTab::deleteFromEachTab() {
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList{"8"});
   CompareCopies(site, {"", "", "", "", "", "", "", ""});
-  QCOMPARE(site.ui().txtSymptoms->toPlainText(), QString());
+  QCOMPARE(site.sheet_form().txtSymptoms->toPlainText(), QString());
 
   // Deleted meanwhile by another path: the delete finds nothing to delete and writes nothing.
   ShowSheet(site, QStringLiteral("8"));
@@ -988,7 +989,7 @@ void TstPathogenCropTab::deleteRefusedWhileReferencesAttached() {
   QCOMPARE(site.Count(QStringLiteral("PathogenCrop"), QStringLiteral("PathogenCropID = 7")), 1);
   QCOMPARE(site.Count(QStringLiteral("PathogenCropLink")), links.size());
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
-  QCOMPARE(site.ui().txtPathCropID->text(), QStringLiteral("7"));
+  QCOMPARE(site.sheet_form().txtPathCropID->text(), QStringLiteral("7"));
   QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList{"7"});
 
   // Once the references are taken off, the sheet goes.
@@ -1012,34 +1013,34 @@ void TstPathogenCropTab::historyAndClearAreShared() {
   site.Refill();
 
   ShowSheet(site, QStringLiteral("7"));
-  site.ui().txtPathCrop2ID->setText(QStringLiteral("8"));
+  site.sheet2_form().txtPathCrop2ID->setText(QStringLiteral("8"));
   site.Click(QStringLiteral("cmdSearchPathCrop2"));
-  site.ui().txtPathCrop3ID->setText(QStringLiteral("9"));
+  site.sheet3_form().txtPathCrop3ID->setText(QStringLiteral("9"));
   site.Click(QStringLiteral("cmdSearchPathCrop3"));
   QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"7", "8", "9"}));
-  QCOMPARE(site.ui().txtPathCropID->text(), QStringLiteral("9"));
+  QCOMPARE(site.sheet_form().txtPathCropID->text(), QStringLiteral("9"));
 
   site.Click(QStringLiteral("cmdPrev4"));
   CompareCopies(site, {"8", "Old title", "Ustilago maydis", "2", "Maize", "1",
                        "Bo, 2009-01-01 08:00:00", ""});
   site.Click(QStringLiteral("cmdPrev5"));
-  QCOMPARE(site.ui().txtPathCrop3ID->text(), QStringLiteral("7"));
+  QCOMPARE(site.sheet3_form().txtPathCrop3ID->text(), QStringLiteral("7"));
   site.Click(QStringLiteral("cmdNext7"));
   site.Click(QStringLiteral("cmdNext4"));
-  QCOMPARE(site.ui().txtPathCrop2ID->text(), QStringLiteral("9"));
-  QCOMPARE(site.ui().lstPathCropLinks->count(), 1);
+  QCOMPARE(site.sheet2_form().txtPathCrop2ID->text(), QStringLiteral("9"));
+  QCOMPARE(site.sheet_form().lstPathCropLinks->count(), 1);
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
 
   site.Click(QStringLiteral("cmdClear5"));
   CompareCopies(site, {"", "", "", "", "", "", "", ""});
   for (const QString& box : kTextBoxes) QCOMPARE(TextOf(site, box), QString());
-  QCOMPARE(site.ui().cmbPathCropImportance->currentText(), QString());
-  QCOMPARE(site.ui().lstPathCropLinks->count(), 0);
+  QCOMPARE(site.sheet_form().cmbPathCropImportance->currentText(), QString());
+  QCOMPARE(site.sheet_form().lstPathCropLinks->count(), 0);
   // Clear keeps the lists of names to choose from.
-  QCOMPARE(site.ui().cmbPathogen3->count(), 2);
+  QCOMPARE(site.sheet2_form().cmbPathogen3->count(), 2);
 
   site.Click(QStringLiteral("cmdPrev7"));
-  QCOMPARE(site.ui().txtPathCrop3ID->text(), QStringLiteral("8"));
+  QCOMPARE(site.sheet3_form().txtPathCrop3ID->text(), QStringLiteral("8"));
   QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"7", "8", "9"}));
 }
 
@@ -1053,32 +1054,32 @@ void TstPathogenCropTab::selectorsFollowIdsAndNames() {
   site.Refill();
 
   // Second tab, by name: the pathogen alone shows no sheet.
-  site.Choose(site.ui().cmbPathogen3, QStringLiteral("Ustilago maydis"));
-  QCOMPARE(site.ui().txtPathogen6ID->text(), QStringLiteral("2"));
-  QCOMPARE(site.ui().txtPathCropID->text(), QString());
-  site.Choose(site.ui().cmbCrop5, QStringLiteral("Maize"));
-  QCOMPARE(site.ui().txtCrop6ID->text(), QStringLiteral("1"));
+  site.Choose(site.sheet2_form().cmbPathogen3, QStringLiteral("Ustilago maydis"));
+  QCOMPARE(site.sheet2_form().txtPathogen6ID->text(), QStringLiteral("2"));
+  QCOMPARE(site.sheet_form().txtPathCropID->text(), QString());
+  site.Choose(site.sheet2_form().cmbCrop5, QStringLiteral("Maize"));
+  QCOMPARE(site.sheet2_form().txtCrop6ID->text(), QStringLiteral("1"));
   CompareCopies(site, {"8", "Old title", "Ustilago maydis", "2", "Maize", "1",
                        "Bo, 2009-01-01 08:00:00", ""});
 
   // Third tab, by ID: the name follows, and the pair (1, 1) is sheet 7.
-  site.ui().txtPathogen7ID->setText(QStringLiteral(" 1 "));
+  site.sheet3_form().txtPathogen7ID->setText(QStringLiteral(" 1 "));
   site.Click(QStringLiteral("cmdSearchPath7ID"));
   CompareCopies(site,
                 {"7", "Old title", "Fusarium", "1", "Maize", "1", "Bo, 2009-01-01 08:00:00", ""});
 
   // First tab, crop by ID with a pathogen ID that is no number: the name only.
-  site.ui().txtPathogen5ID->setText(QStringLiteral("x"));
-  site.ui().txtCrop4ID->setText(QStringLiteral("2"));
+  site.sheet_form().txtPathogen5ID->setText(QStringLiteral("x"));
+  site.sheet_form().txtCrop4ID->setText(QStringLiteral("2"));
   site.Click(QStringLiteral("cmdSearchCrop4ID"));
-  QCOMPARE(site.ui().cmbCrop4->currentText(), QStringLiteral("Wheat"));
-  QCOMPARE(site.ui().txtPathCropID->text(), QStringLiteral("7"));
+  QCOMPARE(site.sheet_form().cmbCrop4->currentText(), QStringLiteral("Wheat"));
+  QCOMPARE(site.sheet_form().txtPathCropID->text(), QStringLiteral("7"));
 
   // A name chosen in another letter case still finds its ID.
-  site.ui().cmbPathogen2->setEditText(QStringLiteral("fusarium"));
-  emit site.ui().cmbPathogen2->activated(-1);
-  QCOMPARE(site.ui().txtPathogen5ID->text(), QStringLiteral("1"));
-  QCOMPARE(site.ui().cmbPathogen2->currentText(), QStringLiteral("Fusarium"));
+  site.sheet_form().cmbPathogen2->setEditText(QStringLiteral("fusarium"));
+  emit site.sheet_form().cmbPathogen2->activated(-1);
+  QCOMPARE(site.sheet_form().txtPathogen5ID->text(), QStringLiteral("1"));
+  QCOMPARE(site.sheet_form().cmbPathogen2->currentText(), QStringLiteral("Fusarium"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(site.History(RecordKind::kPathogenCrop), QStringList({"8", "7"}));
 }
@@ -1094,17 +1095,17 @@ void TstPathogenCropTab::newPairMakesRoomForNewSheet() {
   site.Refill();
   ShowSheet(site, QStringLiteral("7"));
 
-  site.Choose(site.ui().cmbPathogen2, QStringLiteral("Ustilago maydis"));
-  QCOMPARE(site.ui().txtPathCropID->text(), QStringLiteral("7"));  // (2, 1): no sheet
-  site.Choose(site.ui().cmbCrop4, QStringLiteral("Wheat"));
-  QCOMPARE(site.ui().txtPathogen5ID->text(), QStringLiteral("2"));
-  QCOMPARE(site.ui().txtCrop4ID->text(), QStringLiteral("2"));
+  site.Choose(site.sheet_form().cmbPathogen2, QStringLiteral("Ustilago maydis"));
+  QCOMPARE(site.sheet_form().txtPathCropID->text(), QStringLiteral("7"));  // (2, 1): no sheet
+  site.Choose(site.sheet_form().cmbCrop4, QStringLiteral("Wheat"));
+  QCOMPARE(site.sheet_form().txtPathogen5ID->text(), QStringLiteral("2"));
+  QCOMPARE(site.sheet_form().txtCrop4ID->text(), QStringLiteral("2"));
   for (const char* box :
        {"txtPathCropID", "txtPathCropTitle", "txtPathCropAdded", "txtPathCropChanged"}) {
     QCOMPARE(TextOf(site, QString::fromLatin1(box)), QString());
   }
-  QCOMPARE(site.ui().lstPathCropLinks->count(), 0);
-  QCOMPARE(site.ui().txtSymptoms->toPlainText(), QStringLiteral("Symptoms 7"));
+  QCOMPARE(site.sheet_form().lstPathCropLinks->count(), 0);
+  QCOMPARE(site.sheet_form().txtSymptoms->toPlainText(), QStringLiteral("Symptoms 7"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
 
   site.Click(QStringLiteral("cmdAdd7"));
@@ -1115,7 +1116,7 @@ void TstPathogenCropTab::newPairMakesRoomForNewSheet() {
   QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenID, CropID, Title, Symptoms, Importance "
                                     "FROM PathogenCrop WHERE PathogenCropID = 8")),
            QStringList{"2|2|Ustilago maydis for Wheat|Symptoms 7|High"});
-  QCOMPARE(site.ui().txtPathCrop2ID->text(), QStringLiteral("8"));
+  QCOMPARE(site.sheet2_form().txtPathCrop2ID->text(), QStringLiteral("8"));
 }
 
 void TstPathogenCropTab::chooseWithoutMatchDoesNothing() {
@@ -1126,15 +1127,15 @@ void TstPathogenCropTab::chooseWithoutMatchDoesNothing() {
   ShowSheet(site, QStringLiteral("7"));
 
   for (const QString& text : {QStringLiteral("  "), QStringLiteral("Botrytis")}) {
-    site.ui().cmbPathogen4->setEditText(text);
-    emit site.ui().cmbPathogen4->activated(-1);
-    site.ui().cmbCrop6->setEditText(text);
-    emit site.ui().cmbCrop6->activated(-1);
+    site.sheet3_form().cmbPathogen4->setEditText(text);
+    emit site.sheet3_form().cmbPathogen4->activated(-1);
+    site.sheet3_form().cmbCrop6->setEditText(text);
+    emit site.sheet3_form().cmbCrop6->activated(-1);
   }
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
-  QCOMPARE(site.ui().txtPathogen7ID->text(), QStringLiteral("1"));
-  QCOMPARE(site.ui().txtCrop7ID->text(), QStringLiteral("1"));
-  QCOMPARE(site.ui().txtPathCropID->text(), QStringLiteral("7"));
+  QCOMPARE(site.sheet3_form().txtPathogen7ID->text(), QStringLiteral("1"));
+  QCOMPARE(site.sheet3_form().txtCrop7ID->text(), QStringLiteral("1"));
+  QCOMPARE(site.sheet_form().txtPathCropID->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TstPathogenCropTab)

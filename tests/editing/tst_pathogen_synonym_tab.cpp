@@ -36,17 +36,16 @@ void AddRecords(MainWindowSite& site) {
 }
 
 void ShowSynonym(MainWindowSite& site, const QString& id) {
-  site.ui().txtPathSynID->setText(id);
+  site.pathogen_synonym_form().txtPathSynID->setText(id);
   site.Click(QStringLiteral("cmdSearchPathSynID"));
 }
 
 void Fill(MainWindowSite& site, const QString& synonym, const QString& pathogen_id,
           const QString& pathogen, const QString& type) {
-  Ui::frmMain& ui = site.ui();
-  ui.cmbPathogenSynonym->setEditText(synonym);
-  ui.txtPathogen4ID->setText(pathogen_id);
-  ui.cmbPathName->setEditText(pathogen);
-  ui.cmbPathSynType->setEditText(type);
+  site.pathogen_synonym_form().cmbPathogenSynonym->setEditText(synonym);
+  site.pathogen_synonym_form().txtPathogen4ID->setText(pathogen_id);
+  site.pathogen_synonym_form().cmbPathName->setEditText(pathogen);
+  site.pathogen_synonym_form().cmbPathSynType->setEditText(type);
 }
 
 }  // namespace
@@ -109,18 +108,19 @@ class TestPathogenSynonymTab : public QObject {
     MainWindowSite site;
     AddRecords(site);
     QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
-    site.ui().txtPathSynDescription->setFocus();
+    site.pathogen_synonym_form().txtPathSynDescription->setFocus();
     site.window().findChild<QLineEdit*>(box)->setText(id);
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (!messages.isEmpty()) {
-      QCOMPARE(site.ui().cmbPathogenSynonym->currentText(), QString());
+      QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->currentText(), QString());
       QCOMPARE(site.FocusName(), box);
       QCOMPARE(site.session().history(RecordKind::kPathogenSynonym).count(), 0);
     } else {
-      QCOMPARE(site.ui().txtPathSynID->text(), shown);
-      QCOMPARE(site.ui().txtPathogen4ID->text(), QStringLiteral("1"));
-      QCOMPARE(site.ui().cmbPathName->currentText(), QStringLiteral("Fusarium oxysporum"));
+      QCOMPARE(site.pathogen_synonym_form().txtPathSynID->text(), shown);
+      QCOMPARE(site.pathogen_synonym_form().txtPathogen4ID->text(), QStringLiteral("1"));
+      QCOMPARE(site.pathogen_synonym_form().cmbPathName->currentText(),
+               QStringLiteral("Fusarium oxysporum"));
       QCOMPARE(site.session().history(RecordKind::kPathogenSynonym).KeyAt(1), shown);
     }
   }
@@ -133,21 +133,29 @@ class TestPathogenSynonymTab : public QObject {
         "ChangedByDate = 20091231, ChangedByTime = 235959 WHERE PathogenSynonymID = 5")));
     ShowSynonym(site, QStringLiteral("5"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    Ui::frmMain& ui = site.ui();
-    QCOMPARE(ui.cmbPathogenSynonym->currentText(), QStringLiteral("Yellows"));
-    QCOMPARE(site.Items(ui.cmbPathogenSynonym), (QStringList{"Panama disease", "Wilt", "Yellows"}));
-    QCOMPARE(ui.cmbPathSynType->currentText(), QStringLiteral("Common name"));
-    QCOMPARE(ui.txtPathSynDescription->toPlainText(), QStringLiteral("Seen in 5"));
-    QCOMPARE(ui.txtPathSynAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
-    QCOMPARE(ui.txtPathSynChanged->text(), QStringLiteral("Cy, 2009-12-31 23:59:59"));
-    QCOMPARE(ui.cmbPathName->currentText(), QStringLiteral("Fusarium oxysporum"));
-    QCOMPARE(ui.txtPathogen4ID->text(), QStringLiteral("1"));
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->currentText(),
+             QStringLiteral("Yellows"));
+    QCOMPARE(site.Items(site.pathogen_synonym_form().cmbPathogenSynonym),
+             (QStringList{"Panama disease", "Wilt", "Yellows"}));
+    QCOMPARE(site.pathogen_synonym_form().cmbPathSynType->currentText(),
+             QStringLiteral("Common name"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynDescription->toPlainText(),
+             QStringLiteral("Seen in 5"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynAdded->text(),
+             QStringLiteral("Bo, 2009-01-01 08:00:00"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynChanged->text(),
+             QStringLiteral("Cy, 2009-12-31 23:59:59"));
+    QCOMPARE(site.pathogen_synonym_form().cmbPathName->currentText(),
+             QStringLiteral("Fusarium oxysporum"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathogen4ID->text(), QStringLiteral("1"));
 
     // Another pathogen's synonym brings its own selector.
     ShowSynonym(site, QStringLiteral("3"));
-    QCOMPARE(site.Items(ui.cmbPathogenSynonym), QStringList{"Grey mould"});
-    QCOMPARE(ui.cmbPathName->currentText(), QStringLiteral("Botrytis cinerea"));
-    QCOMPARE(ui.txtPathSynChanged->text(), QString());
+    QCOMPARE(site.Items(site.pathogen_synonym_form().cmbPathogenSynonym),
+             QStringList{"Grey mould"});
+    QCOMPARE(site.pathogen_synonym_form().cmbPathName->currentText(),
+             QStringLiteral("Botrytis cinerea"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynChanged->text(), QString());
   }
 
   void AChoiceInTheSelectorLeavesItAlone() {
@@ -155,49 +163,51 @@ class TestPathogenSynonymTab : public QObject {
     AddRecords(site);
     ShowSynonym(site, QStringLiteral("1"));
     AddSynonym(site, 6, 1, QStringLiteral("Added elsewhere"));
-    Ui::frmMain& ui = site.ui();
-    site.Choose(ui.cmbPathogenSynonym, QStringLiteral("Yellows"));
+    site.Choose(site.pathogen_synonym_form().cmbPathogenSynonym, QStringLiteral("Yellows"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    QCOMPARE(ui.txtPathSynID->text(), QStringLiteral("5"));
-    QCOMPARE(ui.txtPathSynDescription->toPlainText(), QStringLiteral("Seen in 5"));
-    QCOMPARE(site.Items(ui.cmbPathogenSynonym), (QStringList{"Panama disease", "Wilt", "Yellows"}));
-    QCOMPARE(ui.cmbPathogenSynonym->currentIndex(), 2);
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynID->text(), QStringLiteral("5"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynDescription->toPlainText(),
+             QStringLiteral("Seen in 5"));
+    QCOMPARE(site.Items(site.pathogen_synonym_form().cmbPathogenSynonym),
+             (QStringList{"Panama disease", "Wilt", "Yellows"}));
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->currentIndex(), 2);
     QVERIFY(site.session().click_guard());
     // A search by ID refills it.
     site.Click(QStringLiteral("cmdSearchPathSynID"));
-    QCOMPARE(site.Items(ui.cmbPathogenSynonym),
+    QCOMPARE(site.Items(site.pathogen_synonym_form().cmbPathogenSynonym),
              (QStringList{"Added elsewhere", "Panama disease", "Wilt", "Yellows"}));
-    QCOMPARE(ui.cmbPathogenSynonym->currentText(), QStringLiteral("Yellows"));
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->currentText(),
+             QStringLiteral("Yellows"));
     // A typed text that the pathogen has no synonym for does nothing.
-    ui.cmbPathogenSynonym->setEditText(QStringLiteral("Grey mould"));
-    emit ui.cmbPathogenSynonym->activated(-1);
-    QCOMPARE(ui.txtPathSynID->text(), QStringLiteral("5"));
+    site.pathogen_synonym_form().cmbPathogenSynonym->setEditText(QStringLiteral("Grey mould"));
+    emit site.pathogen_synonym_form().cmbPathogenSynonym->activated(-1);
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynID->text(), QStringLiteral("5"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
   }
 
   void ChoosingAPathogenShowsItsFirstSynonym() {
     MainWindowSite site;
     AddRecords(site);
-    Ui::frmMain& ui = site.ui();
-    site.Choose(ui.cmbPathName, QStringLiteral("Fusarium oxysporum"));
-    QCOMPARE(ui.txtPathogen4ID->text(), QStringLiteral("1"));
-    QCOMPARE(ui.txtPathSynID->text(), QStringLiteral("2"));
-    QCOMPARE(ui.cmbPathogenSynonym->currentText(), QStringLiteral("Panama disease"));
-    QCOMPARE(ui.cmbPathogenSynonym->count(), 3);
+    site.Choose(site.pathogen_synonym_form().cmbPathName, QStringLiteral("Fusarium oxysporum"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathogen4ID->text(), QStringLiteral("1"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynID->text(), QStringLiteral("2"));
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->currentText(),
+             QStringLiteral("Panama disease"));
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->count(), 3);
 
     // A pathogen without synonyms: the fields wait for its first one.
-    site.Choose(ui.cmbPathName, QStringLiteral("Tilletia"));
+    site.Choose(site.pathogen_synonym_form().cmbPathName, QStringLiteral("Tilletia"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    QCOMPARE(ui.txtPathogen4ID->text(), QStringLiteral("3"));
-    QCOMPARE(ui.txtPathSynID->text(), QString());
-    QCOMPARE(ui.cmbPathogenSynonym->count(), 0);
-    QCOMPARE(ui.cmbPathogenSynonym->currentText(), QString());
-    QCOMPARE(ui.cmbPathSynType->currentText(), QString());
-    QCOMPARE(ui.txtPathSynDescription->toPlainText(), QString());
-    QCOMPARE(ui.txtPathSynAdded->text(), QString());
-    QCOMPARE(ui.txtPathSynChanged->text(), QString());
-    ui.cmbPathogenSynonym->setEditText(QStringLiteral("Bunt"));
-    ui.cmbPathSynType->setEditText(QStringLiteral("Disease"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathogen4ID->text(), QStringLiteral("3"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynID->text(), QString());
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->count(), 0);
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->currentText(), QString());
+    QCOMPARE(site.pathogen_synonym_form().cmbPathSynType->currentText(), QString());
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynDescription->toPlainText(), QString());
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynAdded->text(), QString());
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynChanged->text(), QString());
+    site.pathogen_synonym_form().cmbPathogenSynonym->setEditText(QStringLiteral("Bunt"));
+    site.pathogen_synonym_form().cmbPathSynType->setEditText(QStringLiteral("Disease"));
     site.Click(QStringLiteral("cmdAdd6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Pathogen Synonym 'Bunt' succesfully added!"});
@@ -239,11 +249,11 @@ class TestPathogenSynonymTab : public QObject {
     site.PutPathogen(4, QStringLiteral("Pythium 'ultimum'"));
     AddSynonym(site, 7, 4, QStringLiteral("Ölrettich-Fäule"));
     QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
-    site.ui().txtPathSynDescription->setFocus();
-    site.ui().cmbPathName->setEditText(text);
+    site.pathogen_synonym_form().txtPathSynDescription->setFocus();
+    site.pathogen_synonym_form().cmbPathName->setEditText(text);
     site.Click(QStringLiteral("cmdSearchPath2"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
-    QCOMPARE(site.ui().txtPathogen4ID->text(), pathogen_id);
+    QCOMPARE(site.pathogen_synonym_form().txtPathogen4ID->text(), pathogen_id);
     if (text.trimmed().isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("cmbPathName"));
   }
 
@@ -339,8 +349,9 @@ class TestPathogenSynonymTab : public QObject {
     MainWindowSite site;
     AddRecords(site);
     QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
-    site.ui().txtPathSynDescription->setPlainText(QStringLiteral(" Grey spores "));
-    site.ui().txtPathSynDescription->setFocus();
+    site.pathogen_synonym_form().txtPathSynDescription->setPlainText(
+        QStringLiteral(" Grey spores "));
+    site.pathogen_synonym_form().txtPathSynDescription->setFocus();
     Fill(site, synonym, pathogen_id, pathogen, type);
     site.Click(QStringLiteral("cmdAdd6"));
     if (!message.isEmpty()) {
@@ -360,60 +371,59 @@ class TestPathogenSynonymTab : public QObject {
                          "|Grey spores|Ann|20100210|93005||0|0"});
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
-    Ui::frmMain& ui = site.ui();
-    QCOMPARE(ui.txtPathSynID->text(), QStringLiteral("6"));
-    QCOMPARE(ui.txtPathogen4ID->text(), QStringLiteral("2"));
-    QCOMPARE(ui.txtPathSynAdded->text(), kAnnStamp);
-    QCOMPARE(ui.txtPathSynChanged->text(), QString());
-    QCOMPARE(ui.cmbPathogenSynonym->currentText(), trimmed);
-    QVERIFY(site.Items(ui.cmbPathogenSynonym).contains(trimmed));
-    QCOMPARE(ui.cmbPathogenSynonym->count(), 2);
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynID->text(), QStringLiteral("6"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathogen4ID->text(), QStringLiteral("2"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynAdded->text(), kAnnStamp);
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynChanged->text(), QString());
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->currentText(), trimmed);
+    QVERIFY(site.Items(site.pathogen_synonym_form().cmbPathogenSynonym).contains(trimmed));
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->count(), 2);
     QCOMPARE(site.session().history(RecordKind::kPathogenSynonym).KeyAt(1), QStringLiteral("6"));
   }
 
   void AddAndUpdateRefreshThePathogenTab() {
     MainWindowSite site;
     AddRecords(site);
-    Ui::frmMain& ui = site.ui();
-    ui.txtPathogenID->setText(QStringLiteral("1"));
+    site.pathogen_form().txtPathogenID->setText(QStringLiteral("1"));
     site.Click(QStringLiteral("cmdSearchPathogenID"));
-    QCOMPARE(site.Items(ui.lstPathSynonyms), (QStringList{"Panama disease", "Wilt", "Yellows"}));
+    QCOMPARE(site.Items(site.pathogen_form().lstPathSynonyms),
+             (QStringList{"Panama disease", "Wilt", "Yellows"}));
 
     Fill(site, QStringLiteral("Damping-off"), QStringLiteral("1"),
          QStringLiteral("Fusarium oxysporum"), QStringLiteral("Disease"));
     site.Click(QStringLiteral("cmdAdd6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Pathogen Synonym 'Damping-off' succesfully added!"});
-    QCOMPARE(site.Items(ui.lstPathSynonyms),
+    QCOMPARE(site.Items(site.pathogen_form().lstPathSynonyms),
              (QStringList{"Damping-off", "Panama disease", "Wilt", "Yellows"}));
 
     // The update refreshes it even when nothing changed.
-    ui.lstPathSynonyms->clear();
+    site.pathogen_form().lstPathSynonyms->clear();
     site.Click(QStringLiteral("cmdUpdate6"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    QCOMPARE(ui.lstPathSynonyms->count(), 4);
+    QCOMPARE(site.pathogen_form().lstPathSynonyms->count(), 4);
 
-    ui.cmbPathogenSynonym->setEditText(QStringLiteral("Seedling blight"));
+    site.pathogen_synonym_form().cmbPathogenSynonym->setEditText(QStringLiteral("Seedling blight"));
     site.Click(QStringLiteral("cmdUpdate6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"PathogenSynonym 'Seedling blight' succesfully updated"});
-    QCOMPARE(site.Items(ui.lstPathSynonyms),
+    QCOMPARE(site.Items(site.pathogen_form().lstPathSynonyms),
              (QStringList{"Panama disease", "Seedling blight", "Wilt", "Yellows"}));
 
     // The delete does not: the Pathogen tab shows the deleted synonym until shown again.
     site.Click(QStringLiteral("cmdDelete6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"Pathogen Synonym 'Seedling blight' successfully deleted!"});
-    QCOMPARE(ui.lstPathSynonyms->count(), 4);
+    QCOMPARE(site.pathogen_form().lstPathSynonyms->count(), 4);
 
     // With no pathogen on the Pathogen tab, there is nothing to refresh.
     site.Click(QStringLiteral("cmdClear3"));
     ShowSynonym(site, QStringLiteral("5"));
-    ui.cmbPathSynType->setEditText(QStringLiteral("Common name"));
+    site.pathogen_synonym_form().cmbPathSynType->setEditText(QStringLiteral("Common name"));
     site.Click(QStringLiteral("cmdUpdate6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"PathogenSynonym 'Yellows' succesfully updated"});
-    QCOMPARE(ui.lstPathSynonyms->count(), 0);
+    QCOMPARE(site.pathogen_form().lstPathSynonyms->count(), 0);
   }
 
   void UpdateChecksItsFields_data() {
@@ -509,10 +519,10 @@ class TestPathogenSynonymTab : public QObject {
     MainWindowSite site;
     AddRecords(site);
     QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
-    site.ui().txtPathSynDescription->setPlainText(QStringLiteral("Seen in 1"));
-    site.ui().txtPathSynDescription->setFocus();
+    site.pathogen_synonym_form().txtPathSynDescription->setPlainText(QStringLiteral("Seen in 1"));
+    site.pathogen_synonym_form().txtPathSynDescription->setFocus();
     Fill(site, synonym, pathogen_id, pathogen, type);
-    site.ui().txtPathSynID->setText(id);
+    site.pathogen_synonym_form().txtPathSynID->setText(id);
     site.Click(QStringLiteral("cmdUpdate6"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (!focus.isEmpty()) QCOMPARE(site.FocusName(), focus);
@@ -526,11 +536,12 @@ class TestPathogenSynonymTab : public QObject {
     MainWindowSite site;
     AddRecords(site);
     ShowSynonym(site, QStringLiteral("5"));
-    Ui::frmMain& ui = site.ui();
-    ui.txtPathogen4ID->setText(QStringLiteral(" 2 "));
-    ui.cmbPathogenSynonym->setEditText(QStringLiteral(" Yellow 'dwarf' "));
-    ui.cmbPathSynType->setEditText(QStringLiteral("Common name"));
-    ui.txtPathSynDescription->setPlainText(QStringLiteral("Leaves turn yellow"));
+    site.pathogen_synonym_form().txtPathogen4ID->setText(QStringLiteral(" 2 "));
+    site.pathogen_synonym_form().cmbPathogenSynonym->setEditText(
+        QStringLiteral(" Yellow 'dwarf' "));
+    site.pathogen_synonym_form().cmbPathSynType->setEditText(QStringLiteral("Common name"));
+    site.pathogen_synonym_form().txtPathSynDescription->setPlainText(
+        QStringLiteral("Leaves turn yellow"));
     site.Click(QStringLiteral("cmdUpdate6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"PathogenSynonym 'Yellow 'dwarf'' succesfully updated"});
@@ -546,9 +557,11 @@ class TestPathogenSynonymTab : public QObject {
                                       "ChangedByUser, ChangedByDate, ChangedByTime "
                                       "FROM PathogenSynonym WHERE PathogenSynonymID = 5")),
              QStringList{"2|Yellow 'dwarf'|Common name|Leaves turn yellow|Ann|20100210|93005"});
-    QCOMPARE(ui.cmbPathName->currentText(), QStringLiteral("Botrytis cinerea"));
-    QCOMPARE(ui.txtPathSynChanged->text(), kAnnStamp);
-    QCOMPARE(site.Items(ui.cmbPathSynType), (QStringList{"Common name", "Disease"}));
+    QCOMPARE(site.pathogen_synonym_form().cmbPathName->currentText(),
+             QStringLiteral("Botrytis cinerea"));
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynChanged->text(), kAnnStamp);
+    QCOMPARE(site.Items(site.pathogen_synonym_form().cmbPathSynType),
+             (QStringList{"Common name", "Disease"}));
 
     // Nothing different: nothing written, nothing said.
     site.Click(QStringLiteral("cmdUpdate6"));
@@ -561,7 +574,7 @@ class TestPathogenSynonymTab : public QObject {
     AddRecords(site);
     ShowSynonym(site, QStringLiteral("5"));
     QVERIFY(site.main().Run(QStringLiteral("DELETE FROM PathogenSynonym")));
-    site.ui().cmbPathSynType->setEditText(QStringLiteral("Common name"));
+    site.pathogen_synonym_form().cmbPathSynType->setEditText(QStringLiteral("Common name"));
     site.Click(QStringLiteral("cmdUpdate6"));
     QCOMPARE(site.prompter().TakeTexts(),
              (QStringList{"The PathogenSynonym record no longer exists", kUpdateFailure}));
@@ -590,8 +603,8 @@ class TestPathogenSynonymTab : public QObject {
     MainWindowSite site;
     AddRecords(site);
     QVERIFY(site.Activate(site.ui().tabPathogenSynonym));
-    site.ui().txtPathSynDescription->setFocus();
-    site.ui().txtPathSynID->setText(id);
+    site.pathogen_synonym_form().txtPathSynDescription->setFocus();
+    site.pathogen_synonym_form().txtPathSynID->setText(id);
     site.Click(QStringLiteral("cmdDelete6"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
     QCOMPARE(site.FocusName(), QStringLiteral("txtPathSynID"));
@@ -604,7 +617,7 @@ class TestPathogenSynonymTab : public QObject {
     AddRecords(site);
     ShowSynonym(site, QStringLiteral("1"));
     ShowSynonym(site, QStringLiteral("5"));
-    site.ui().txtPathSynID->setText(QStringLiteral(" 5 "));
+    site.pathogen_synonym_form().txtPathSynID->setText(QStringLiteral(" 5 "));
     site.Click(QStringLiteral("cmdDelete6"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"Pathogen Synonym 'Yellows' successfully deleted!"});
@@ -614,13 +627,12 @@ class TestPathogenSynonymTab : public QObject {
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
     QCOMPARE(site.Count(QStringLiteral("PathogenSynonym"), QStringLiteral("PathogenSynonymID = 5")),
              0);
-    Ui::frmMain& ui = site.ui();
-    QCOMPARE(ui.txtPathSynID->text(), QString());
-    QCOMPARE(ui.txtPathogen4ID->text(), QString());
-    QCOMPARE(ui.cmbPathName->currentText(), QString());
-    QCOMPARE(ui.cmbPathogenSynonym->count(), 0);
-    QCOMPARE(ui.cmbPathSynType->currentText(), QString());
-    QCOMPARE(ui.txtPathSynAdded->text(), QString());
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynID->text(), QString());
+    QCOMPARE(site.pathogen_synonym_form().txtPathogen4ID->text(), QString());
+    QCOMPARE(site.pathogen_synonym_form().cmbPathName->currentText(), QString());
+    QCOMPARE(site.pathogen_synonym_form().cmbPathogenSynonym->count(), 0);
+    QCOMPARE(site.pathogen_synonym_form().cmbPathSynType->currentText(), QString());
+    QCOMPARE(site.pathogen_synonym_form().txtPathSynAdded->text(), QString());
     const auto& history = site.session().history(RecordKind::kPathogenSynonym);
     QCOMPARE(history.count(), 1);
     QCOMPARE(history.KeyAt(1), QStringLiteral("1"));

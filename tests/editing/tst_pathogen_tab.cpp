@@ -32,15 +32,15 @@ void AddSheet(MainWindowSite& site, int id, int pathogen_id, int crop_id) {
 }
 
 void Show(MainWindowSite& site, const QString& id) {
-  site.ui().txtPathogenID->setText(id);
+  site.pathogen_form().txtPathogenID->setText(id);
   site.Click(QStringLiteral("cmdSearchPathogenID"));
 }
 
 void Fill(MainWindowSite& site, const QString& name, const QString& type,
           const QString& comments = {}) {
-  site.ui().cmbPathogenName->setEditText(name);
-  site.ui().cmbPathogenType->setEditText(type);
-  site.ui().txtPathDescription->setPlainText(comments);
+  site.pathogen_form().cmbPathogenName->setEditText(name);
+  site.pathogen_form().cmbPathogenType->setEditText(type);
+  site.pathogen_form().txtPathDescription->setPlainText(comments);
 }
 
 const QStringList kChangeColumns = {"Table_",     "Field",        "From_",
@@ -77,16 +77,17 @@ class TestPathogenTab : public QObject {
     AddPathogen(site, 7, QStringLiteral("Fusarium oxysporum"));
     AddPathogen(site, 1000, QStringLiteral("Not for 1e3"));
     QVERIFY(site.Activate(site.ui().tabPathogen));
-    site.ui().txtPathDescription->setFocus();
+    site.pathogen_form().txtPathDescription->setFocus();
     Show(site, id);
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (messages.isEmpty()) {
-      QCOMPARE(site.ui().txtPathogenID->text(), QStringLiteral("7"));
-      QCOMPARE(site.ui().cmbPathogenName->currentText(), QStringLiteral("Fusarium oxysporum"));
+      QCOMPARE(site.pathogen_form().txtPathogenID->text(), QStringLiteral("7"));
+      QCOMPARE(site.pathogen_form().cmbPathogenName->currentText(),
+               QStringLiteral("Fusarium oxysporum"));
       QCOMPARE(site.session().history(RecordKind::kPathogen).KeyAt(1), QStringLiteral("7"));
     } else {
       QCOMPARE(site.FocusName(), QStringLiteral("txtPathogenID"));
-      QCOMPARE(site.ui().cmbPathogenName->currentText(), QString());
+      QCOMPARE(site.pathogen_form().cmbPathogenName->currentText(), QString());
       QCOMPARE(site.session().history(RecordKind::kPathogen).count(), 0);
     }
   }
@@ -114,23 +115,26 @@ class TestPathogenTab : public QObject {
 
     Show(site, QStringLiteral("1"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    Ui::frmMain& ui = site.ui();
-    QCOMPARE(ui.cmbPathogenName->currentText(), QStringLiteral("Ralstonia solanacearum"));
-    QCOMPARE(ui.cmbPathogenType->currentText(), QStringLiteral("Bacterium"));
-    QCOMPARE(ui.txtPathDescription->toPlainText(), QStringLiteral("Brown rot"));
-    QCOMPARE(ui.txtPathogenAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
-    QCOMPARE(ui.txtPathogenChanged->text(), QStringLiteral("Cy, 2009-12-31 00:00:05"));
-    QCOMPARE(site.Items(ui.lstPathSynonyms), (QStringList{"Bacterial wilt", "Southern wilt"}));
+    QCOMPARE(site.pathogen_form().cmbPathogenName->currentText(),
+             QStringLiteral("Ralstonia solanacearum"));
+    QCOMPARE(site.pathogen_form().cmbPathogenType->currentText(), QStringLiteral("Bacterium"));
+    QCOMPARE(site.pathogen_form().txtPathDescription->toPlainText(), QStringLiteral("Brown rot"));
+    QCOMPARE(site.pathogen_form().txtPathogenAdded->text(),
+             QStringLiteral("Bo, 2009-01-01 08:00:00"));
+    QCOMPARE(site.pathogen_form().txtPathogenChanged->text(),
+             QStringLiteral("Cy, 2009-12-31 00:00:05"));
+    QCOMPARE(site.Items(site.pathogen_form().lstPathSynonyms),
+             (QStringList{"Bacterial wilt", "Southern wilt"}));
     QStringList links = {"https://example.org/rs", QString(254, u'c') + u' ',
                          QStringLiteral("Short citation ")};
     links.sort();
-    QCOMPARE(site.Items(ui.lstPathLinks), links);
+    QCOMPARE(site.Items(site.pathogen_form().lstPathLinks), links);
 
     // Another pathogen replaces both lists.
     Show(site, QStringLiteral("2"));
-    QCOMPARE(site.Items(ui.lstPathSynonyms), QStringList{"Elsewhere"});
-    QCOMPARE(ui.lstPathLinks->count(), 0);
-    QCOMPARE(ui.txtPathogenChanged->text(), QString());
+    QCOMPARE(site.Items(site.pathogen_form().lstPathSynonyms), QStringList{"Elsewhere"});
+    QCOMPARE(site.pathogen_form().lstPathLinks->count(), 0);
+    QCOMPARE(site.pathogen_form().txtPathogenChanged->text(), QString());
   }
 
   void FindSearchesNamesThenSynonyms_data() {
@@ -191,11 +195,11 @@ class TestPathogenTab : public QObject {
     site.PutPathogenSynonym(3, 1, QStringLiteral("Guilty"));  // partial "ilt" among synonyms
     site.PutPathogenSynonym(4, 9, QStringLiteral("Fettfleckenkrankheit à Bohne"));
     QVERIFY(site.Activate(site.ui().tabPathogen));
-    site.ui().txtPathDescription->setFocus();
-    site.ui().cmbPathogenName->setEditText(text);
+    site.pathogen_form().txtPathDescription->setFocus();
+    site.pathogen_form().cmbPathogenName->setEditText(text);
     site.Click(QStringLiteral("cmdSearchPathogen"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
-    QCOMPARE(site.ui().txtPathogenID->text(), id);
+    QCOMPARE(site.pathogen_form().txtPathogenID->text(), id);
     if (text.trimmed().isEmpty()) QCOMPARE(site.FocusName(), QStringLiteral("cmbPathogenName"));
   }
 
@@ -204,15 +208,15 @@ class TestPathogenTab : public QObject {
     AddPathogen(site, 1, QStringLiteral("Alternaria"));
     AddPathogen(site, 2, QStringLiteral("Botrytis"));
     site.Refill();
-    QComboBox* box = site.ui().cmbPathogenName;
+    QComboBox* box = site.pathogen_form().cmbPathogenName;
     box->setCurrentIndex(box->findText(QStringLiteral("Botrytis")));
     emit box->activated(box->currentIndex());
-    QCOMPARE(site.ui().txtPathogenID->text(), QStringLiteral("2"));
-    QCOMPARE(site.ui().txtPathDescription->toPlainText(), QStringLiteral("Wilt"));
+    QCOMPARE(site.pathogen_form().txtPathogenID->text(), QStringLiteral("2"));
+    QCOMPARE(site.pathogen_form().txtPathDescription->toPlainText(), QStringLiteral("Wilt"));
     // A typed name that no pathogen has does nothing, and says nothing.
     box->setEditText(QStringLiteral("Nothing like it"));
     emit box->activated(-1);
-    QCOMPARE(site.ui().txtPathogenID->text(), QStringLiteral("2"));
+    QCOMPARE(site.pathogen_form().txtPathogenID->text(), QStringLiteral("2"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
   }
 
@@ -270,7 +274,7 @@ class TestPathogenTab : public QObject {
     MainWindowSite site;
     AddPathogen(site, 4, QStringLiteral("Botrytis cinerea"));
     QVERIFY(site.Activate(site.ui().tabPathogen));
-    site.ui().txtPathogenID->setFocus();
+    site.pathogen_form().txtPathogenID->setFocus();
     Fill(site, name, type, QStringLiteral("  Seed-borne  "));
     site.Click(QStringLiteral("cmdAdd3"));
     if (!message.isEmpty()) {
@@ -291,13 +295,14 @@ class TestPathogenTab : public QObject {
     QCOMPARE(site.Count(QStringLiteral("Pathogen"), QStringLiteral("ChangedByUser = ''")), 2);
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
-    Ui::frmMain& ui = site.ui();
-    QCOMPARE(ui.txtPathogenID->text(), QStringLiteral("5"));
-    QCOMPARE(ui.txtPathogenAdded->text(), kAnnStamp);
-    QCOMPARE(ui.txtPathogenChanged->text(), QString());
+    QCOMPARE(site.pathogen_form().txtPathogenID->text(), QStringLiteral("5"));
+    QCOMPARE(site.pathogen_form().txtPathogenAdded->text(), kAnnStamp);
+    QCOMPARE(site.pathogen_form().txtPathogenChanged->text(), QString());
     QCOMPARE(site.session().history(RecordKind::kPathogen).KeyAt(1), QStringLiteral("5"));
     // Every pathogen selector offers the new name.
-    for (QComboBox* box : {ui.cmbPathogenName, ui.cmbPathName, ui.cmbPathogen2, ui.cmbPathogen4}) {
+    for (QComboBox* box :
+         {site.pathogen_form().cmbPathogenName, site.pathogen_synonym_form().cmbPathName,
+          site.sheet_form().cmbPathogen2, site.sheet3_form().cmbPathogen4}) {
       QVERIFY2(site.Items(box).contains(trimmed), qPrintable(box->objectName()));
     }
     // The stored GUID is a record GUID.
@@ -309,13 +314,13 @@ class TestPathogenTab : public QObject {
 
   void AddIntoAnEmptyTableGivesOne() {
     MainWindowSite site;
-    site.ui().lstPathSynonyms->addItem(QStringLiteral("left from before"));
+    site.pathogen_form().lstPathSynonyms->addItem(QStringLiteral("left from before"));
     Fill(site, QStringLiteral("Tilletia"), QStringLiteral("Fungus"));
     site.Click(QStringLiteral("cmdAdd3"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Pathogen 'Tilletia' succesfully added!"});
-    QCOMPARE(site.ui().txtPathogenID->text(), QStringLiteral("1"));
-    QCOMPARE(site.ui().lstPathSynonyms->count(), 0);
+    QCOMPARE(site.pathogen_form().txtPathogenID->text(), QStringLiteral("1"));
+    QCOMPARE(site.pathogen_form().lstPathSynonyms->count(), 0);
   }
 
   void UpdateChecksItsFields_data() {
@@ -374,8 +379,8 @@ class TestPathogenTab : public QObject {
     MainWindowSite site;
     AddPathogen(site, 1, QStringLiteral("Alternaria"), QStringLiteral("Fungus"), QString());
     QVERIFY(site.Activate(site.ui().tabPathogen));
-    site.ui().txtPathDescription->setFocus();
-    site.ui().txtPathogenID->setText(id);
+    site.pathogen_form().txtPathDescription->setFocus();
+    site.pathogen_form().txtPathogenID->setText(id);
     Fill(site, name, type);
     site.Click(QStringLiteral("cmdUpdate3"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
@@ -407,10 +412,10 @@ class TestPathogenTab : public QObject {
     QCOMPARE(site.Rows(QStringLiteral("SELECT Pathogen, Type, ChangedByUser, ChangedByDate, "
                                       "ChangedByTime FROM Pathogen")),
              QStringList{"Alternaria 'alternata'|Mould|Ann|20100210|93005"});
-    Ui::frmMain& ui = site.ui();
-    QCOMPARE(ui.txtPathogenChanged->text(), kAnnStamp);
-    QVERIFY(site.Items(ui.cmbPathName).contains(QStringLiteral("Alternaria 'alternata'")));
-    QCOMPARE(site.Items(ui.cmbPathogenType), QStringList{"Mould"});
+    QCOMPARE(site.pathogen_form().txtPathogenChanged->text(), kAnnStamp);
+    QVERIFY(site.Items(site.pathogen_synonym_form().cmbPathName)
+                .contains(QStringLiteral("Alternaria 'alternata'")));
+    QCOMPARE(site.Items(site.pathogen_form().cmbPathogenType), QStringList{"Mould"});
 
     // Nothing different: nothing written, nothing said.
     site.Click(QStringLiteral("cmdUpdate3"));
@@ -418,16 +423,18 @@ class TestPathogenTab : public QObject {
     QCOMPARE(site.Count(QStringLiteral("Change")), 3);
 
     // Only the comments: one change, no list refilled. A letter-case change counts.
-    ui.cmbPathogenType->addItem(QStringLiteral("kept until a refill"));
-    ui.cmbPathName->addItem(QStringLiteral("kept until a refill"));
-    ui.txtPathDescription->setPlainText(QStringLiteral("Dark spots"));
-    ui.cmbPathogenType->setEditText(QStringLiteral("Mould"));
+    site.pathogen_form().cmbPathogenType->addItem(QStringLiteral("kept until a refill"));
+    site.pathogen_synonym_form().cmbPathName->addItem(QStringLiteral("kept until a refill"));
+    site.pathogen_form().txtPathDescription->setPlainText(QStringLiteral("Dark spots"));
+    site.pathogen_form().cmbPathogenType->setEditText(QStringLiteral("Mould"));
     site.Click(QStringLiteral("cmdUpdate3"));
     QCOMPARE(site.prompter().TakeTexts().size(), 1);
     QCOMPARE(site.Count(QStringLiteral("Change"), QStringLiteral("Field = 'Description'")), 2);
-    QVERIFY(site.Items(ui.cmbPathogenType).contains(QStringLiteral("kept until a refill")));
-    QVERIFY(site.Items(ui.cmbPathName).contains(QStringLiteral("kept until a refill")));
-    ui.cmbPathogenType->setEditText(QStringLiteral("MOULD"));
+    QVERIFY(site.Items(site.pathogen_form().cmbPathogenType)
+                .contains(QStringLiteral("kept until a refill")));
+    QVERIFY(site.Items(site.pathogen_synonym_form().cmbPathName)
+                .contains(QStringLiteral("kept until a refill")));
+    site.pathogen_form().cmbPathogenType->setEditText(QStringLiteral("MOULD"));
     site.Click(QStringLiteral("cmdUpdate3"));
     QCOMPARE(Changes(site).last(), "Pathogen|Type|Mould|MOULD" + tail);
   }
@@ -437,7 +444,7 @@ class TestPathogenTab : public QObject {
     AddPathogen(site, 1, QStringLiteral("Alternaria"));
     AddPathogen(site, 2, QStringLiteral("Botrytis"));
     Show(site, QStringLiteral("2"));
-    site.ui().cmbPathogenName->setEditText(QStringLiteral("Alternaria"));
+    site.pathogen_form().cmbPathogenName->setEditText(QStringLiteral("Alternaria"));
     site.Click(QStringLiteral("cmdUpdate3"));
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"Pathogen \r\n'Alternaria'\r\nsuccesfully updated"});
@@ -449,7 +456,7 @@ class TestPathogenTab : public QObject {
     AddPathogen(site, 1, QStringLiteral("Alternaria"));
     Show(site, QStringLiteral("1"));
     QVERIFY(site.main().Run(QStringLiteral("DELETE FROM Pathogen")));
-    site.ui().cmbPathogenName->setEditText(QStringLiteral("Renamed"));
+    site.pathogen_form().cmbPathogenName->setEditText(QStringLiteral("Renamed"));
     site.Click(QStringLiteral("cmdUpdate3"));
     QCOMPARE(site.prompter().TakeTexts(), (QStringList{"The Pathogen record no longer exists",
                                                        "Could not update this Pathogen"}));
@@ -477,8 +484,8 @@ class TestPathogenTab : public QObject {
     MainWindowSite site;
     AddPathogen(site, 1, QStringLiteral("Alternaria"));
     QVERIFY(site.Activate(site.ui().tabPathogen));
-    site.ui().txtPathDescription->setFocus();
-    site.ui().txtPathogenID->setText(id);
+    site.pathogen_form().txtPathDescription->setFocus();
+    site.pathogen_form().txtPathogenID->setText(id);
     site.Click(QStringLiteral("cmdDelete3"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
     QCOMPARE(site.FocusName(), QStringLiteral("txtPathogenID"));
@@ -528,11 +535,11 @@ class TestPathogenTab : public QObject {
       site.PutAttachment(QStringLiteral("CropCountryPathogen"), 1, 4, 1);
     }
     // The messages name the stored pathogen, whatever the name box showed.
-    site.ui().cmbPathogenName->setEditText(QStringLiteral("something typed"));
-    site.ui().txtPathogenID->setText(QStringLiteral("1"));
+    site.pathogen_form().cmbPathogenName->setEditText(QStringLiteral("something typed"));
+    site.pathogen_form().txtPathogenID->setText(QStringLiteral("1"));
     site.Click(QStringLiteral("cmdDelete3"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
-    QCOMPARE(site.ui().cmbPathogenName->currentText(), QStringLiteral("Fusarium"));
+    QCOMPARE(site.pathogen_form().cmbPathogenName->currentText(), QStringLiteral("Fusarium"));
     QCOMPARE(site.Count(QStringLiteral("Pathogen")), 1);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   }
@@ -542,7 +549,7 @@ class TestPathogenTab : public QObject {
     AddPathogen(site, 1, QStringLiteral("Fusarium"));
     site.PutPathogenSynonym(1, 1, QStringLiteral("Wilt"));
     QVERIFY(site.main().Run(QStringLiteral("DROP TABLE PathogenCrop")));
-    site.ui().txtPathogenID->setText(QStringLiteral("1"));
+    site.pathogen_form().txtPathogenID->setText(QStringLiteral("1"));
     site.Click(QStringLiteral("cmdDelete3"));
     const QStringList texts = site.prompter().TakeTexts();
     QCOMPARE(texts.size(), 4);
@@ -563,7 +570,7 @@ class TestPathogenTab : public QObject {
     site.Refill();
     Show(site, QStringLiteral("1"));
     Show(site, QStringLiteral("2"));
-    site.ui().txtPathogenID->setText(QStringLiteral(" 2 "));
+    site.pathogen_form().txtPathogenID->setText(QStringLiteral(" 2 "));
     site.Click(QStringLiteral("cmdDelete3"));
     QCOMPARE(site.prompter().TakeTexts(), QStringList{"Pathogen 'Botrytis' successfully deleted!"});
     QCOMPARE(site.Rows(QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, "
@@ -571,12 +578,11 @@ class TestPathogenTab : public QObject {
              QStringList{kGuid1 + "|" + kGuid1 + "|Pathogen|Ann|20100210|93005"});
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
     QCOMPARE(site.Rows(QStringLiteral("SELECT PathogenID FROM Pathogen")), QStringList{"1"});
-    Ui::frmMain& ui = site.ui();
-    QCOMPARE(ui.txtPathogenID->text(), QString());
-    QCOMPARE(ui.cmbPathogenName->currentText(), QString());
-    QCOMPARE(ui.cmbPathogenType->currentText(), QString());
-    QCOMPARE(ui.txtPathogenAdded->text(), QString());
-    QCOMPARE(site.Items(ui.cmbPathName), QStringList{"Alternaria"});
+    QCOMPARE(site.pathogen_form().txtPathogenID->text(), QString());
+    QCOMPARE(site.pathogen_form().cmbPathogenName->currentText(), QString());
+    QCOMPARE(site.pathogen_form().cmbPathogenType->currentText(), QString());
+    QCOMPARE(site.pathogen_form().txtPathogenAdded->text(), QString());
+    QCOMPARE(site.Items(site.pathogen_synonym_form().cmbPathName), QStringList{"Alternaria"});
     const auto& history = site.session().history(RecordKind::kPathogen);
     QCOMPARE(history.count(), 1);
     QCOMPARE(history.KeyAt(1), QStringLiteral("1"));
@@ -632,9 +638,9 @@ class TestPathogenTab : public QObject {
     for (int i = 1; i <= 4; ++i) site.PutAttachment(QStringLiteral("CropCountryPathogen"), i, i, 1);
     site.PutAttachment(QStringLiteral("CropCountryPathogen"), 5, 5, 3);  // another pathogen's
     QVERIFY(site.Activate(site.ui().tabPathogen));
-    site.ui().txtPathDescription->setFocus();
-    site.ui().cmbPathogenName->setEditText(QStringLiteral(" shown name "));
-    site.ui().txtPathogenID->setText(id);
+    site.pathogen_form().txtPathDescription->setFocus();
+    site.pathogen_form().cmbPathogenName->setEditText(QStringLiteral(" shown name "));
+    site.pathogen_form().txtPathogenID->setText(id);
     site.Click(QStringLiteral("cmdShowImpReqUse"));
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (messages.first().startsWith(u"Please")) {

@@ -36,9 +36,9 @@ void Attach(MainWindowSite& site, const QString& table, int link_id) {
 
 void Fill(MainWindowSite& site, const QString& link, const QString& type,
           const QString& description) {
-  site.ui().cmbLink->setEditText(link);
-  site.ui().cmbLinkType->setEditText(type);
-  site.ui().txtLinkDescription->setPlainText(description);
+  site.reference_form().cmbLink->setEditText(link);
+  site.reference_form().cmbLinkType->setEditText(type);
+  site.reference_form().txtLinkDescription->setPlainText(description);
 }
 
 // A link of `length` characters with blanks at positions 255 and 256 and letters beyond
@@ -136,11 +136,11 @@ class TestReferenceTab : public QObject {
     MainWindowSite site;
     InsertLink(site, 7, QStringLiteral("http://seed.example/7"), QStringLiteral("Web"),
                QStringLiteral("Seed lab"));
-    QVERIFY(site.Activate(site.ui().tabReference, site.ui().txtLinkDescription));
+    QVERIFY(site.Activate(site.ui().tabReference, site.reference_form().txtLinkDescription));
     // The screen as an update would find it: the type edited.
     Fill(site, QStringLiteral("http://seed.example/7"), QStringLiteral("Journal"),
          QStringLiteral("Seed lab"));
-    site.ui().txtLinkID->setText(id);
+    site.reference_form().txtLinkID->setText(id);
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (focus_on_id) QCOMPARE(site.FocusName(), QStringLiteral("txtLinkID"));
@@ -150,10 +150,11 @@ class TestReferenceTab : public QObject {
     QCOMPARE(site.Count("Change"), sound && button == u"cmdUpdate9" ? 1 : 0);
     QCOMPARE(site.Count("ReplacedGUID"), sound && button == u"cmdDelete9" ? 1 : 0);
     if (sound && button == u"cmdSearchLinkID") {
-      QCOMPARE(site.ui().txtLinkID->text(), QStringLiteral("7"));
-      QCOMPARE(site.ui().cmbLinkType->currentText(), QStringLiteral("Web"));
-      QCOMPARE(site.ui().txtLinkAdded->text(), QStringLiteral("Bo, 2009-01-01 08:00:00"));
-      QCOMPARE(site.ui().txtLinkChanged->text(), QString());
+      QCOMPARE(site.reference_form().txtLinkID->text(), QStringLiteral("7"));
+      QCOMPARE(site.reference_form().cmbLinkType->currentText(), QStringLiteral("Web"));
+      QCOMPARE(site.reference_form().txtLinkAdded->text(),
+               QStringLiteral("Bo, 2009-01-01 08:00:00"));
+      QCOMPARE(site.reference_form().txtLinkChanged->text(), QString());
       QCOMPARE(site.session().history(core::RecordKind::kLink).KeyAt(1), QStringLiteral("7"));
     }
   }
@@ -165,13 +166,16 @@ class TestReferenceTab : public QObject {
     site.main().Run(
         QStringLiteral("UPDATE Link SET ChangedByUser = 'Cy', ChangedByDate = "
                        "20100102, ChangedByTime = 5 WHERE LinkID = 3"));
-    site.ui().txtLinkID->setText(QStringLiteral("3"));
+    site.reference_form().txtLinkID->setText(QStringLiteral("3"));
     site.Click("cmdSearchLinkID");
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    QCOMPARE(site.ui().cmbLink->currentText(), QStringLiteral("http://seed.example/x "));
-    QCOMPARE(site.ui().cmbLinkType->currentText(), QStringLiteral(" Web"));
-    QCOMPARE(site.ui().txtLinkDescription->toPlainText(), QStringLiteral("  Two\nlines "));
-    QCOMPARE(site.ui().txtLinkChanged->text(), QStringLiteral("Cy, 2010-01-02 00:00:05"));
+    QCOMPARE(site.reference_form().cmbLink->currentText(),
+             QStringLiteral("http://seed.example/x "));
+    QCOMPARE(site.reference_form().cmbLinkType->currentText(), QStringLiteral(" Web"));
+    QCOMPARE(site.reference_form().txtLinkDescription->toPlainText(),
+             QStringLiteral("  Two\nlines "));
+    QCOMPARE(site.reference_form().txtLinkChanged->text(),
+             QStringLiteral("Cy, 2010-01-02 00:00:05"));
   }
 
   void AddChecks_data() {
@@ -235,14 +239,14 @@ class TestReferenceTab : public QObject {
     QFETCH(QString, focus);
     QFETCH(QString, stored);
     MainWindowSite site;
-    QVERIFY(site.Activate(site.ui().tabReference, site.ui().txtLinkDescription));
+    QVERIFY(site.Activate(site.ui().tabReference, site.reference_form().txtLinkDescription));
     Fill(site, link, type, description);
     site.Click("cmdAdd9");
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (!focus.isEmpty()) {
       QCOMPARE(site.FocusName(), focus);
       QCOMPARE(site.Count("Link"), 0);
-      QCOMPARE(site.ui().txtLinkID->text(), QString());
+      QCOMPARE(site.reference_form().txtLinkID->text(), QString());
       return;
     }
     const QStringList row = {
@@ -253,11 +257,12 @@ class TestReferenceTab : public QObject {
              QStringList(row.join(u'|')));
     QCOMPARE(site.Count("Link", "LinkGUID LIKE '________-____-____-________________'"), 1);
     QCOMPARE(site.Count("Change") + site.Count("ReplacedGUID"), 0);
-    QCOMPARE(site.ui().txtLinkID->text(), QStringLiteral("1"));
-    QCOMPARE(site.ui().txtLinkAdded->text(), kAnnStamp);
-    QCOMPARE(site.ui().txtLinkChanged->text(), QString());
+    QCOMPARE(site.reference_form().txtLinkID->text(), QStringLiteral("1"));
+    QCOMPARE(site.reference_form().txtLinkAdded->text(), kAnnStamp);
+    QCOMPARE(site.reference_form().txtLinkChanged->text(), QString());
     QCOMPARE(site.session().history(core::RecordKind::kLink).KeyAt(1), QStringLiteral("1"));
-    QVERIFY(site.Items(site.ui().cmbLinkType).contains(type.trimmed()) || type.trimmed().isEmpty());
+    QVERIFY(site.Items(site.reference_form().cmbLinkType).contains(type.trimmed()) ||
+            type.trimmed().isEmpty());
   }
 
   // The first 255 characters go into Link, the rest into OptionalLinkPath, each character
@@ -285,12 +290,12 @@ class TestReferenceTab : public QObject {
     QCOMPARE(site.Rows("SELECT length(OptionalLinkPath) FROM Link"),
              QStringList{QString::number(continued)});
     // The selector lists the reference by its Link column.
-    QCOMPARE(site.Items(site.ui().cmbLink), QStringList{link.left(255).trimmed()});
+    QCOMPARE(site.Items(site.reference_form().cmbLink), QStringList{link.left(255).trimmed()});
 
     site.window().Clear(shell::kReferenceTab);
-    site.ui().txtLinkID->setText(QStringLiteral("1"));
+    site.reference_form().txtLinkID->setText(QStringLiteral("1"));
     site.Click("cmdSearchLinkID");
-    QCOMPARE(site.ui().cmbLink->currentText(), link);
+    QCOMPARE(site.reference_form().cmbLink->currentText(), link);
     // Shown whole, the link is unchanged: an update writes nothing.
     site.Click("cmdUpdate9");
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
@@ -412,7 +417,8 @@ class TestReferenceTab : public QObject {
                               .arg(refused)};
     QCOMPARE(site.prompter().TakeTexts(), expected);
     QCOMPARE(site.Count("Link"), refused.isEmpty() ? 2 : 1);
-    QCOMPARE(site.ui().txtLinkID->text(), refused.isEmpty() ? QStringLiteral("5") : QString());
+    QCOMPARE(site.reference_form().txtLinkID->text(),
+             refused.isEmpty() ? QStringLiteral("5") : QString());
   }
 
   // A citation of 400 characters stands in the selector by its first 255 and a blank, and
@@ -427,15 +433,15 @@ class TestReferenceTab : public QObject {
     QCOMPARE(site.Rows("SELECT Link, OptionalLinkPath, Description FROM Link"),
              QStringList{"||" + citation});
     const QString entry = citation.left(255) + u' ';
-    QCOMPARE(site.Items(site.ui().cmbLink), QStringList{entry});
+    QCOMPARE(site.Items(site.reference_form().cmbLink), QStringList{entry});
 
     site.window().Clear(shell::kReferenceTab);
-    site.Choose(site.ui().cmbLink, entry);
+    site.Choose(site.reference_form().cmbLink, entry);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    QCOMPARE(site.ui().txtLinkID->text(), QStringLiteral("1"));
-    QCOMPARE(site.ui().txtLinkDescription->toPlainText(), citation);
-    QCOMPARE(site.ui().cmbLink->currentText(), QString());
-    QCOMPARE(site.ui().cmbLinkType->currentText(), QStringLiteral("Publication"));
+    QCOMPARE(site.reference_form().txtLinkID->text(), QStringLiteral("1"));
+    QCOMPARE(site.reference_form().txtLinkDescription->toPlainText(), citation);
+    QCOMPARE(site.reference_form().cmbLink->currentText(), QString());
+    QCOMPARE(site.reference_form().cmbLinkType->currentText(), QStringLiteral("Publication"));
     QVERIFY(site.session().click_guard());
   }
 
@@ -492,24 +498,25 @@ class TestReferenceTab : public QObject {
     // The same through the selector, when the entry is one of its items.
     // (A blank entry is no choice: the selector ignores it.)
     if (found == 0 || entry.trimmed().isEmpty() ||
-        site.ui().cmbLink->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        site.reference_form().cmbLink->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive) <
+            0) {
       return;
     }
-    site.Choose(site.ui().cmbLink, entry);
+    site.Choose(site.reference_form().cmbLink, entry);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    QCOMPARE(site.ui().txtLinkID->text(), QString::number(found));
-    QCOMPARE(site.ui().txtLinkDescription->toPlainText(), descriptions[found - 1]);
+    QCOMPARE(site.reference_form().txtLinkID->text(), QString::number(found));
+    QCOMPARE(site.reference_form().txtLinkDescription->toPlainText(), descriptions[found - 1]);
   }
 
   void ChoosingNothingDoesNothing() {
     MainWindowSite site;
     InsertLink(site, 1, QStringLiteral("http://seed.example/a"), QStringLiteral("Web"), {});
-    site.ui().cmbLink->setEditText(QStringLiteral("http://elsewhere.example"));
-    emit site.ui().cmbLink->activated(-1);
-    site.ui().cmbLink->setEditText(QStringLiteral("   "));
-    emit site.ui().cmbLink->activated(-1);
+    site.reference_form().cmbLink->setEditText(QStringLiteral("http://elsewhere.example"));
+    emit site.reference_form().cmbLink->activated(-1);
+    site.reference_form().cmbLink->setEditText(QStringLiteral("   "));
+    emit site.reference_form().cmbLink->activated(-1);
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
-    QCOMPARE(site.ui().txtLinkID->text(), QString());
+    QCOMPARE(site.reference_form().txtLinkID->text(), QString());
   }
 
   // Update: one change record and one update per changed column, in order.
@@ -622,7 +629,7 @@ class TestReferenceTab : public QObject {
     QFETCH(QString, named);
     MainWindowSite site;
     InsertLink(site, 6, stored_link, stored_type, stored_description, stored_continuation);
-    site.ui().txtLinkID->setText(QStringLiteral("6"));
+    site.reference_form().txtLinkID->setText(QStringLiteral("6"));
     Fill(site, link, type, description);
     site.Click("cmdUpdate9");
     QCOMPARE(site.prompter().TakeTexts(),
@@ -630,7 +637,7 @@ class TestReferenceTab : public QObject {
                              : QStringList{"Link \r\n'" + named + "'\r\nsuccesfully updated"});
     QCOMPARE(site.Rows("SELECT Field, From_, To_ FROM Change ORDER BY ChangeID"), changes);
     if (changes.isEmpty()) {
-      QCOMPARE(site.ui().txtLinkChanged->text(), QString());
+      QCOMPARE(site.reference_form().txtLinkChanged->text(), QString());
       QCOMPARE(site.Rows("SELECT ChangedByUser FROM Link"), QStringList{""});
       return;
     }
@@ -643,11 +650,11 @@ class TestReferenceTab : public QObject {
     QCOMPARE(site.Rows("SELECT Link || OptionalLinkPath, Type, Description, ChangedByUser, "
                        "ChangedByDate, ChangedByTime FROM Link"),
              QStringList(row.join(u'|')));
-    QCOMPARE(site.ui().txtLinkChanged->text(), kAnnStamp);
+    QCOMPARE(site.reference_form().txtLinkChanged->text(), kAnnStamp);
     // The lists follow what changed.
     const QString entry = link.isEmpty() ? description + u' ' : SplitLinkEntry(link.trimmed());
-    QCOMPARE(site.Items(site.ui().cmbLink), QStringList{entry});
-    QCOMPARE(site.Items(site.ui().cmbLinkType), QStringList{type});
+    QCOMPARE(site.Items(site.reference_form().cmbLink), QStringList{entry});
+    QCOMPARE(site.Items(site.reference_form().cmbLinkType), QStringList{type});
   }
 
   void UpdateChecks_data() {
@@ -666,8 +673,8 @@ class TestReferenceTab : public QObject {
     QFETCH(QString, message);
     MainWindowSite site;
     InsertLink(site, 2, QStringLiteral("http://a.example"), QStringLiteral("Web"), {});
-    QVERIFY(site.Activate(site.ui().tabReference, site.ui().txtLinkDescription));
-    site.ui().txtLinkID->setText(QStringLiteral("2"));
+    QVERIFY(site.Activate(site.ui().tabReference, site.reference_form().txtLinkDescription));
+    site.reference_form().txtLinkID->setText(QStringLiteral("2"));
     Fill(site, link, type, QStringLiteral("changed"));
     site.Click("cmdUpdate9");
     QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
@@ -680,11 +687,11 @@ class TestReferenceTab : public QObject {
     InsertLink(site, 2, QStringLiteral("http://a.example"), QStringLiteral("Web"), {});
     InsertLink(site, 3, QStringLiteral("http://b.example"), QStringLiteral("Journal"), {});
     for (const char* id : {"2", "3"}) {
-      site.ui().txtLinkID->setText(id);
+      site.reference_form().txtLinkID->setText(id);
       site.Click("cmdSearchLinkID");
     }
     // The screen names another link: the messages name the record the ID stands for.
-    site.ui().cmbLink->setEditText(QStringLiteral("http://a.example"));
+    site.reference_form().cmbLink->setEditText(QStringLiteral("http://a.example"));
     site.Click("cmdDelete9");
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"Link 'http://b.example' successfully deleted!"});
@@ -693,11 +700,11 @@ class TestReferenceTab : public QObject {
              QStringList{"GUID-3|GUID-3|Link|Ann|20100210|93005"});
     QCOMPARE(site.Count("Change"), 0);
     QCOMPARE(site.Rows("SELECT LinkID FROM Link"), QStringList{"2"});
-    QCOMPARE(site.Items(site.ui().cmbLink), QStringList{"http://a.example"});
-    QCOMPARE(site.Items(site.ui().cmbLinkType), QStringList{"Web"});
-    QCOMPARE(site.ui().txtLinkID->text(), QString());
-    QCOMPARE(site.ui().txtLinkAdded->text(), QString());
-    QCOMPARE(site.ui().cmbLink->currentText(), QString());
+    QCOMPARE(site.Items(site.reference_form().cmbLink), QStringList{"http://a.example"});
+    QCOMPARE(site.Items(site.reference_form().cmbLinkType), QStringList{"Web"});
+    QCOMPARE(site.reference_form().txtLinkID->text(), QString());
+    QCOMPARE(site.reference_form().txtLinkAdded->text(), QString());
+    QCOMPARE(site.reference_form().cmbLink->currentText(), QString());
     const core::VisitedHistory& history = site.session().history(core::RecordKind::kLink);
     QCOMPARE(history.count(), 1);
     QCOMPARE(history.KeyAt(1), QStringLiteral("2"));
@@ -714,7 +721,7 @@ class TestReferenceTab : public QObject {
     MainWindowSite site;
     InsertLink(site, 3, QStringLiteral("http://a.example"), QStringLiteral("Web"), {});
     Attach(site, table, 3);
-    site.ui().txtLinkID->setText(QStringLiteral(" 3"));
+    site.reference_form().txtLinkID->setText(QStringLiteral(" 3"));
     site.Click("cmdDelete9");
     QCOMPARE(site.prompter().TakeTexts(),
              QStringList{"The Link ID '3' was used by other data, so you can't delete it"});
@@ -734,7 +741,7 @@ class TestReferenceTab : public QObject {
     MainWindowSite site;
     InsertLink(site, 3, QStringLiteral("http://a.example"), QStringLiteral("Web"), {});
     QVERIFY(site.main().Run(QStringLiteral("DROP TABLE PathogenLink")));
-    site.ui().txtLinkID->setText(QStringLiteral("3"));
+    site.reference_form().txtLinkID->setText(QStringLiteral("3"));
     site.Click("cmdDelete9");
     const QStringList texts = site.prompter().TakeTexts();
     QCOMPARE(texts.size(), 3);
@@ -751,10 +758,10 @@ class TestReferenceTab : public QObject {
   void DeletedMeanwhile() {
     MainWindowSite site;
     InsertLink(site, 3, QStringLiteral("http://a.example"), QStringLiteral("Web"), {});
-    site.ui().txtLinkID->setText(QStringLiteral("3"));
+    site.reference_form().txtLinkID->setText(QStringLiteral("3"));
     site.Click("cmdSearchLinkID");
     QVERIFY(site.main().Run(QStringLiteral("DELETE FROM Link")));
-    site.ui().cmbLinkType->setEditText(QStringLiteral("Journal"));
+    site.reference_form().cmbLinkType->setEditText(QStringLiteral("Journal"));
     site.Click("cmdUpdate9");
     QCOMPARE(site.prompter().TakeTexts(),
              (QStringList{"The Link record no longer exists", "Could not update this link"}));
@@ -782,15 +789,15 @@ class TestReferenceTab : public QObject {
     }
     site.prompter().TakeTexts();
     site.Click("cmdPrev9");
-    QCOMPARE(site.ui().txtLinkID->text(), QStringLiteral("1"));
-    QCOMPARE(site.ui().cmbLink->currentText(), QStringLiteral("http://a.example"));
+    QCOMPARE(site.reference_form().txtLinkID->text(), QStringLiteral("1"));
+    QCOMPARE(site.reference_form().cmbLink->currentText(), QStringLiteral("http://a.example"));
     site.Click("cmdNext9");
-    QCOMPARE(site.ui().cmbLink->currentText(), QStringLiteral("http://b.example"));
+    QCOMPARE(site.reference_form().cmbLink->currentText(), QStringLiteral("http://b.example"));
     site.Click("cmdClear9");
-    QCOMPARE(site.ui().txtLinkID->text(), QString());
-    QCOMPARE(site.ui().cmbLink->currentText(), QString());
-    QCOMPARE(site.ui().cmbLinkType->currentText(), QString());
-    QCOMPARE(site.ui().txtLinkAdded->text(), QString());
+    QCOMPARE(site.reference_form().txtLinkID->text(), QString());
+    QCOMPARE(site.reference_form().cmbLink->currentText(), QString());
+    QCOMPARE(site.reference_form().cmbLinkType->currentText(), QString());
+    QCOMPARE(site.reference_form().txtLinkAdded->text(), QString());
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
   }
 

@@ -259,14 +259,14 @@ void TstViewers::showLinkEmpty() {
   site.window().show();
   QApplication::setActiveWindow(&site.window());
   QVERIFY(QTest::qWaitForWindowActive(&site.window()));
-  site.ui().txtLinkID->setFocus();
-  site.ui().cmbLink->setEditText(QStringLiteral("   "));
+  site.reference_form().txtLinkID->setFocus();
+  site.reference_form().cmbLink->setEditText(QStringLiteral("   "));
 
   site.Click(QStringLiteral("cmdShowLink"));
 
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("If the Link field is empty you can't show the link")});
-  QVERIFY(site.ui().cmbLink->hasFocus());
+  QVERIFY(site.reference_form().cmbLink->hasFocus());
   QVERIFY(!viewers->image_viewer());
   QVERIFY(!viewers->pdf_window());
   QVERIFY(desktop.opened.isEmpty());
@@ -283,7 +283,7 @@ void TstViewers::showPicture() {
   site.window().show();
 
   // Written at a Windows site: backslashes, and blanks after the name.
-  site.ui().cmbLink->setEditText(QStringLiteral("Pictures\\Ærø kort.png  "));
+  site.reference_form().cmbLink->setEditText(QStringLiteral("Pictures\\Ærø kort.png  "));
   site.Click(QStringLiteral("cmdShowLink"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
@@ -301,7 +301,7 @@ void TstViewers::showPicture() {
   QVERIFY((viewer->geometry().center() - site.window().geometry().center()).manhattanLength() < 40);
 
   // The open viewer shows the next picture.
-  site.ui().cmbLink->setEditText(QStringLiteral("Pictures/maize ear.JPG"));
+  site.reference_form().cmbLink->setEditText(QStringLiteral("Pictures/maize ear.JPG"));
   site.Click(QStringLiteral("cmdShowLink"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QCOMPARE(viewers->image_viewer(), viewer);
@@ -325,7 +325,7 @@ void TstViewers::showDamagedPicture() {
   const QString path = DataFolder(site) + QStringLiteral("/broken.gif");
   QVERIFY(WriteBytes(path, "GIF89a, then nothing useful"));
 
-  site.ui().cmbLink->setEditText(QStringLiteral("broken.gif"));
+  site.reference_form().cmbLink->setEditText(QStringLiteral("broken.gif"));
   site.Click(QStringLiteral("cmdShowLink"));
 
   // The viewer says so; the program has nothing to add.
@@ -345,7 +345,7 @@ void TstViewers::showPdf() {
   QVERIFY(WritePdf(DataFolder(site) + QStringLiteral("/docs/Ærø.PDF"), 1));
   site.window().show();
 
-  site.ui().cmbLink->setEditText(QStringLiteral("docs/Guide 1.pdf"));
+  site.reference_form().cmbLink->setEditText(QStringLiteral("docs/Guide 1.pdf"));
   site.Click(QStringLiteral("cmdShowLink"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
@@ -358,7 +358,7 @@ void TstViewers::showPdf() {
   QCOMPARE(window->document()->pageCount(), 2);
   QCOMPARE(window->status_text(), QString());
 
-  site.ui().cmbLink->setEditText(QStringLiteral("docs/Ærø.PDF"));
+  site.reference_form().cmbLink->setEditText(QStringLiteral("docs/Ærø.PDF"));
   site.Click(QStringLiteral("cmdShowLink"));
   QCOMPARE(viewers->pdf_window(), window);
   QCOMPARE(window->path(), DataFolder(site) + QStringLiteral("/docs/Ærø.PDF"));
@@ -374,7 +374,7 @@ void TstViewers::showDamagedPdf() {
   QVERIFY(WriteBytes(damaged, "%PDF-1.4\nthis is no document at all\n"));
   QVERIFY(WritePdf(DataFolder(site) + QStringLiteral("/good.pdf"), 1));
 
-  site.ui().cmbLink->setEditText(QStringLiteral("damaged.pdf"));
+  site.reference_form().cmbLink->setEditText(QStringLiteral("damaged.pdf"));
   site.Click(QStringLiteral("cmdShowLink"));
 
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
@@ -387,7 +387,7 @@ void TstViewers::showDamagedPdf() {
   QCOMPARE(window->document()->pageCount(), 0);
 
   // The program goes on: the same window shows a good document next.
-  site.ui().cmbLink->setEditText(QStringLiteral("good.pdf"));
+  site.reference_form().cmbLink->setEditText(QStringLiteral("good.pdf"));
   site.Click(QStringLiteral("cmdShowLink"));
   QCOMPARE(viewers->pdf_window(), window);
   QCOMPARE(window->status_text(), QString());
@@ -411,7 +411,7 @@ void TstViewers::showMissingFile() {
   MainWindowSite site;
   FakeDesktop desktop;
   LinkViewers* viewers = Viewers(site, desktop);
-  site.ui().cmbLink->setEditText(link);
+  site.reference_form().cmbLink->setEditText(link);
 
   site.Click(QStringLiteral("cmdShowLink"));
 
@@ -427,7 +427,7 @@ void TstViewers::showOutsideDataFolder() {
   FakeDesktop desktop;
   LinkViewers* viewers = Viewers(site, desktop);
   QVERIFY(WritePicture(DataFolder(site) + QStringLiteral("/../secret.png"), {4, 4}));
-  site.ui().cmbLink->setEditText(QStringLiteral("../secret.png"));
+  site.reference_form().cmbLink->setEditText(QStringLiteral("../secret.png"));
 
   site.Click(QStringLiteral("cmdShowLink"));
 
@@ -444,7 +444,7 @@ void TstViewers::showOtherFileDoesNothing() {
   LinkViewers* viewers = Viewers(site, desktop);
   QVERIFY(WriteBytes(DataFolder(site) + QStringLiteral("/notes.txt"), "notes"));
   for (const char* link : {"notes.txt", "missing.doc", "no extension"}) {
-    site.ui().cmbLink->setEditText(QString::fromUtf8(link));
+    site.reference_form().cmbLink->setEditText(QString::fromUtf8(link));
     site.Click(QStringLiteral("cmdShowLink"));
   }
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
@@ -480,7 +480,7 @@ void TstViewers::showWebLink() {
   FakeDesktop desktop;
   desktop.opens = opens;
   LinkViewers* viewers = Viewers(site, desktop);
-  site.ui().cmbLink->setEditText(link);
+  site.reference_form().cmbLink->setEditText(link);
 
   site.Click(QStringLiteral("cmdShowLink"));
 
@@ -524,7 +524,7 @@ void TstViewers::linkInWebBrowser() {
   desktop.online = online;
   desktop.opens = opens;
   Viewers(site, desktop);
-  site.ui().cmbLink->setEditText(link);
+  site.reference_form().cmbLink->setEditText(link);
 
   site.Click(QStringLiteral("cmdUrlInWeb"));
 
@@ -542,34 +542,34 @@ void TstViewers::showReference() {
   site.InsertEarlierRow(QStringLiteral("Link"),
                         {1, store::NewRecordGuid(), QStringLiteral("maize.png"),
                          QStringLiteral("file"), QString(), QString()});
-  site.ui().cmbLink->setEditText(QStringLiteral("http://kept.example"));
+  site.reference_form().cmbLink->setEditText(QStringLiteral("http://kept.example"));
 
   site.Click(QStringLiteral("picShow0"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("You can only show links when the Links list is not empty")});
 
-  site.ui().lstPathLinks->addItems(
+  site.pathogen_form().lstPathLinks->addItems(
       {QStringLiteral("maize.png"), QStringLiteral("Smith 2001. Seed health. ")});
-  site.ui().lstPathLinks->setCurrentRow(0);  // sorted: the citation comes first
+  site.pathogen_form().lstPathLinks->setCurrentRow(0);  // sorted: the citation comes first
   site.Click(QStringLiteral("picShow1"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral(
                "This Link cannot be shown as it is a publication without a file to show")});
-  QCOMPARE(site.ui().cmbLink->currentText(), QStringLiteral("http://kept.example"));
+  QCOMPARE(site.reference_form().cmbLink->currentText(), QStringLiteral("http://kept.example"));
 
-  site.ui().lstPathLinks->clearSelection();
+  site.pathogen_form().lstPathLinks->clearSelection();
   site.Click(QStringLiteral("picShow1"));
   QCOMPARE(site.prompter().TakeTexts(),
            QStringList{QStringLiteral("If the Link field is empty you can't show the link")});
 
-  site.ui().lstPathCropLinks->addItem(QStringLiteral("maize.png"));
-  site.ui().lstPathCropLinks->setCurrentRow(0);
+  site.sheet_form().lstPathCropLinks->addItem(QStringLiteral("maize.png"));
+  site.sheet_form().lstPathCropLinks->setCurrentRow(0);
   site.Click(QStringLiteral("picShow2"));
   QCOMPARE(site.prompter().TakeTexts(), QStringList());
   QVERIFY(viewers->image_viewer());
   QCOMPARE(viewers->image_viewer()->picture_size(), QSize(16, 16));
   // The Reference tab keeps what it showed.
-  QCOMPARE(site.ui().cmbLink->currentText(), QStringLiteral("http://kept.example"));
+  QCOMPARE(site.reference_form().cmbLink->currentText(), QStringLiteral("http://kept.example"));
 }
 
 void TstViewers::showReferenceOfLongLink() {
@@ -580,8 +580,8 @@ void TstViewers::showReferenceOfLongLink() {
   const QString link = QStringLiteral("http://example.com/") + QStringLiteral("a").repeated(300);
   site.InsertEarlierRow(QStringLiteral("Link"), {1, store::NewRecordGuid(), link.left(255),
                                                  QStringLiteral("web"), link.mid(255), QString()});
-  site.ui().lstLinks->addItem(link.left(255));
-  site.ui().lstLinks->setCurrentRow(0);
+  site.crop_form().lstLinks->addItem(link.left(255));
+  site.crop_form().lstLinks->setCurrentRow(0);
 
   site.Click(QStringLiteral("picShow0"));
 
@@ -595,8 +595,8 @@ void TstViewers::showReferenceStoreFailure() {
   LinkViewers* viewers = Viewers(site, desktop);
   QVERIFY(WritePicture(DataFolder(site) + QStringLiteral("/maize.png"), {16, 16}));
   QVERIFY(site.main().Run(QStringLiteral("ALTER TABLE Link RENAME TO LinkElsewhere")));
-  site.ui().lstLinks->addItem(QStringLiteral("maize.png"));
-  site.ui().lstLinks->setCurrentRow(0);
+  site.crop_form().lstLinks->addItem(QStringLiteral("maize.png"));
+  site.crop_form().lstLinks->setCurrentRow(0);
 
   site.Click(QStringLiteral("picShow0"));
 

@@ -1,14 +1,11 @@
 #include <QComboBox>
-#include <QMainWindow>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "editing/editing_tabs.h"
+#include "shell/frm_main.h"
 #include "shell/list_fillers.h"
 #include "support/test_site.h"
-
-// By its path beside the form, so that the build finds frmMain.ui and generates the header
-// for this test too.
-#include "ui_frmMain.h"
 
 using namespace tolvane::shell;
 using namespace tolvane::core;
@@ -20,7 +17,9 @@ constexpr int kSeededCountries = 249;
 
 // The main window's boxes and the fillers, over a fresh site.
 struct Fixture {
-  Fixture() : fillers(site.session(), ui) { ui.setupUi(&window); }
+  Fixture() : window(site.session()), fillers(window.fillers()) {
+    tolvane::editing::InstallEditingTabs(window);
+  }
 
   QComboBox* Box(const QString& name) {
     auto* box = window.findChild<QComboBox*>(name);
@@ -59,9 +58,8 @@ struct Fixture {
   }
 
   TestSite site;
-  QMainWindow window;
-  Ui::frmMain ui;
-  ListFillers fillers;
+  FrmMain window;
+  ListFillers& fillers;
 };
 
 const QStringList kCropBoxes = {"cmbCropName", "cmbCrop2", "cmbCrop4",
@@ -152,75 +150,79 @@ class TestListFillers : public QObject {
     f.AddCrop(2, QStringLiteral("Maize"));
     f.AddPathogen(1, QStringLiteral("Tilletia caries"));
     f.AddPathogen(2, QStringLiteral("Fusarium"));
-    f.ui.cmbCropName->setEditText(QStringLiteral("Maize"));
-    f.ui.cmbCrop2->setEditText(QStringLiteral("typed, not a crop"));
-    f.ui.cmbCrop4->setEditText(QStringLiteral("Wheat"));
-    f.ui.cmbCrop5->setEditText(QStringLiteral("Maize"));
-    f.ui.cmbCrop6->setEditText(QString());
-    f.ui.cmbCrop->setEditText(QString());
-    f.ui.cmbPathogen2->setEditText(QStringLiteral("Fusarium"));
-    f.ui.cmbPathogen3->setEditText(QStringLiteral("Other"));
-    f.ui.cmbPathName->setEditText(QStringLiteral("Tilletia caries"));
+    f.Box(QStringLiteral("cmbCropName"))->setEditText(QStringLiteral("Maize"));
+    f.Box(QStringLiteral("cmbCrop2"))->setEditText(QStringLiteral("typed, not a crop"));
+    f.Box(QStringLiteral("cmbCrop4"))->setEditText(QStringLiteral("Wheat"));
+    f.Box(QStringLiteral("cmbCrop5"))->setEditText(QStringLiteral("Maize"));
+    f.Box(QStringLiteral("cmbCrop6"))->setEditText(QString());
+    f.Box(QStringLiteral("cmbCrop"))->setEditText(QString());
+    f.Box(QStringLiteral("cmbPathogen2"))->setEditText(QStringLiteral("Fusarium"));
+    f.Box(QStringLiteral("cmbPathogen3"))->setEditText(QStringLiteral("Other"));
+    f.Box(QStringLiteral("cmbPathName"))->setEditText(QStringLiteral("Tilletia caries"));
 
     f.fillers.FillCropLists(QStringLiteral("All"));
     f.fillers.FillPathogenLists(QStringLiteral("All"));
 
-    QCOMPARE(f.ui.cmbCropName->currentText(), QStringLiteral("Maize"));
-    QCOMPARE(f.ui.cmbCropName->currentIndex(), 0);
-    QCOMPARE(f.ui.cmbCrop2->currentText(), QStringLiteral("typed, not a crop"));
-    QCOMPARE(f.ui.cmbCrop2->currentIndex(), -1);
-    for (QComboBox* box : {f.ui.cmbCrop4, f.ui.cmbCrop5, f.ui.cmbCrop6}) {
+    QCOMPARE(f.Box(QStringLiteral("cmbCropName"))->currentText(), QStringLiteral("Maize"));
+    QCOMPARE(f.Box(QStringLiteral("cmbCropName"))->currentIndex(), 0);
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop2"))->currentText(), QStringLiteral("typed, not a crop"));
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop2"))->currentIndex(), -1);
+    for (QComboBox* box : {f.Box(QStringLiteral("cmbCrop4")), f.Box(QStringLiteral("cmbCrop5")),
+                           f.Box(QStringLiteral("cmbCrop6"))}) {
       QCOMPARE(box->currentText(), QStringLiteral("Wheat"));
       QCOMPARE(box->currentIndex(), 1);
     }
     // An empty box stays empty rather than showing the first crop.
-    QCOMPARE(f.ui.cmbCrop->currentText(), QString());
-    QCOMPARE(f.ui.cmbCrop->count(), 2);
-    for (QComboBox* box : {f.ui.cmbPathogen2, f.ui.cmbPathogen3, f.ui.cmbPathogen4}) {
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop"))->currentText(), QString());
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop"))->count(), 2);
+    for (QComboBox* box :
+         {f.Box(QStringLiteral("cmbPathogen2")), f.Box(QStringLiteral("cmbPathogen3")),
+          f.Box(QStringLiteral("cmbPathogen4"))}) {
       QCOMPARE(box->currentText(), QStringLiteral("Fusarium"));
     }
-    QCOMPARE(f.ui.cmbPathName->currentText(), QStringLiteral("Tilletia caries"));
-    QCOMPARE(f.ui.cmbPathogenName->currentText(), QString());
+    QCOMPARE(f.Box(QStringLiteral("cmbPathName"))->currentText(),
+             QStringLiteral("Tilletia caries"));
+    QCOMPARE(f.Box(QStringLiteral("cmbPathogenName"))->currentText(), QString());
   }
 
   void ImportRefillsItsCropBoxWhilePathogenCropLeavesIt() {
     Fixture f;
     f.AddCrop(1, QStringLiteral("Wheat"));
-    f.ui.cmbCrop->addItem(QStringLiteral("Old crop"));
-    f.ui.cmbCrop->setEditText(QStringLiteral("Old crop"));
+    f.Box(QStringLiteral("cmbCrop"))->addItem(QStringLiteral("Old crop"));
+    f.Box(QStringLiteral("cmbCrop"))->setEditText(QStringLiteral("Old crop"));
     f.AddCrop(2, QStringLiteral("Rice"));
 
     f.fillers.FillCropLists(QStringLiteral("PathogenCrop"));
-    QCOMPARE(Fixture::Items(f.ui.cmbCrop), QStringList{"Old crop"});
-    QCOMPARE(f.ui.cmbCrop->currentText(), QStringLiteral("Old crop"));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbCrop"))), QStringList{"Old crop"});
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop"))->currentText(), QStringLiteral("Old crop"));
 
     f.fillers.FillCropLists(QStringLiteral("Import"));
-    QCOMPARE(Fixture::Items(f.ui.cmbCrop), (QStringList{"Rice", "Wheat"}));
-    QCOMPARE(f.ui.cmbCrop->currentText(), QStringLiteral("Old crop"));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbCrop"))), (QStringList{"Rice", "Wheat"}));
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop"))->currentText(), QStringLiteral("Old crop"));
   }
 
   void RefillsDoNotLookLikeAChoice() {
     Fixture f;
     f.AddCrop(1, QStringLiteral("Wheat"));
-    f.ui.cmbCropName->setEditText(QStringLiteral("Rye"));
-    QSignalSpy index_changed(f.ui.cmbCropName, &QComboBox::currentIndexChanged);
-    QSignalSpy text_changed(f.ui.cmbCropName, &QComboBox::currentTextChanged);
-    QSignalSpy edit_changed(f.ui.cmbCropName, &QComboBox::editTextChanged);
-    QSignalSpy link_changed(f.ui.cmbLink, &QComboBox::currentIndexChanged);
+    f.Box(QStringLiteral("cmbCropName"))->setEditText(QStringLiteral("Rye"));
+    QSignalSpy index_changed(f.Box(QStringLiteral("cmbCropName")), &QComboBox::currentIndexChanged);
+    QSignalSpy text_changed(f.Box(QStringLiteral("cmbCropName")), &QComboBox::currentTextChanged);
+    QSignalSpy edit_changed(f.Box(QStringLiteral("cmbCropName")), &QComboBox::editTextChanged);
+    QSignalSpy link_changed(f.Box(QStringLiteral("cmbLink")), &QComboBox::currentIndexChanged);
     f.fillers.FillAll();
-    QCOMPARE(f.ui.cmbCropName->count(), 1);
+    QCOMPARE(f.Box(QStringLiteral("cmbCropName"))->count(), 1);
     QCOMPARE(index_changed.count(), 0);
     QCOMPARE(text_changed.count(), 0);
     QCOMPARE(edit_changed.count(), 0);
     QCOMPARE(link_changed.count(), 0);
-    QVERIFY(f.ui.cmbCropName->updatesEnabled());
+    QVERIFY(f.Box(QStringLiteral("cmbCropName"))->updatesEnabled());
 
     // A window that holds back repaints during its load gets them back for every box.
     f.window.setUpdatesEnabled(false);
     f.fillers.FillAll();
     f.window.setUpdatesEnabled(true);
-    QVERIFY(f.ui.cmbCropName->updatesEnabled());
-    QVERIFY(f.ui.cmbLink->updatesEnabled());
+    QVERIFY(f.Box(QStringLiteral("cmbCropName"))->updatesEnabled());
+    QVERIFY(f.Box(QStringLiteral("cmbLink"))->updatesEnabled());
   }
 
   void ExclusionLeavesOneNameOut_data() {
@@ -239,7 +241,7 @@ class TestListFillers : public QObject {
     f.AddCrop(2, QStringLiteral(" Maize "));
     f.AddCrop(3, QStringLiteral("   "));
     f.fillers.FillCropLists(QStringLiteral("Crop"), exclusion);
-    QCOMPARE(Fixture::Items(f.ui.cmbCropName), items);
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbCropName"))), items);
     // The cache holds every crop, excluded or not.
     QCOMPARE(f.site.session().crop_names().size(), std::size_t{3});
     QCOMPARE(f.site.session().CropNameForID(2), QStringLiteral(" Maize "));
@@ -247,10 +249,10 @@ class TestListFillers : public QObject {
     f.AddPathogen(1, QStringLiteral("Fusarium"));
     f.AddPathogen(2, QStringLiteral("Pythium"));
     f.fillers.FillPathogenLists(QStringLiteral("Pathogen"), QStringLiteral("Pythium"));
-    QCOMPARE(Fixture::Items(f.ui.cmbPathogenName), QStringList{"Fusarium"});
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbPathogenName"))), QStringList{"Fusarium"});
     f.fillers.FillCountryLists(QStringLiteral("Country"), QStringLiteral("France"));
-    QCOMPARE(f.ui.cmbCountry->count(), kSeededCountries - 1);
-    QCOMPARE(f.ui.cmbCountry->findText(QStringLiteral("France")), -1);
+    QCOMPARE(f.Box(QStringLiteral("cmbCountry"))->count(), kSeededCountries - 1);
+    QCOMPARE(f.Box(QStringLiteral("cmbCountry"))->findText(QStringLiteral("France")), -1);
   }
 
   void CropNameCacheHoldsEveryCrop() {
@@ -267,7 +269,7 @@ class TestListFillers : public QObject {
     f.fillers.FillCropLists(QStringLiteral("Import"));
     auto& cache = f.site.session().crop_names();
     QCOMPARE(cache.size(), std::size_t{kCrops + 1});
-    QCOMPARE(f.ui.cmbCrop->count(), kCrops + 1);
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop"))->count(), kCrops + 1);
     QCOMPARE(f.site.session().CropNameForID(1), QStringLiteral("Crop 0001"));
     QCOMPARE(f.site.session().CropNameForID(501), QStringLiteral("Crop 0501"));
     QCOMPARE(f.site.session().CropNameForID(kCrops), QStringLiteral("Crop 0750"));
@@ -304,10 +306,10 @@ class TestListFillers : public QObject {
     QFETCH(QStringList, items);
     Fixture f;
     f.AddLink(1, link, description);
-    f.ui.cmbLink->setEditText(QStringLiteral("kept"));
+    f.Box(QStringLiteral("cmbLink"))->setEditText(QStringLiteral("kept"));
     f.fillers.FillReferenceList();
-    QCOMPARE(Fixture::Items(f.ui.cmbLink), items);
-    QCOMPARE(f.ui.cmbLink->currentText(), QStringLiteral("kept"));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbLink"))), items);
+    QCOMPARE(f.Box(QStringLiteral("cmbLink"))->currentText(), QStringLiteral("kept"));
   }
 
   void ReferenceEntryOfOneReference() {
@@ -325,19 +327,20 @@ class TestListFillers : public QObject {
     f.AddCountry(QStringLiteral("C"), QString::fromLatin1(""));
     f.AddCountry(QStringLiteral("D"), QStringLiteral("   "));
     f.AddCountry(QStringLiteral("E"), QVariant());
-    f.ui.cmbRegion->setEditText(QStringLiteral("Europe"));
+    f.Box(QStringLiteral("cmbRegion"))->setEditText(QStringLiteral("Europe"));
     f.fillers.FillRegionList(QStringLiteral("Region"));
-    QCOMPARE(Fixture::Items(f.ui.cmbRegion), (QStringList{"Asia", "Europe"}));
-    QCOMPARE(f.ui.cmbRegion->currentText(), QStringLiteral("Europe"));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbRegion"))), (QStringList{"Asia", "Europe"}));
+    QCOMPARE(f.Box(QStringLiteral("cmbRegion"))->currentText(), QStringLiteral("Europe"));
 
     // Only the exclusion is left out: a blank region differs from a named exclusion.
     f.fillers.FillRegionList(QStringLiteral("All"), QStringLiteral("Asia"));
-    QCOMPARE(Fixture::Items(f.ui.cmbRegion), (QStringList{"", "", "", "Europe"}));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbRegion"))),
+             (QStringList{"", "", "", "Europe"}));
 
     // Another selector empties the list and fills nothing.
     f.fillers.FillRegionList(QStringLiteral("Region2"));
-    QCOMPARE(f.ui.cmbRegion->count(), 0);
-    QCOMPARE(f.ui.cmbRegion->currentText(), QStringLiteral("Europe"));
+    QCOMPARE(f.Box(QStringLiteral("cmbRegion"))->count(), 0);
+    QCOMPARE(f.Box(QStringLiteral("cmbRegion"))->currentText(), QStringLiteral("Europe"));
   }
 
   void TypeListsHoldTrimmedValues() {
@@ -353,19 +356,24 @@ class TestListFillers : public QObject {
     f.Run(QStringLiteral("INSERT INTO Link (LinkID, Type) VALUES (1, 'publication'), (2, 'web')"));
     f.Run(QStringLiteral(
         "INSERT INTO PathogenCrop (PathogenCropID, Importance) VALUES (1, 'High'), (2, 'Low')"));
-    f.ui.cmbPathogenType->setEditText(QStringLiteral("virus"));
+    f.Box(QStringLiteral("cmbPathogenType"))->setEditText(QStringLiteral("virus"));
 
     f.fillers.FillAll();
 
-    QCOMPARE(Fixture::Items(f.ui.cmbPathogenType), (QStringList{"fungus", "virus"}));
-    QCOMPARE(f.ui.cmbPathogenType->currentText(), QStringLiteral("virus"));
-    QCOMPARE(Fixture::Items(f.ui.cmbCropSynType), (QStringList{"common", "Latin"}));
-    QCOMPARE(Fixture::Items(f.ui.cmbPathSynType), QStringList{});
-    QCOMPARE(Fixture::Items(f.ui.cmbLinkType), (QStringList{"publication", "web"}));
-    QCOMPARE(Fixture::Items(f.ui.cmbPathCropImportance), (QStringList{"High", "Low"}));
-    QCOMPARE(Fixture::Items(f.ui.cmbPathogen4), (QStringList{"P1", "P2", "P3", "P4", "P5"}));
-    QCOMPARE(f.ui.cmbCountry2->count(), kSeededCountries);
-    QVERIFY(f.ui.cmbRegion->count() > 3);
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbPathogenType"))),
+             (QStringList{"fungus", "virus"}));
+    QCOMPARE(f.Box(QStringLiteral("cmbPathogenType"))->currentText(), QStringLiteral("virus"));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbCropSynType"))),
+             (QStringList{"common", "Latin"}));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbPathSynType"))), QStringList{});
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbLinkType"))),
+             (QStringList{"publication", "web"}));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbPathCropImportance"))),
+             (QStringList{"High", "Low"}));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbPathogen4"))),
+             (QStringList{"P1", "P2", "P3", "P4", "P5"}));
+    QCOMPARE(f.Box(QStringLiteral("cmbCountry2"))->count(), kSeededCountries);
+    QVERIFY(f.Box(QStringLiteral("cmbRegion"))->count() > 3);
     QVERIFY(f.site.prompter().texts().isEmpty());
   }
 
@@ -411,16 +419,16 @@ class TestListFillers : public QObject {
     f.AddPathogen(1, QStringLiteral("Fusarium"));
     f.Run(QStringLiteral("DROP TABLE Crop"));
     f.Run(QStringLiteral("DROP TABLE CropSynonym"));
-    f.ui.cmbCrop4->setEditText(QStringLiteral("Wheat"));
+    f.Box(QStringLiteral("cmbCrop4"))->setEditText(QStringLiteral("Wheat"));
     f.fillers.FillAll();
     const QStringList texts = f.site.prompter().texts();
     QCOMPARE(texts.size(), 3);
     QVERIFY(texts[0].contains(QStringLiteral("Crop")));
     QVERIFY(texts[1].contains(QStringLiteral("CropSynonym")));
     QCOMPARE(texts[2], QStringLiteral("Error getting Crop Synonym Types"));
-    QCOMPARE(f.ui.cmbCrop4->count(), 0);
-    QCOMPARE(f.ui.cmbCrop5->currentText(), QStringLiteral("Wheat"));
-    QCOMPARE(Fixture::Items(f.ui.cmbPathogenName), QStringList{"Fusarium"});
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop4"))->count(), 0);
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop5"))->currentText(), QStringLiteral("Wheat"));
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbPathogenName"))), QStringList{"Fusarium"});
   }
 
   void ReportWindowBoxes() {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/session.h"
+#include "editing/editing_tabs.h"
 #include "shell/frm_main.h"
 #include "support/test_site.h"
 #include "ui_frmMain.h"
@@ -24,6 +25,7 @@ namespace {
 class RecordingTab : public TabOperations {
  public:
   RecordingTab(FrmMain& window, int tab_index) : window_(window), tab_index_(tab_index) {}
+  QLineEdit* KeyBox() override { return &key_box; }
   void Show() override {
     const QString key = window_.IdBoxText(tab_index_).trimmed();
     shown << key;
@@ -35,6 +37,7 @@ class RecordingTab : public TabOperations {
 
   QStringList shown;
   QStringList calls;
+  QLineEdit key_box;
 
  private:
   FrmMain& window_;
@@ -67,6 +70,14 @@ QStringList Walk(FrmMain& window, RecordingTab& tab, int tab_index, const QStrin
   return walked;
 }
 
+// A control of a tab's form, by its object name.
+template <typename T>
+T* Find(FrmMain& window, const char* name) {
+  T* control = window.findChild<T*>(QString::fromLatin1(name));
+  if (!control) qFatal("No control %s", name);
+  return control;
+}
+
 }  // namespace
 
 class TestFrmMain : public QObject {
@@ -76,6 +87,7 @@ class TestFrmMain : public QObject {
   void LoadPreparesTheWindow() {
     TestSite site;
     FrmMain window(site.session());
+    tolvane::editing::InstallEditingTabs(window);
     window.Load();
     Ui::frmMain& ui = window.ui();
     QCOMPARE(window.windowTitle(), QStringLiteral("Tolvane  v.1.0"));
@@ -85,15 +97,16 @@ class TestFrmMain : public QObject {
                                     " Pathogen Synonym", "PathogenCrop", "&PathogenCrop 2.part",
                                     "&PathogenCrop 3.part", "Reference"}));
     QCOMPARE(ui.SSTab1->currentIndex(), 0);
-    QCOMPARE(ui.cmbCountry->count(), 249);
-    QCOMPARE(ui.cmbCountry2->count(), 249);
-    QVERIFY(ui.cmbCountry->findText(QStringLiteral("Côte d'Ivoire")) >= 0);
-    QCOMPARE(ui.cmbImportPermitReq->itemText(0), QStringLiteral("Yes"));
-    QCOMPARE(ui.cmbNonGMO->itemText(1), QStringLiteral("No"));
-    QCOMPARE(ui.cmbNonGMO->count(), 2);
-    QVERIFY(ui.picFlag0->isHidden());
-    QVERIFY(ui.cmdSearchPathSynDesc->isHidden() && ui.cmdTogglePathSyn->isHidden() &&
-            ui.cmdSearchPathSynAdv->isHidden());
+    QCOMPARE(Find<QComboBox>(window, "cmbCountry")->count(), 249);
+    QCOMPARE(Find<QComboBox>(window, "cmbCountry2")->count(), 249);
+    QVERIFY(Find<QComboBox>(window, "cmbCountry")->findText(QStringLiteral("Côte d'Ivoire")) >= 0);
+    QCOMPARE(Find<QComboBox>(window, "cmbImportPermitReq")->itemText(0), QStringLiteral("Yes"));
+    QCOMPARE(Find<QComboBox>(window, "cmbNonGMO")->itemText(1), QStringLiteral("No"));
+    QCOMPARE(Find<QComboBox>(window, "cmbNonGMO")->count(), 2);
+    QVERIFY(Find<QWidget>(window, "picFlag0")->isHidden());
+    QVERIFY(Find<QWidget>(window, "cmdSearchPathSynDesc")->isHidden() &&
+            Find<QWidget>(window, "cmdTogglePathSyn")->isHidden() &&
+            Find<QWidget>(window, "cmdSearchPathSynAdv")->isHidden());
     QVERIFY(site.prompter().texts().isEmpty());
   }
 
@@ -133,6 +146,7 @@ class TestFrmMain : public QObject {
     QFETCH(QString, walked);
     TestSite site;
     FrmMain window(site.session());
+    tolvane::editing::InstallEditingTabs(window);
     window.Load();
     auto tab = std::make_shared<RecordingTab>(window, tab_index);
     window.SetTabOperations(tab_index, tab);
@@ -142,6 +156,7 @@ class TestFrmMain : public QObject {
   void HistoriesHoldAHundredKeys() {
     TestSite site;
     FrmMain window(site.session());
+    tolvane::editing::InstallEditingTabs(window);
     window.Load();
     auto tab = std::make_shared<RecordingTab>(window, kCropTab);
     window.SetTabOperations(kCropTab, tab);
@@ -157,6 +172,7 @@ class TestFrmMain : public QObject {
   void PathogenCropTabsShareTheirOperations() {
     TestSite site;
     FrmMain window(site.session());
+    tolvane::editing::InstallEditingTabs(window);
     window.Load();
     auto sheet = std::make_shared<RecordingTab>(window, kPathogenCropTab);
     for (int index : {kPathogenCrop2Tab, kPathogenCrop3Tab, kPathogenCropTab}) {
@@ -175,7 +191,7 @@ class TestFrmMain : public QObject {
     QCOMPARE(sheet->calls, QStringList({"Add", "Update", "Delete"}));
     QCOMPARE(crop->calls, QStringList({"Add"}));
     window.SetIdBoxText(kPathogenCrop3Tab, QStringLiteral("8"));
-    QCOMPARE(window.ui().txtPathCropID->text(), QStringLiteral("8"));
+    QCOMPARE(sheet->key_box.text(), QStringLiteral("8"));
   }
 
   void ClearEmptiesTheTabsBoxes_data() {
@@ -272,6 +288,7 @@ class TestFrmMain : public QObject {
     QFETCH(QStringList, kept);
     TestSite site;
     FrmMain window(site.session());
+    tolvane::editing::InstallEditingTabs(window);
     window.Load();
     const auto fill = [&window](const QString& name) {
       QWidget* box = window.findChild<QWidget*>(name);
@@ -290,24 +307,26 @@ class TestFrmMain : public QObject {
       return false;
     };
     for (const QString& name : emptied + kept) fill(name);
-    window.ui().picFlag0->show();
-    window.ui().picFlag1->show();
-    window.ui().cmbCropSynonym->addItem(QStringLiteral("Corn"));
-    window.ui().cmbPathogenSynonym->addItem(QStringLiteral("Blight"));
+    Find<QWidget>(window, "picFlag0")->show();
+    Find<QWidget>(window, "picFlag1")->show();
+    Find<QComboBox>(window, "cmbCropSynonym")->addItem(QStringLiteral("Corn"));
+    Find<QComboBox>(window, "cmbPathogenSynonym")->addItem(QStringLiteral("Blight"));
     window.Clear(tab_index);
     for (const QString& name : emptied) QVERIFY2(is_empty(name), qPrintable(name));
     for (const QString& name : kept) QVERIFY2(!is_empty(name), qPrintable(name));
-    QCOMPARE(window.ui().picFlag0->isHidden(), tab_index == kCountryTab);
-    QCOMPARE(window.ui().picFlag1->isHidden(), tab_index == kImportTab);
-    QCOMPARE(window.ui().cmbCropSynonym->count() == 0, tab_index == kCropSynonymTab);
-    QCOMPARE(window.ui().cmbPathogenSynonym->count() == 0, tab_index == kPathogenSynonymTab);
+    QCOMPARE(Find<QWidget>(window, "picFlag0")->isHidden(), tab_index == kCountryTab);
+    QCOMPARE(Find<QWidget>(window, "picFlag1")->isHidden(), tab_index == kImportTab);
+    QCOMPARE(Find<QComboBox>(window, "cmbCropSynonym")->count() == 0, tab_index == kCropSynonymTab);
+    QCOMPARE(Find<QComboBox>(window, "cmbPathogenSynonym")->count() == 0,
+             tab_index == kPathogenSynonymTab);
     // The country lists keep their countries; only the shown text goes.
-    QCOMPARE(window.ui().cmbCountry->count(), 249);
+    QCOMPARE(Find<QComboBox>(window, "cmbCountry")->count(), 249);
   }
 
   void SessionInformationNamesTheStores() {
     TestSite site;
     FrmMain window(site.session());
+    tolvane::editing::InstallEditingTabs(window);
     window.Load();
     window.ui().mnuSession->trigger();
     const QString home = site.Path(QStringLiteral("home"));
@@ -324,6 +343,7 @@ class TestFrmMain : public QObject {
   void ExitAsksAndWritesTheSettings() {
     TestSite site;
     FrmMain window(site.session());
+    tolvane::editing::InstallEditingTabs(window);
     window.Load();
     window.show();
     QSignalSpy ended(&window, &FrmMain::Ended);
