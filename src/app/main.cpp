@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
   QPointer<FrmNewUser> manage_users;
 
   QObject::connect(sign_in.get(), &FrmUser::AddUserRequested,
-                   [&] { manage_users = FrmNewUser::ShowFor(session, *sign_in); });
+                   [&] { manage_users = FrmNewUser::ShowFor(session, *sign_in, manage_users); });
   QObject::connect(sign_in.get(), &FrmUser::Ended, &app, &QApplication::quit);
   // Closing the sign-in window by its close box ends the program without writing ZEB.INI.
   QObject::connect(sign_in.get(), &FrmUser::rejected, &app, [&] {

@@ -41,14 +41,12 @@ FrmNewUser::FrmNewUser(core::Session& session, shell::FrmUser* sign_in, QWidget*
 
 FrmNewUser::~FrmNewUser() = default;
 
-FrmNewUser* FrmNewUser::ShowFor(core::Session& session, shell::FrmUser& sign_in) {
+FrmNewUser* FrmNewUser::ShowFor(core::Session& session, shell::FrmUser& sign_in, FrmNewUser* open) {
   // A second press of ADD brings the open window forward rather than opening another.
-  for (FrmNewUser* open : sign_in.findChildren<FrmNewUser*>(Qt::FindDirectChildrenOnly)) {
-    if (open->isVisible()) {
-      open->raise();
-      open->activateWindow();
-      return open;
-    }
+  if (open && open->isVisible()) {
+    open->raise();
+    open->activateWindow();
+    return open;
   }
   auto* window = new FrmNewUser(session, &sign_in, &sign_in);
   window->setAttribute(Qt::WA_DeleteOnClose);

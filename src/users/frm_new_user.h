@@ -36,9 +36,10 @@ class FrmNewUser : public QDialog {
   FrmNewUser(core::Session& session, shell::FrmUser* sign_in, QWidget* parent = nullptr);
   ~FrmNewUser() override;
 
-  // Opens the window over the sign-in window without waiting for it (or brings forward the
-  // one already open); it deletes itself when closed.
-  static FrmNewUser* ShowFor(core::Session& session, shell::FrmUser& sign_in);
+  // Opens the window over the sign-in window without waiting for it, or brings forward
+  // `open`, the one an earlier call opened while it is still shown; it deletes itself when
+  // closed.
+  static FrmNewUser* ShowFor(core::Session& session, shell::FrmUser& sign_in, FrmNewUser* open);
 
   // Centres the window on the screen and fills the user list. Runs by itself when the window
   // is first shown without having been loaded.

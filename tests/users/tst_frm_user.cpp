@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -84,9 +85,9 @@ class TestFrmUser : public QObject {
     QCOMPARE(users->currentText(), QString());
     QCOMPARE(users->count(), 0);
 
-    FrmNewUser* manage = nullptr;
+    QPointer<FrmNewUser> manage;
     connect(&window, &FrmUser::AddUserRequested, this,
-            [&] { manage = FrmNewUser::ShowFor(site.session(), window); });
+            [&] { manage = FrmNewUser::ShowFor(site.session(), window, manage); });
     Click(window, "cmdAdd");
     QVERIFY(manage);
     QVERIFY(manage->isVisible());
