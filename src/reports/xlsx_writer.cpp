@@ -140,6 +140,9 @@ WorkbookOutcome WriteWorkbook(const Report& report, const QString& path,
     outcome.error = QString::fromUtf8(lxw_strerror(closed));
     return outcome;
   }
+  // The temporary file is private to its owner; the workbook is read like any other file.
+  QFile::setPermissions(part.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
   // std::rename replaces the target in one step; QFile::rename would refuse an existing one.
   if (std::rename(part_name.constData(), QFile::encodeName(path).constData()) != 0) {
     outcome.error = QStringLiteral("%1 could not be replaced.").arg(QDir::toNativeSeparators(path));
