@@ -92,7 +92,9 @@ WorkbookOutcome WriteWorkbook(const Report& report, const QString& path,
     lxw_format*& format = formats[key];
     if (!format) {
       format = workbook_add_format(workbook.get());
-      format_set_font_color(format, colour.rgb() & 0xFFFFFF);
+      // The library reads 0 as "no colour": black has a value of its own.
+      const lxw_color_t rgb = colour.rgb() & 0xFFFFFF;
+      format_set_font_color(format, rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb);
       if (bold) {
         format_set_bold(format);
         format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
