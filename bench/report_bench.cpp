@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     err << "sqlite3 is not on the PATH; it is the baseline" << Qt::endl;
     return 1;
   }
-  session.crop_names() = reports::ReadCropNames(session.main()).value_or(
-      std::vector<core::CropNameEntry>{});
+  session.crop_names() =
+      reports::ReadCropNames(session.main()).value_or(std::vector<core::CropNameEntry>{});
   QTemporaryDir scratch;
 
   const std::vector<Case> cases = {
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
       if (run > 0) sqlite_ms.push_back(sqlite_elapsed);
     }
     const double sqlite_median = Median(sqlite_ms);
-    out << "\n" << bench_case.name << " (" << rows << " grid rows)\n"
+    out << "\n"
+        << bench_case.name << " (" << rows << " grid rows)\n"
         << "  filled grid  median " << QString::number(Median(grid_ms), 'f', 1) << " ms  ("
         << QString::number(Median(grid_ms) / sqlite_median, 'f', 2) << "x sqlite3)\n"
         << "  CSV file     median " << QString::number(Median(csv_ms), 'f', 1) << " ms  ("

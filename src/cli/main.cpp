@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <memory>
 #include <QTextStream>
+#include <memory>
 #include <optional>
 #include <utility>
 

@@ -77,11 +77,11 @@ bool NeedsPages(const QStringList& arguments) {
 
 int Report(core::Session& session, const QStringList& arguments, QTextStream& out,
            QTextStream& err) {
-  const auto parsed = Parse(arguments,
-                            {QStringLiteral("crop"), QStringLiteral("country"),
-                             QStringLiteral("region"), QStringLiteral("pathogen"),
-                             QStringLiteral("format"), QStringLiteral("output")},
-                            err);
+  const auto parsed =
+      Parse(arguments,
+            {QStringLiteral("crop"), QStringLiteral("country"), QStringLiteral("region"),
+             QStringLiteral("pathogen"), QStringLiteral("format"), QStringLiteral("output")},
+            err);
   if (!parsed) return 2;
   if (parsed->plain.size() != 1) {
     err << "report takes one list: " << reports::ListTypeShortNames().join(QStringLiteral(", "))
@@ -159,8 +159,9 @@ int Report(core::Session& session, const QStringList& arguments, QTextStream& ou
 
 int Evidence(core::Session& session, const QStringList& arguments, QTextStream& out,
              QTextStream& err) {
-  const auto parsed = Parse(
-      arguments, {QStringLiteral("crop"), QStringLiteral("country"), QStringLiteral("output")}, err);
+  const auto parsed =
+      Parse(arguments,
+            {QStringLiteral("crop"), QStringLiteral("country"), QStringLiteral("output")}, err);
   if (!parsed) return 2;
   const QString crop = parsed->options.value(QStringLiteral("crop")).trimmed();
   const QString country = parsed->options.value(QStringLiteral("country")).trimmed();

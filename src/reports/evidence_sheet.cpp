@@ -12,7 +12,9 @@
 namespace tolvane::reports {
 namespace {
 
-QString Escaped(const QString& text) { return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")); }
+QString Escaped(const QString& text) {
+  return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+}
 
 // A labelled line of the sheet; an empty value reads "not given".
 QString Field(const QString& label, const QString& value) {
@@ -42,7 +44,8 @@ std::optional<EvidenceSheet> ReadEvidenceSheet(core::Session& session, const QSt
     query.Bind(crop.trimmed());
     if (!query.Exec()) return std::nullopt;
     if (!query.Next()) {
-      if (main.Errors().empty()) problem = QStringLiteral("There is no crop named '%1'.").arg(crop.trimmed());
+      if (main.Errors().empty())
+        problem = QStringLiteral("There is no crop named '%1'.").arg(crop.trimmed());
       return std::nullopt;
     }
     crop_id = query.Number(u"CropID");
@@ -64,15 +67,17 @@ std::optional<EvidenceSheet> ReadEvidenceSheet(core::Session& session, const QSt
     sheet.region = query.Text(u"Region");
   }
   {
-    store::Query query(main,
-                       QStringLiteral("Select CropCountryID, ImportPermitRequired, ShippingRequirement, ChemicalTreatment, NonGMO From CropCountry Where CropID = ? And ") +
-                           store::EqualsText(QStringLiteral("Country"), dialect) +
-                           QStringLiteral(" Order by CropCountryID"));
+    store::Query query(
+        main, QStringLiteral("Select CropCountryID, ImportPermitRequired, ShippingRequirement, "
+                             "ChemicalTreatment, NonGMO From CropCountry Where CropID = ? And ") +
+                  store::EqualsText(QStringLiteral("Country"), dialect) +
+                  QStringLiteral(" Order by CropCountryID"));
     query.Bind(crop_id).Bind(sheet.country);
     if (!query.Exec()) return std::nullopt;
     if (!query.Next()) {
       if (main.Errors().empty()) {
-        problem = QStringLiteral("%1 has no import requirements for %2.").arg(sheet.country, sheet.crop);
+        problem =
+            QStringLiteral("%1 has no import requirements for %2.").arg(sheet.country, sheet.crop);
       }
       return std::nullopt;
     }
@@ -84,11 +89,11 @@ std::optional<EvidenceSheet> ReadEvidenceSheet(core::Session& session, const QSt
   }
   std::vector<qint64> pathogen_ids;
   {
-    store::Query query(main,
-                       QStringLiteral("Select Pathogen.PathogenID, Pathogen.Pathogen, Pathogen.Type "
-                                      "From CropCountryPathogen Inner Join Pathogen on "
-                                      "CropCountryPathogen.PathogenID = Pathogen.PathogenID Where "
-                                      "CropCountryPathogen.CropCountryID = ? Order by Pathogen.Pathogen"));
+    store::Query query(
+        main, QStringLiteral("Select Pathogen.PathogenID, Pathogen.Pathogen, Pathogen.Type "
+                             "From CropCountryPathogen Inner Join Pathogen on "
+                             "CropCountryPathogen.PathogenID = Pathogen.PathogenID Where "
+                             "CropCountryPathogen.CropCountryID = ? Order by Pathogen.Pathogen"));
     query.Bind(sheet.requirement_id);
     if (!query.Exec()) return std::nullopt;
     while (query.Next()) {
@@ -155,20 +160,23 @@ std::unique_ptr<QTextDocument> EvidenceDocument(const EvidenceSheet& sheet) {
   html += QStringLiteral("<table width=\"100%\"><tr><td>");
   html += QStringLiteral("<h2>Import requirements: %1 into %2</h2>")
               .arg(Escaped(sheet.crop), Escaped(sheet.country));
-  html += QStringLiteral("<p>Prepared %1 by %2</p>")
-              .arg(sheet.date.toString(QStringLiteral("yyyy-MM-dd")),
-                   sheet.user.isEmpty() ? QStringLiteral("(nobody signed in)") : Escaped(sheet.user));
+  html +=
+      QStringLiteral("<p>Prepared %1 by %2</p>")
+          .arg(sheet.date.toString(QStringLiteral("yyyy-MM-dd")),
+               sheet.user.isEmpty() ? QStringLiteral("(nobody signed in)") : Escaped(sheet.user));
   html += QStringLiteral("</td>");
   const QImage flag = QImage::fromData(sheet.flag);
   if (!flag.isNull()) {
     document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("flag")), flag);
-    html += QStringLiteral("<td align=\"right\"><img src=\"flag\" width=\"81\" height=\"54\"></td>");
+    html +=
+        QStringLiteral("<td align=\"right\"><img src=\"flag\" width=\"81\" height=\"54\"></td>");
   }
   html += QStringLiteral("</tr></table>");
 
   html += QStringLiteral("<h3>Requirements</h3><table width=\"100%\" cellpadding=\"3\">");
-  html += Field(QStringLiteral("Country"), sheet.country +
-                                               (sheet.iso2.isEmpty() ? QString() : QStringLiteral(" (") + sheet.iso2 + u')'));
+  html += Field(QStringLiteral("Country"),
+                sheet.country +
+                    (sheet.iso2.isEmpty() ? QString() : QStringLiteral(" (") + sheet.iso2 + u')'));
   html += Field(QStringLiteral("Region"), sheet.region);
   html += Field(QStringLiteral("Crop"), sheet.crop);
   html += Field(QStringLiteral("Import permit required"), sheet.permit_required);
@@ -180,9 +188,11 @@ std::unique_ptr<QTextDocument> EvidenceDocument(const EvidenceSheet& sheet) {
   html += QStringLiteral("<h3>Pathogens to check for (%1)</h3>").arg(sheet.pathogens.size());
   if (sheet.pathogens.empty()) html += QStringLiteral("<p>The requirement names no pathogen.</p>");
   for (const EvidencePathogen& pathogen : sheet.pathogens) {
-    html += QStringLiteral("<h4>%1%2</h4><table width=\"100%\" cellpadding=\"2\">")
-                .arg(Escaped(pathogen.name),
-                     pathogen.type.isEmpty() ? QString() : QStringLiteral(" (") + Escaped(pathogen.type) + u')');
+    html +=
+        QStringLiteral("<h4>%1%2</h4><table width=\"100%\" cellpadding=\"2\">")
+            .arg(Escaped(pathogen.name),
+                 pathogen.type.isEmpty() ? QString()
+                                         : QStringLiteral(" (") + Escaped(pathogen.type) + u')');
     html += Field(QStringLiteral("Synonyms"), pathogen.synonyms.join(QStringLiteral("; ")));
     if (pathogen.has_sheet) {
       html += Field(QStringLiteral("Data sheet"), pathogen.sheet_title);
@@ -191,7 +201,8 @@ std::unique_ptr<QTextDocument> EvidenceDocument(const EvidenceSheet& sheet) {
       html += Field(QStringLiteral("Treatment and control"), pathogen.treatment);
       html += Field(QStringLiteral("Significance"), pathogen.significance);
     } else {
-      html += QStringLiteral("<tr><td colspan=\"2\"><i>No data sheet of this pathogen on %1.</i></td></tr>")
+      html += QStringLiteral(
+                  "<tr><td colspan=\"2\"><i>No data sheet of this pathogen on %1.</i></td></tr>")
                   .arg(Escaped(sheet.crop));
     }
     html += Field(QStringLiteral("References"), pathogen.references.join(u'\n'));

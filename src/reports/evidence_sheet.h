@@ -17,7 +17,7 @@ namespace tolvane::reports {
 struct EvidencePathogen {
   QString name;
   QString type;
-  QStringList synonyms;  // "synonym (type)"
+  QStringList synonyms;    // "synonym (type)"
   bool has_sheet = false;  // the crop has a pathogen-crop data sheet for it
   QString sheet_title;
   QString importance;

@@ -12,7 +12,9 @@ struct TypeNames {
 };
 
 constexpr std::array<TypeNames, 6> kTypeNames = {{
-    {ListType::kImportRequirements, u"ImportRequirementsList", {u"imports", u"requirements", u"import"}},
+    {ListType::kImportRequirements,
+     u"ImportRequirementsList",
+     {u"imports", u"requirements", u"import"}},
     {ListType::kPathogens, u"PathogenList", {u"pathogens", u"pathogen", nullptr}},
     {ListType::kCountries, u"CountryList", {u"countries", u"country", nullptr}},
     {ListType::kReferences, u"ReferencesList", {u"references", u"reference", u"links"}},

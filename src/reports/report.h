@@ -9,7 +9,14 @@
 namespace tolvane::reports {
 
 // The six kinds of list a report can hold.
-enum class ListType { kImportRequirements, kPathogens, kCountries, kReferences, kCrops, kPathogenCrops };
+enum class ListType {
+  kImportRequirements,
+  kPathogens,
+  kCountries,
+  kReferences,
+  kCrops,
+  kPathogenCrops
+};
 
 // The name a list type is kept under ("ImportRequirementsList", ...).
 QString ListTypeName(ListType type);
@@ -51,9 +58,7 @@ struct Report {
   // Whether row 0 is the main list's header, which stays in view above the others.
   bool HasHeader() const { return !rows.empty() && rows.front().kind == RowKind::kMainHeader; }
   // The text of a cell; empty for a cell the row does not reach.
-  QString Text(qsizetype row, int column) const {
-    return rows[row].cells.value(column);
-  }
+  QString Text(qsizetype row, int column) const { return rows[row].cells.value(column); }
   QColor Colour(qsizetype row) const { return rows[row].colour; }
 };
 

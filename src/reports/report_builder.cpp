@@ -31,7 +31,8 @@ Selection Select(const std::vector<const ColumnSpec*>& columns) {
     const QString field = QString::fromLatin1(column->field);
     selection.readers.push_back({column->kind, static_cast<int>(fields.size())});
     if (column->kind == ValueKind::kStamp) {
-      fields << field + QStringLiteral("User") << field + QStringLiteral("Date") << field + QStringLiteral("Time");
+      fields << field + QStringLiteral("User") << field + QStringLiteral("Date")
+             << field + QStringLiteral("Time");
     } else {
       fields << field;
     }
@@ -57,7 +58,8 @@ QStringList ReadCells(const store::Query& query, const Selection& selection,
         cells << value.toString().trimmed();
         break;
       case ValueKind::kStamp:
-        cells << store::MakeStampText(value.toString(), NumberOf(query.ValueAt(reader.position + 1)),
+        cells << store::MakeStampText(value.toString(),
+                                      NumberOf(query.ValueAt(reader.position + 1)),
                                       NumberOf(query.ValueAt(reader.position + 2)));
         break;
       case ValueKind::kCropName:
@@ -81,31 +83,46 @@ struct SubListPlan {
 };
 
 SubListPlan CropSynonymPlan() {
-  return {&CropSynonymColumns(), CropSynonymColour(), QStringLiteral(" From CropSynonym"),
-          QStringLiteral("CropSynonym.CropID"), QStringLiteral("CropSynonym.CropSynonym"), {}};
+  return {&CropSynonymColumns(),
+          CropSynonymColour(),
+          QStringLiteral(" From CropSynonym"),
+          QStringLiteral("CropSynonym.CropID"),
+          QStringLiteral("CropSynonym.CropSynonym"),
+          {}};
 }
 SubListPlan CropLinkPlan() {
-  return {&ReferenceColumns(), ReferenceColour(),
+  return {&ReferenceColumns(),
+          ReferenceColour(),
           QStringLiteral(" From CropLink Inner Join Link on CropLink.LinkID = Link.LinkID"),
-          QStringLiteral("CropLink.CropID"), QStringLiteral("Link.Link"), {}};
+          QStringLiteral("CropLink.CropID"),
+          QStringLiteral("Link.Link"),
+          {}};
 }
 SubListPlan PathogenSynonymPlan() {
-  return {&PathogenSynonymColumns(), PathogenSynonymColour(),
-          QStringLiteral(" From PathogenSynonym"), QStringLiteral("PathogenSynonym.PathogenID"),
-          QStringLiteral("PathogenSynonym.PathogenSynonym"), {}};
+  return {&PathogenSynonymColumns(),
+          PathogenSynonymColour(),
+          QStringLiteral(" From PathogenSynonym"),
+          QStringLiteral("PathogenSynonym.PathogenID"),
+          QStringLiteral("PathogenSynonym.PathogenSynonym"),
+          {}};
 }
 SubListPlan PathogenLinkPlan() {
-  return {&ReferenceColumns(), ReferenceColour(),
+  return {&ReferenceColumns(),
+          ReferenceColour(),
           QStringLiteral(" From PathogenLink Inner Join Link on PathogenLink.LinkID = Link.LinkID"),
-          QStringLiteral("PathogenLink.PathogenID"), QStringLiteral("Link.Link"), {}};
+          QStringLiteral("PathogenLink.PathogenID"),
+          QStringLiteral("Link.Link"),
+          {}};
 }
 // The reference and pathogen columns of these joins are the reference's and the pathogen's
 // own, stamps included: the sub-list describes them, not the row that attaches them.
 SubListPlan ImportPathogenPlan() {
-  return {&PathogenColumns(), ImportPathogenColour(),
+  return {&PathogenColumns(),
+          ImportPathogenColour(),
           QStringLiteral(" From CropCountryPathogen Inner Join Pathogen on "
                          "CropCountryPathogen.PathogenID = Pathogen.PathogenID"),
-          QStringLiteral("CropCountryPathogen.CropCountryID"), QStringLiteral("Pathogen.Pathogen"),
+          QStringLiteral("CropCountryPathogen.CropCountryID"),
+          QStringLiteral("Pathogen.Pathogen"),
           QStringLiteral("Pathogen.PathogenID")};
 }
 
@@ -174,8 +191,9 @@ class Writer {
     if (type == ListType::kImportRequirements && Show("ShowImportPathogens=")) {
       // Synonyms and references hang under the import pathogens, by the pathogen's ID.
       const QString pathogens =
-          QStringLiteral(" In (Select CropCountryPathogen.PathogenID From CropCountryPathogen "
-                         "Where CropCountryPathogen.CropCountryID In (Select ") +
+          QStringLiteral(
+              " In (Select CropCountryPathogen.PathogenID From CropCountryPathogen "
+              "Where CropCountryPathogen.CropCountryID In (Select ") +
           plan.key_column + from_where + QStringLiteral("))");
       static const SubListPlan synonyms = PathogenSynonymPlan();
       static const SubListPlan links = PathogenLinkPlan();
@@ -194,7 +212,8 @@ class Writer {
     const Selection selection = Select(columns);
     QString sql = QStringLiteral("Select ") + selection.select_list;
     const bool has_key = !plan.key_column.isEmpty();
-    if (has_key) sql += (selection.select_list.isEmpty() ? QString() : QStringLiteral(", ")) + plan.key_column;
+    if (has_key)
+      sql += (selection.select_list.isEmpty() ? QString() : QStringLiteral(", ")) + plan.key_column;
     if (selection.select_list.isEmpty() && !has_key) sql += QStringLiteral("1");
     sql += from_where + plan.order;
     store::Query query(main_, sql);
@@ -204,8 +223,8 @@ class Writer {
     int shown = 0;
     while (query.Next()) {
       if (written == 0 && plan.header_only_with_rows) MainHeader(columns);
-      report_.rows.push_back({RowKind::kMain, Report::MainColour(),
-                              ReadCells(query, selection, crop_names_)});
+      report_.rows.push_back(
+          {RowKind::kMain, Report::MainColour(), ReadCells(query, selection, crop_names_)});
       ++written;
       if (has_key) {
         const qint64 key = query.ValueAt(selection.field_count).toLongLong();
@@ -246,24 +265,37 @@ class Writer {
     MainPlan plan{};
     switch (type) {
       case ListType::kCrops:
-        plan = {&CropColumns(), QStringLiteral(" From Crop"), {},
-                QStringLiteral(" Order by Crop.CropName"), QStringLiteral("Crop.CropID")};
+        plan = {&CropColumns(),
+                QStringLiteral(" From Crop"),
+                {},
+                QStringLiteral(" Order by Crop.CropName"),
+                QStringLiteral("Crop.CropID")};
         break;
       case ListType::kReferences:
-        plan = {&ReferenceColumns(), QStringLiteral(" From Link"), {},
-                QStringLiteral(" Order by Link.Link, Link.Description"), {}, true};
+        plan = {&ReferenceColumns(),
+                QStringLiteral(" From Link"),
+                {},
+                QStringLiteral(" Order by Link.Link, Link.Description"),
+                {},
+                true};
         break;
       case ListType::kPathogenCrops:
-        plan = {&PathogenCropColumns(), QStringLiteral(" From PathogenCrop"), {},
-                QStringLiteral(" Order by PathogenCrop.Title"), {}};
+        plan = {&PathogenCropColumns(),
+                QStringLiteral(" From PathogenCrop"),
+                {},
+                QStringLiteral(" Order by PathogenCrop.Title"),
+                {}};
         if (crop_id) {
           plan.from_where += QStringLiteral(" Where PathogenCrop.CropID = ?");
           plan.values << *crop_id;
         }
         break;
       case ListType::kPathogens:
-        plan = {&PathogenColumns(), QStringLiteral(" From Pathogen"), {},
-                QStringLiteral(" Order by Pathogen.Pathogen"), QStringLiteral("Pathogen.PathogenID"),
+        plan = {&PathogenColumns(),
+                QStringLiteral(" From Pathogen"),
+                {},
+                QStringLiteral(" Order by Pathogen.Pathogen"),
+                QStringLiteral("Pathogen.PathogenID"),
                 true};
         if (crop_id) {
           plan.from_where += QStringLiteral(
@@ -273,13 +305,18 @@ class Writer {
         }
         break;
       case ListType::kCountries:
-        plan = {&CountryColumns(), QStringLiteral(" From Country"), {},
-                QStringLiteral(" Order by Country.Country"), {}};
+        plan = {&CountryColumns(),
+                QStringLiteral(" From Country"),
+                {},
+                QStringLiteral(" Order by Country.Country"),
+                {}};
         if (!country.isEmpty()) {
-          plan.from_where += QStringLiteral(" Where ") + store::EqualsText(QStringLiteral("Country.Country"), dialect);
+          plan.from_where += QStringLiteral(" Where ") +
+                             store::EqualsText(QStringLiteral("Country.Country"), dialect);
           plan.values << country;
         } else if (!region.isEmpty()) {
-          plan.from_where += QStringLiteral(" Where ") + store::EqualsText(QStringLiteral("Country.Region"), dialect);
+          plan.from_where += QStringLiteral(" Where ") +
+                             store::EqualsText(QStringLiteral("Country.Region"), dialect);
           plan.values << region;
         }
         break;
@@ -293,12 +330,13 @@ class Writer {
                 QStringLiteral("CropCountry.CropCountryID")};
         bool where = false;
         if (!country.isEmpty()) {
-          plan.from_where +=
-              QStringLiteral(" Where ") + store::EqualsText(QStringLiteral("CropCountry.Country"), dialect);
+          plan.from_where += QStringLiteral(" Where ") +
+                             store::EqualsText(QStringLiteral("CropCountry.Country"), dialect);
           plan.values << country;
           where = true;
         } else if (!region.isEmpty()) {
-          plan.from_where += QStringLiteral(" Where ") + store::EqualsText(QStringLiteral("Country.Region"), dialect);
+          plan.from_where += QStringLiteral(" Where ") +
+                             store::EqualsText(QStringLiteral("Country.Region"), dialect);
           plan.values << region;
           where = true;
         }
@@ -346,10 +384,11 @@ class Writer {
     sub.plan = &plan;
     sub.columns = VisibleColumns(*plan.columns, settings());
     const Selection selection = Select(sub.columns);
-    QString sql = QStringLiteral("Select ") + selection.select_list + QStringLiteral(", ") + plan.parent_column;
+    QString sql = QStringLiteral("Select ") + selection.select_list + QStringLiteral(", ") +
+                  plan.parent_column;
     if (!plan.child_column.isEmpty()) sql += QStringLiteral(", ") + plan.child_column;
-    sql += plan.from + QStringLiteral(" Where ") + plan.parent_column + parents + QStringLiteral(" Order by ") +
-           plan.parent_column + QStringLiteral(", ") + plan.order;
+    sql += plan.from + QStringLiteral(" Where ") + plan.parent_column + parents +
+           QStringLiteral(" Order by ") + plan.parent_column + QStringLiteral(", ") + plan.order;
     store::Query query(main_, sql);
     for (const QVariant& value : values) query.Bind(value);
     if (!query.Exec()) {
@@ -424,7 +463,8 @@ class Writer {
 int ProgressPercent(qint64 done, qint64 total) {
   if (total <= 0) return 0;
   // Halves go to the even neighbour, as the default rounding mode does.
-  const double percent = std::nearbyint(static_cast<double>(done) * 100.0 / static_cast<double>(total));
+  const double percent =
+      std::nearbyint(static_cast<double>(done) * 100.0 / static_cast<double>(total));
   return percent > 100.0 ? 100 : static_cast<int>(percent);
 }
 

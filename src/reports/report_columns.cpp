@@ -6,13 +6,14 @@ namespace tolvane::reports {
 
 const std::vector<ColumnSpec>& ImportRequirementColumns() {
   static const std::vector<ColumnSpec> columns = {
-      {"CropCountry ID", "CropCountry.CropCountryID", "ShowCropCountryID=", 1450, ValueKind::kNumber},
+      {"CropCountry ID", "CropCountry.CropCountryID", "ShowCropCountryID=", 1450,
+       ValueKind::kNumber},
       {"CropCountry GUID", "CropCountry.CropCountryGUID", "ShowCropCountryGUID=", 2250,
        ValueKind::kText},
       {"Crop", "CropCountry.CropID", nullptr, 1250, ValueKind::kCropName},
       {"Country", "CropCountry.Country", nullptr, 2000, ValueKind::kText},
-      {"Import Permit Required", "CropCountry.ImportPermitRequired", "ShowImportPermitRequired=",
-       850, ValueKind::kText},
+      {"Import Permit Required", "CropCountry.ImportPermitRequired",
+       "ShowImportPermitRequired=", 850, ValueKind::kText},
       {"Shipping Requirement", "CropCountry.ShippingRequirement", "ShowShippingRequirement=", 2850,
        ValueKind::kText},
       {"Chemical Treatment", "CropCountry.ChemicalTreatment", "ShowChemicalTreatment=", 2850,
@@ -84,7 +85,8 @@ const std::vector<ColumnSpec>& CropColumns() {
 
 const std::vector<ColumnSpec>& PathogenCropColumns() {
   static const std::vector<ColumnSpec> columns = {
-      {"PathogenCrop Title", "PathogenCrop.Title", "ShowPathogenCropTitle=", 6000, ValueKind::kText},
+      {"PathogenCrop Title", "PathogenCrop.Title", "ShowPathogenCropTitle=", 6000,
+       ValueKind::kText},
       {"PathogenCrop ID", "PathogenCrop.PathogenCropID", "ShowPathogenCropID=", 1250,
        ValueKind::kNumber},
       {"ColPathogenCrop GUID", "PathogenCrop.PathogenCropGUID", "ShowPathogenCropGUID=", 4000,
@@ -96,10 +98,10 @@ const std::vector<ColumnSpec>& PathogenCropColumns() {
       {"Significance", "PathogenCrop.Significance", "ShowPathCropSignificance=", 1250,
        ValueKind::kText},
       {"Symptoms", "PathogenCrop.Symptoms", "ShowPathCropSymptoms=", 2250, ValueKind::kText},
-      {"Biology or Transmission", "PathogenCrop.BiologyTransmission", "ShowBiologyTransmission=",
-       2250, ValueKind::kText},
-      {"Detection or Indexing", "PathogenCrop.Detection_or_Indexing", "ShowPathCropDetection=",
-       2250, ValueKind::kText},
+      {"Biology or Transmission", "PathogenCrop.BiologyTransmission",
+       "ShowBiologyTransmission=", 2250, ValueKind::kText},
+      {"Detection or Indexing", "PathogenCrop.Detection_or_Indexing",
+       "ShowPathCropDetection=", 2250, ValueKind::kText},
       {"Treatment and control", "PathogenCrop.Treatment", "ShowPathCropTreatment=", 2250,
        ValueKind::kText},
       {"Additional Info for Identification", "PathogenCrop.ParticleMorphology",
@@ -135,8 +137,8 @@ const std::vector<ColumnSpec>& PathogenSynonymColumns() {
       {"Pathogen Synonym", "PathogenSynonym.PathogenSynonym", nullptr, 1250, ValueKind::kText},
       {"Pathogen Synonym ID", "PathogenSynonym.PathogenSynonymID", "ShowPathogenSynonymID=", 1250,
        ValueKind::kNumber},
-      {"Pathogen Synonym GUID", "PathogenSynonym.PathogenSynonymGUID", "ShowPathogenSynonymGUID=",
-       4000, ValueKind::kText},
+      {"Pathogen Synonym GUID", "PathogenSynonym.PathogenSynonymGUID",
+       "ShowPathogenSynonymGUID=", 4000, ValueKind::kText},
       {"Pathogen Synonym Type", "PathogenSynonym.Type", "ShowPathogenSynonymType=", 1250,
        ValueKind::kText},
       {"Pathogen Synonym Comments", "PathogenSynonym.Description", "ShowPathogenSynonymDesc=", 4000,

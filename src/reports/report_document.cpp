@@ -21,8 +21,7 @@ constexpr int kPortraitTwips = static_cast<int>((210.0 - 30.0) / 25.4 * 1440.0);
 constexpr int kDefaultColumnTwips = 960;
 
 int ColumnTwips(const Report& report, int column) {
-  const int width =
-      column < static_cast<int>(report.widths.size()) ? report.widths[column] : 0;
+  const int width = column < static_cast<int>(report.widths.size()) ? report.widths[column] : 0;
   return width > 0 ? width : kDefaultColumnTwips;
 }
 
@@ -65,8 +64,8 @@ std::unique_ptr<QTextDocument> ReportDocument(const Report& report, const QStrin
   }
   table_format.setColumnWidthConstraints(widths);
   table_format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-  QTextTable* table = cursor.insertTable(static_cast<int>(report.RowCount()), report.column_count,
-                                         table_format);
+  QTextTable* table =
+      cursor.insertTable(static_cast<int>(report.RowCount()), report.column_count, table_format);
   for (int r = 0; r < static_cast<int>(report.RowCount()); ++r) {
     QTextCharFormat format;
     format.setForeground(report.Colour(r));

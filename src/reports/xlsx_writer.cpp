@@ -122,7 +122,8 @@ WorkbookOutcome WriteWorkbook(const Report& report, const QString& path,
       const QByteArray utf8 = cell.toUtf8();
       if (worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                  utf8.constData(), format) != LXW_NO_ERROR) {
-        outcome.error = QStringLiteral("Row %1, column %2 could not be written.").arg(r + 1).arg(c + 1);
+        outcome.error =
+            QStringLiteral("Row %1, column %2 could not be written.").arg(r + 1).arg(c + 1);
         return outcome;
       }
       widths[c] = std::max(widths[c], TextWidth(cell, bold));

@@ -24,8 +24,8 @@ bool CanReplaceFile(const QString& path);
 
 struct WorkbookOutcome {
   bool ok = false;
-  QString error;       // why it failed
-  int cut_cells = 0;   // cells longer than a cell holds, written cut
+  QString error;      // why it failed
+  int cut_cells = 0;  // cells longer than a cell holds, written cut
 };
 
 // Writes the report into one sheet: grid row r is sheet row r + 1, every cell with its text

@@ -36,8 +36,7 @@ class ReportSite : public TestSite {
         {id, Guid(u"S", id), crop_id, synonym, QStringLiteral("common"), QString("")});
   }
   void PutCountry(const QString& name, const QString& iso2, const QString& region) {
-    Put(QStringLiteral("Country"), {store::NewRecordGuid(), name, iso2,
-                                    QString(""), region});
+    Put(QStringLiteral("Country"), {store::NewRecordGuid(), name, iso2, QString(""), region});
   }
   void PutPathogen(int id, const QString& name) {
     Put(QStringLiteral("Pathogen"),
@@ -48,8 +47,8 @@ class ReportSite : public TestSite {
         {id, Guid(u"Y", id), pathogen_id, synonym, QStringLiteral("Disease"), QString("")});
   }
   void PutLink(int id, const QString& link, const QString& description) {
-    Put(QStringLiteral("Link"), {id, Guid(u"L", id), link, QStringLiteral("web"), QString(""),
-                                 description});
+    Put(QStringLiteral("Link"),
+        {id, Guid(u"L", id), link, QStringLiteral("web"), QString(""), description});
   }
   void PutAttachment(const QString& table, int id, int owner_id, int attached_id) {
     Put(table, {id, Guid(u"A", id), owner_id, attached_id});

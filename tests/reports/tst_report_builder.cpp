@@ -51,8 +51,7 @@ class TestReportBuilder : public QObject {
                            << std::vector<int>{3000};
     QTest::newRow("countries") << ListType::kCountries << QStringList{"Country", "Kenya"}
                                << std::vector<int>{2250};
-    QTest::newRow("pathogens") << ListType::kPathogens
-                               << QStringList{"Pathogen Name", "Fusarium"}
+    QTest::newRow("pathogens") << ListType::kPathogens << QStringList{"Pathogen Name", "Fusarium"}
                                << std::vector<int>{4000};
     QTest::newRow("references") << ListType::kReferences
                                 << QStringList{"Reference", "http://a.example"}
@@ -87,8 +86,8 @@ class TestReportBuilder : public QObject {
     QTest::newRow("countries: header only") << ListType::kCountries << QStringList{"Country"};
     QTest::newRow("pathogens: nothing") << ListType::kPathogens << QStringList{};
     QTest::newRow("references: nothing") << ListType::kReferences << QStringList{};
-    QTest::newRow("imports: header only") << ListType::kImportRequirements
-                                          << QStringList{"Crop|Country"};
+    QTest::newRow("imports: header only")
+        << ListType::kImportRequirements << QStringList{"Crop|Country"};
     QTest::newRow("sheets: empty header") << ListType::kPathogenCrops << QStringList{""};
   }
   void EmptyKnowledgeBase() {
@@ -108,10 +107,10 @@ class TestReportBuilder : public QObject {
                "ShowCropAddedBy=", "ShowCropChangedBy="});
     const Report report = site.Build(ListType::kCrops);
     QCOMPARE(ReportSite::Rows(report),
-             QStringList({"Crop Name|Crop ID|Crop GUID|Data Provider|Verified By|Crop "
-                          "Comments|Treatment|Best Practices|Added By|Changed By",
-                          "Maize|7|" + ReportSite::Guid(u"C", 7) +
-                              "|CGN|||||Bo, 2009-01-01 08:00:00|"}));
+             QStringList(
+                 {"Crop Name|Crop ID|Crop GUID|Data Provider|Verified By|Crop "
+                  "Comments|Treatment|Best Practices|Added By|Changed By",
+                  "Maize|7|" + ReportSite::Guid(u"C", 7) + "|CGN|||||Bo, 2009-01-01 08:00:00|"}));
     QCOMPARE(report.widths,
              std::vector<int>({3000, 1450, 2250, 2250, 2250, 2250, 2250, 2250, 3750, 3750}));
   }
@@ -120,7 +119,8 @@ class TestReportBuilder : public QObject {
     ReportSite site;
     site.PutCrop(1, QStringLiteral("Maize"));
     site.PutCrop(2, QStringLiteral("Bean"));
-    site.PutCountry(QStringLiteral("Côte d'Ivoire"), QStringLiteral("CI"), QStringLiteral("Africa"));
+    site.PutCountry(QStringLiteral("Côte d'Ivoire"), QStringLiteral("CI"),
+                    QStringLiteral("Africa"));
     site.PutCountry(QStringLiteral("Kenya"), QStringLiteral("KE"), QStringLiteral("Africa"));
     site.PutCountry(QStringLiteral("Peru"), QStringLiteral("PE"), QStringLiteral("South America"));
     site.PutRequirement(1, 1, QStringLiteral("Kenya"));
@@ -139,14 +139,12 @@ class TestReportBuilder : public QObject {
 
     // No criteria: by crop ID, then country.
     Report report = site.Build(ListType::kImportRequirements);
-    QCOMPARE(ReportSite::Rows(report),
-             QStringList({"Crop|Country|Added By",
-                          "Maize|Côte d'Ivoire|Bo, 2009-01-01 08:00:00",
-                          "|Pathogen Name", "|Aphid", "|Fusarium", "|Pathogen Synonym", "|Wilt",
-                          "|Reference", "|http://f.example",
-                          "Maize|Kenya|Bo, 2009-01-01 08:00:00",
-                          "Maize|Peru|Bo, 2009-01-01 08:00:00",
-                          "Bean|Kenya|Bo, 2009-01-01 08:00:00"}));
+    QCOMPARE(
+        ReportSite::Rows(report),
+        QStringList({"Crop|Country|Added By", "Maize|Côte d'Ivoire|Bo, 2009-01-01 08:00:00",
+                     "|Pathogen Name", "|Aphid", "|Fusarium", "|Pathogen Synonym", "|Wilt",
+                     "|Reference", "|http://f.example", "Maize|Kenya|Bo, 2009-01-01 08:00:00",
+                     "Maize|Peru|Bo, 2009-01-01 08:00:00", "Bean|Kenya|Bo, 2009-01-01 08:00:00"}));
     QCOMPARE(report.rows[2].colour, QColor(0, 0, 255));
     QCOMPARE(report.rows[6].colour, QColor(255, 0, 255));
     QCOMPARE(report.rows[8].colour, QColor(0, 255, 255));
@@ -180,27 +178,47 @@ class TestReportBuilder : public QObject {
     QTest::addColumn<QString>("country");
     QTest::addColumn<QString>("pathogen");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("unknown crop empties pathogens")
-        << ListType::kPathogens << "Mai" << "" << "" << "" << QStringList{};
-    QTest::newRow("crop name matches exactly")
-        << ListType::kPathogens << "maize" << "" << "" << "" << QStringList{};
+    QTest::newRow("unknown crop empties pathogens") << ListType::kPathogens << "Mai"
+                                                    << ""
+                                                    << ""
+                                                    << "" << QStringList{};
+    QTest::newRow("crop name matches exactly") << ListType::kPathogens << "maize"
+                                               << ""
+                                               << ""
+                                               << "" << QStringList{};
     QTest::newRow("pathogens with a sheet on the crop")
-        << ListType::kPathogens << "Maize" << "" << "" << "" << QStringList{"Pathogen Name", "Rust"};
-    QTest::newRow("sheets of the crop") << ListType::kPathogenCrops << "Maize" << "" << "" << ""
-                                        << QStringList{"PathogenCrop Title", "Rust on maize"};
+        << ListType::kPathogens << "Maize"
+        << ""
+        << ""
+        << "" << QStringList{"Pathogen Name", "Rust"};
+    QTest::newRow("sheets of the crop") << ListType::kPathogenCrops << "Maize"
+                                        << ""
+                                        << ""
+                                        << "" << QStringList{"PathogenCrop Title", "Rust on maize"};
     QTest::newRow("unknown crop leaves the sheet header")
-        << ListType::kPathogenCrops << "O'Brien%" << "" << "" << "" << QStringList{"PathogenCrop Title"};
+        << ListType::kPathogenCrops << "O'Brien%"
+        << ""
+        << ""
+        << "" << QStringList{"PathogenCrop Title"};
     QTest::newRow("fixed pathogen changes nothing")
-        << ListType::kPathogens << "" << "" << "" << "Rust"
-        << QStringList{"Pathogen Name", "Aphid", "Rust"};
+        << ListType::kPathogens << ""
+        << ""
+        << ""
+        << "Rust" << QStringList{"Pathogen Name", "Aphid", "Rust"};
     QTest::newRow("region with a percent sign is no pattern")
-        << ListType::kCountries << "" << "50% Zone" << "" << "" << QStringList{"Country", "Atlantis"};
-    QTest::newRow("country wins over region")
-        << ListType::kCountries << "" << "50% Zone" << "Côte d'Ivoire" << ""
-        << QStringList{"Country", "Côte d'Ivoire"};
+        << ListType::kCountries << ""
+        << "50% Zone"
+        << ""
+        << "" << QStringList{"Country", "Atlantis"};
+    QTest::newRow("country wins over region") << ListType::kCountries << ""
+                                              << "50% Zone"
+                                              << "Côte d'Ivoire"
+                                              << "" << QStringList{"Country", "Côte d'Ivoire"};
     QTest::newRow("country with an apostrophe alone")
-        << ListType::kCountries << "" << "" << "Côte d'Ivoire" << ""
-        << QStringList{"Country", "Côte d'Ivoire"};
+        << ListType::kCountries << ""
+        << ""
+        << "Côte d'Ivoire"
+        << "" << QStringList{"Country", "Côte d'Ivoire"};
   }
   void FixedTexts() {
     QFETCH(ListType, type);
@@ -216,7 +234,8 @@ class TestReportBuilder : public QObject {
     site.PutPathogen(2, QStringLiteral("Aphid"));
     site.PutSheet(1, 1, 1, QStringLiteral("Rust on maize"));
     site.PutSheet(2, 2, 2, QStringLiteral("Aphid on O'Brien"));
-    site.PutCountry(QStringLiteral("Côte d'Ivoire"), QStringLiteral("CI"), QStringLiteral("Africa"));
+    site.PutCountry(QStringLiteral("Côte d'Ivoire"), QStringLiteral("CI"),
+                    QStringLiteral("Africa"));
     site.PutCountry(QStringLiteral("Atlantis"), QStringLiteral("AT"), QStringLiteral("50% Zone"));
     site.PutCountry(QStringLiteral("Fiji"), QStringLiteral("FJ"), QStringLiteral("50 Zone"));
     site.Show({"ShowPathogenCropTitle="});
@@ -243,7 +262,8 @@ class TestReportBuilder : public QObject {
 
   void ProgressIsReportedOnlyWhenItChanges() {
     ReportSite site;
-    for (int id = 1; id <= 300; ++id) site.PutCrop(id, QStringLiteral("Crop %1").arg(id, 3, 10, QChar(u'0')));
+    for (int id = 1; id <= 300; ++id)
+      site.PutCrop(id, QStringLiteral("Crop %1").arg(id, 3, 10, QChar(u'0')));
     site.CacheCrops();
     Report report;
     QList<int> shown;

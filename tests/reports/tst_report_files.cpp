@@ -2,12 +2,12 @@
 #include <archive_entry.h>
 
 #include <QFile>
-#include <cmath>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cmath>
 
 #include "reports/csv_writer.h"
 #include "reports/evidence_sheet.h"
@@ -27,13 +27,15 @@ QByteArray ZipMember(const QString& path, const QString& name) {
   archive* reader = archive_read_new();
   archive_read_support_format_zip(reader);
   QByteArray bytes;
-  if (archive_read_open_filename(reader, QFile::encodeName(path).constData(), 10240) == ARCHIVE_OK) {
+  if (archive_read_open_filename(reader, QFile::encodeName(path).constData(), 10240) ==
+      ARCHIVE_OK) {
     archive_entry* entry = nullptr;
     while (archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
       if (QString::fromUtf8(archive_entry_pathname(entry)) != name) continue;
       char buffer[8192];
       la_ssize_t read = 0;
-      while ((read = archive_read_data(reader, buffer, sizeof buffer)) > 0) bytes.append(buffer, read);
+      while ((read = archive_read_data(reader, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, read);
       break;
     }
   }
@@ -74,7 +76,8 @@ Sheet ReadSheet(const QString& path) {
       if (in_fonts && name == u"color") {
         fonts.back().colour = styles.attributes().value(QLatin1String("rgb")).toString();
       }
-      if (in_xfs && name == u"xf") font_of_style << styles.attributes().value(QLatin1String("fontId")).toInt();
+      if (in_xfs && name == u"xf")
+        font_of_style << styles.attributes().value(QLatin1String("fontId")).toInt();
     } else if (styles.isEndElement()) {
       if (name == u"fonts") in_fonts = false;
       if (name == u"cellXfs") in_xfs = false;
@@ -87,7 +90,8 @@ Sheet ReadSheet(const QString& path) {
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
-    if (xml.name() == u"col") sheet.widths << xml.attributes().value(QLatin1String("width")).toDouble();
+    if (xml.name() == u"col")
+      sheet.widths << xml.attributes().value(QLatin1String("width")).toDouble();
     if (xml.name() == u"c") {
       reference = xml.attributes().value(QLatin1String("r")).toString();
       style = xml.attributes().value(QLatin1String("s")).toInt();
@@ -102,7 +106,8 @@ Sheet ReadSheet(const QString& path) {
 
 QString PdfText(const QString& path, int* pages = nullptr) {
   QProcess process;
-  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  process.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), path, QStringLiteral("-")});
   process.waitForFinished(60000);
   const QString text = QString::fromUtf8(process.readAllStandardOutput());
   if (pages) *pages = static_cast<int>(text.count(u'\f'));
@@ -162,7 +167,8 @@ class TestReportFiles : public QObject {
     report.widths = {3000, 3000};
     report.rows.push_back({RowKind::kMainHeader, QColor(0, 0, 0), {"Name", "Comments"}});
     report.rows.push_back({RowKind::kMain, QColor(0, 0, 0), {"Long", QString(40000, u'x')}});
-    report.rows.push_back({RowKind::kMain, QColor(0, 0, 0), {"Ten thousand", QString(10000, u'é')}});
+    report.rows.push_back(
+        {RowKind::kMain, QColor(0, 0, 0), {"Ten thousand", QString(10000, u'é')}});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("MyOutput.xls"));
     const auto outcome = tolvane::reports::WriteWorkbook(report, path);
@@ -240,7 +246,8 @@ class TestReportFiles : public QObject {
   void EvidenceSheetNamesRequirementsPathogensAndSheets() {
     ReportSite site;
     site.PutCrop(1, QStringLiteral("Maize"));
-    site.PutCountry(QStringLiteral("Côte d'Ivoire"), QStringLiteral("CI"), QStringLiteral("Africa"));
+    site.PutCountry(QStringLiteral("Côte d'Ivoire"), QStringLiteral("CI"),
+                    QStringLiteral("Africa"));
     site.PutRequirement(1, 1, QStringLiteral("Côte d'Ivoire"));
     site.PutPathogen(1, QStringLiteral("Fusarium"));
     site.PutPathogen(2, QStringLiteral("Aphid"));
@@ -251,8 +258,8 @@ class TestReportFiles : public QObject {
     site.PutAttachment(QStringLiteral("CropCountryPathogen"), 1, 1, 1);
     site.PutAttachment(QStringLiteral("CropCountryPathogen"), 2, 1, 2);
     QString problem;
-    const auto sheet = tolvane::reports::ReadEvidenceSheet(site.session(), QStringLiteral("maize"),
-                                                           QStringLiteral("côte d'ivoire"), problem);
+    const auto sheet = tolvane::reports::ReadEvidenceSheet(
+        site.session(), QStringLiteral("maize"), QStringLiteral("côte d'ivoire"), problem);
     QVERIFY2(sheet, qPrintable(problem));
     QCOMPARE(sheet->pathogens.size(), std::size_t(2));
     QCOMPARE(sheet->pathogens[0].name, QStringLiteral("Aphid"));
@@ -276,9 +283,15 @@ class TestReportFiles : public QObject {
     QTest::addColumn<QString>("crop");
     QTest::addColumn<QString>("country");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("crop") << "Mais" << "Kenya" << "There is no crop named 'Mais'.";
-    QTest::newRow("country") << "Maize" << "Narnia" << "There is no country named 'Narnia'.";
-    QTest::newRow("requirement") << "Maize" << "Peru" << "Peru has no import requirements for Maize.";
+    QTest::newRow("crop") << "Mais"
+                          << "Kenya"
+                          << "There is no crop named 'Mais'.";
+    QTest::newRow("country") << "Maize"
+                             << "Narnia"
+                             << "There is no country named 'Narnia'.";
+    QTest::newRow("requirement") << "Maize"
+                                 << "Peru"
+                                 << "Peru has no import requirements for Maize.";
   }
   void EvidenceSheetSaysWhatIsMissing() {
     QFETCH(QString, crop);

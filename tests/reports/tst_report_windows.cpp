@@ -72,7 +72,8 @@ class TestReportWindows : public QObject {
     QVERIFY(!options.ui().chkCropID->isChecked());
     QCOMPARE(options.findChildren<QCheckBox*>().size(), 71);
     QStringList tabs;
-    for (int i = 0; i < options.ui().tabOptions->count(); ++i) tabs << options.ui().tabOptions->tabText(i);
+    for (int i = 0; i < options.ui().tabOptions->count(); ++i)
+      tabs << options.ui().tabOptions->tabText(i);
     QCOMPARE(tabs, QStringList({"Crop", "Crop Synonym", "Country", "Pathogen", " Pathogen Synonym",
                                 "Pathogen Crop", "&Import Requirements", "Reference"}));
     QCOMPARE(options.ui().chkPathCropImportance->text(),
@@ -119,7 +120,8 @@ class TestReportWindows : public QObject {
       QCOMPARE(grid.windowTitle(), QStringLiteral("Report results"));
       QVERIFY(!grid.filled());
       grid.Fill();
-      for (qsizetype r = 0; r < grid.report().RowCount(); ++r) rows << grid.report().rows[r].cells.join(u'|');
+      for (qsizetype r = 0; r < grid.report().RowCount(); ++r)
+        rows << grid.report().rows[r].cells.join(u'|');
     });
     launch.ui().cmdOK->click();
     QCOMPARE(site.session().report_criteria().list_type, QStringLiteral("CropList"));
@@ -141,7 +143,8 @@ class TestReportWindows : public QObject {
     QCOMPARE(model->columnCount(), 2);
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Crop Name"));
     QCOMPARE(model->index(2, 1).data().toString(), QStringLiteral("Crop Synonym"));
-    QCOMPARE(model->index(2, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 255, 0));
+    QCOMPARE(model->index(2, 1).data(Qt::ForegroundRole).value<QBrush>().color(),
+             QColor(0, 255, 0));
     QCOMPARE(model->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
              Qt::AlignLeft | Qt::AlignBottom);
     // 3000 twips at the screen's resolution.
@@ -156,9 +159,11 @@ class TestReportWindows : public QObject {
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<QString>("clipboard");
     QTest::newRow("OK copies without the blanks")
-        << 3 << 1 << true << QStringList{"? Do you want to copy 'Corn' to the clipboard?"} << "Corn";
+        << 3 << 1 << true << QStringList{"? Do you want to copy 'Corn' to the clipboard?"}
+        << "Corn";
     QTest::newRow("Cancel copies nothing")
-        << 3 << 1 << false << QStringList{"? Do you want to copy 'Corn' to the clipboard?"} << "before";
+        << 3 << 1 << false << QStringList{"? Do you want to copy 'Corn' to the clipboard?"}
+        << "before";
     QTest::newRow("an empty cell asks nothing") << 3 << 0 << true << QStringList{} << "before";
   }
   void CellCopyAsksForTrimmedText() {
@@ -186,10 +191,12 @@ class TestReportWindows : public QObject {
     QStringList opened;
     grid.SetFileOpener([&](const QString& path) { opened << path; });
     grid.Fill();
-    const QString path = QDir(site.session().folders().program).filePath(QStringLiteral("MyOutput.xls"));
+    const QString path =
+        QDir(site.session().folders().program).filePath(QStringLiteral("MyOutput.xls"));
     QVERIFY(QDir().mkpath(path));
-    const QString question = QStringLiteral("? Please close file ") + path +
-                             QStringLiteral(" first!\r\rIf that doesn't help, some other Excel error ocurred.");
+    const QString question =
+        QStringLiteral("? Please close file ") + path +
+        QStringLiteral(" first!\r\rIf that doesn't help, some other Excel error ocurred.");
     // OK tries again, Cancel gives up and writes nothing.
     site.prompter().Answer({true, false});
     grid.ui().cmdExportExcel->click();

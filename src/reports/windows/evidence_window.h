@@ -18,7 +18,6 @@ bool SaveEvidenceSheet(core::Session& session, const QString& crop, const QStrin
 // Asks where to save the evidence sheet, saves it and opens it on the desktop. The Import
 // Req tab and the report launch window call this.
 void ShowEvidenceSheet(core::Session& session, const QString& crop, const QString& country,
-                       QWidget* parent,
-                       const std::function<void(const QString&)>& open_file = {});
+                       QWidget* parent, const std::function<void(const QString&)>& open_file = {});
 
 }  // namespace tolvane::reports

@@ -45,8 +45,8 @@ void FrmLaunchReport::Load() {
   shell::FillFixedCropList(session_, *ui_->cmbFixedCrop);
   shell::FillFixedRegionList(session_, *ui_->cmbFixedRegion);
   shell::FillFixedPathogenList(session_, *ui_->cmbFixedPathogen);
-  for (QComboBox* box : {ui_->cmbFixedCrop, ui_->cmbFixedRegion, ui_->cmbFixedCountry,
-                         ui_->cmbFixedPathogen}) {
+  for (QComboBox* box :
+       {ui_->cmbFixedCrop, ui_->cmbFixedRegion, ui_->cmbFixedCountry, ui_->cmbFixedPathogen}) {
     box->setCurrentIndex(-1);
   }
 }

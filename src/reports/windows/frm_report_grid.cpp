@@ -35,13 +35,15 @@ FrmReportGrid::FrmReportGrid(core::Session& session, QWidget* parent)
       session_(session),
       ui_(std::make_unique<Ui::frmReportGrid>()),
       model_(new ReportModel(this)),
-      open_file_([](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }) {
+      open_file_(
+          [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }) {
   ui_->setupUi(this);
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   ui_->Grid->setModel(model_);
   ui_->Grid->verticalHeader()->hide();
   // Rows are one line high; measuring every row of a long report would stall the view.
   ui_->Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ui_->Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   ui_->Grid->horizontalHeader()->setDefaultAlignment(Report::kAlignment);
   ui_->Grid->horizontalHeader()->setHighlightSections(false);
   ui_->Grid->setTextElideMode(Qt::ElideRight);
@@ -72,7 +74,8 @@ void FrmReportGrid::Fill() {
   const auto type = ListTypeFromName(criteria.list_type);
   if (!type) return;
   const store::BusyScope busy(session_.prompter());
-  for (QPushButton* button : {ui_->cmdExportExcel, ui_->cmdSaveCsv, ui_->cmdSavePdf, ui_->cmdPrint}) {
+  for (QPushButton* button :
+       {ui_->cmdExportExcel, ui_->cmdSaveCsv, ui_->cmdSavePdf, ui_->cmdPrint}) {
     button->setEnabled(false);
   }
   model_->Reset();
@@ -81,7 +84,8 @@ void FrmReportGrid::Fill() {
   ui_->progressImportExport->setValue(0);
   model_->Sync();
   ApplyWidths();
-  for (QPushButton* button : {ui_->cmdExportExcel, ui_->cmdSaveCsv, ui_->cmdSavePdf, ui_->cmdPrint}) {
+  for (QPushButton* button :
+       {ui_->cmdExportExcel, ui_->cmdSaveCsv, ui_->cmdSavePdf, ui_->cmdPrint}) {
     button->setEnabled(true);
   }
 }
@@ -125,7 +129,8 @@ void FrmReportGrid::ExportToExcel() {
       QDir(session_.folders().program).filePath(QString::fromLatin1(kSpreadsheetFileName));
   // A file that cannot be replaced is usually still open in another program; Cancel gives up.
   while (!CanReplaceFile(path)) {
-    if (!prompter.AskOkCancel(QStringLiteral("Please close file ") + QDir::toNativeSeparators(path) +
+    if (!prompter.AskOkCancel(QStringLiteral("Please close file ") +
+                              QDir::toNativeSeparators(path) +
                               QStringLiteral(" first!\r\rIf that doesn't help, some other Excel "
                                              "error ocurred."))) {
       return;
@@ -156,10 +161,11 @@ void FrmReportGrid::ExportToExcel() {
 QString FrmReportGrid::Title() const {
   const core::ReportCriteria& criteria = session_.report_criteria();
   QStringList parts{criteria.list_type};
-  for (const auto& [label, text] : {std::pair{"Crop", criteria.fixed_crop},
-                                    std::pair{"Region", criteria.fixed_region},
-                                    std::pair{"Country", criteria.fixed_country}}) {
-    if (!text.trimmed().isEmpty()) parts << QStringLiteral("%1: %2").arg(QLatin1String(label), text.trimmed());
+  for (const auto& [label, text] :
+       {std::pair{"Crop", criteria.fixed_crop}, std::pair{"Region", criteria.fixed_region},
+        std::pair{"Country", criteria.fixed_country}}) {
+    if (!text.trimmed().isEmpty())
+      parts << QStringLiteral("%1: %2").arg(QLatin1String(label), text.trimmed());
   }
   return parts.join(QStringLiteral(", "));
 }

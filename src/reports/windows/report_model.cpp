@@ -59,7 +59,8 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Vertical) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation == Qt::Vertical)
+    return QAbstractTableModel::headerData(section, orientation, role);
   if (role == Qt::DisplayRole) return header_ ? report_.Text(0, section) : QString();
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Report::kAlignment);
   return {};
