@@ -1,10 +1,13 @@
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "cli/cli_prompter.h"
 #include "cli/commands.h"
+#include "cli/report_commands.h"
 
 namespace {
 
@@ -18,6 +21,13 @@ constexpr char kUsage[] =
     "          add a user, stamped with the last user signed in (else with NAME itself)\n"
     "  show crop|pathogen|country ID-OR-NAME\n"
     "          print one record with its stamps, synonyms and references\n"
+    "  report LIST [--crop NAME] [--country NAME] [--region NAME] [--format csv|xlsx|pdf]\n"
+    "          [--output FILE]\n"
+    "          one report list (imports, pathogens, countries, references, crops,\n"
+    "          pathogencrops) with the columns ZEB.INI switches on; CSV to standard output\n"
+    "          unless a file is named, a spreadsheet to MyOutput.xls in the program folder\n"
+    "  evidence --crop NAME --country NAME --output FILE.pdf\n"
+    "          a printable sheet of a country's import requirements for a crop\n"
     "The program folder is $TOLVANE_HOME, or ~/.local/share/tolvane when it is not set.\n";
 
 // NAME and the value of --organization, each at most once and in any order. A missing one is
@@ -45,7 +55,16 @@ std::optional<std::pair<QString, QString>> ParseAddUser(const QStringList& argum
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
+  QStringList raw_arguments;
+  for (int i = 1; i < argc; ++i) raw_arguments << QString::fromLocal8Bit(argv[i]);
+  // Pages need fonts, and fonts a GUI application; it never needs a display.
+  std::unique_ptr<QCoreApplication> app;
+  if (tolvane::cli::NeedsPages(raw_arguments)) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
   QTextStream out(stdout);
   QTextStream err(stderr);
   const QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -75,6 +94,8 @@ int main(int argc, char* argv[]) {
     err << "show takes a kind (crop, pathogen or country) and an ID or a name\n" << kUsage;
     return 2;
   }
+  if (command == u"report") return tolvane::cli::Report(session, arguments.mid(1), out, err);
+  if (command == u"evidence") return tolvane::cli::Evidence(session, arguments.mid(1), out, err);
   if (command == u"help" || command == u"--help" || command == u"-h") {
     out << kUsage;
     return 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "core/report_criteria.h"
 #include "core/settings.h"
 #include "core/visited_history.h"
 #include "store/clock.h"
@@ -63,6 +64,9 @@ class Session {
   // The name of the first cached crop with this ID, or empty text.
   QString CropNameForID(qint64 crop_id) const;
 
+  // The list type and Fixed texts of the last report asked for.
+  ReportCriteria& report_criteria() { return report_criteria_; }
+
   // The stores that StartUp created, by location.
   const QStringList& created_stores() const { return created_stores_; }
 
@@ -78,6 +82,7 @@ class Session {
   VisitedHistories histories_;
   bool click_guard_ = true;
   std::vector<CropNameEntry> crop_names_;
+  ReportCriteria report_criteria_;
 };
 
 }  // namespace tolvane::core

@@ -207,10 +207,9 @@ void FrmMain::closeEvent(QCloseEvent* event) {
 void FrmMain::ConnectMenus() {
   connect(ui_->mnuSession, &QAction::triggered, this, &FrmMain::SessionInformation);
   connect(ui_->mnuHelp, &QAction::triggered, this, &FrmMain::ShowHelpWindow);
-  // The exchange and the reports come with their own windows; until then their commands
-  // stay visible but cannot be chosen.
-  for (QAction* command : {ui_->mnuImport, ui_->mnuExport, ui_->mnuListDeletions,
-                           ui_->mnuReportOptions, ui_->mnuRunReport}) {
+  // The exchange comes with its own windows; until then its commands stay visible but
+  // cannot be chosen. The report commands are connected by InstallReportCommands.
+  for (QAction* command : {ui_->mnuImport, ui_->mnuExport, ui_->mnuListDeletions}) {
     command->setEnabled(false);
   }
 }

@@ -1,0 +1,55 @@
+#include "reports/windows/evidence_window.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QUrl>
+
+#include "core/session.h"
+#include "editing/flag_zip.h"
+#include "reports/evidence_sheet.h"
+#include "store/error_reports.h"
+
+namespace tolvane::reports {
+
+bool SaveEvidenceSheet(core::Session& session, const QString& crop, const QString& country,
+                       const QString& path) {
+  store::Prompter& prompter = session.prompter();
+  const store::BusyScope busy(prompter);
+  QString problem;
+  std::optional<EvidenceSheet> sheet = ReadEvidenceSheet(session, crop, country, problem);
+  if (!sheet) {
+    if (problem.isEmpty()) {
+      store::ReportMainErrors(prompter, session.main());
+    } else {
+      prompter.Message(problem);
+    }
+    return false;
+  }
+  // The sheet is complete without its flag; a missing flag is not worth a message here.
+  sheet->flag = editing::ReadFlag(session.folders().program, sheet->iso2).gif;
+  QString error;
+  if (!WriteEvidencePdf(*sheet, path, &error)) {
+    prompter.Message(QStringLiteral("The evidence sheet could not be saved: ") + error);
+    return false;
+  }
+  return true;
+}
+
+void ShowEvidenceSheet(core::Session& session, const QString& crop, const QString& country,
+                       QWidget* parent, const std::function<void(const QString&)>& open_file) {
+  QString name = QStringLiteral("Evidence %1 %2.pdf").arg(crop.trimmed(), country.trimmed());
+  // A name never names a folder.
+  name.replace(u'/', u'-');
+  const QString path = QFileDialog::getSaveFileName(
+      parent, QStringLiteral("Save the evidence sheet"), QDir::home().filePath(name),
+      QStringLiteral("PDF files (*.pdf)"));
+  if (path.isEmpty() || !SaveEvidenceSheet(session, crop, country, path)) return;
+  if (open_file) {
+    open_file(path);
+  } else {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  }
+}
+
+}  // namespace tolvane::reports
