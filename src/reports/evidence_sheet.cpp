@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "core/flag_archive.h"
 #include "records/attached_references.h"
 #include "reports/report_document.h"
 #include "store/connection.h"
@@ -148,6 +149,8 @@ std::optional<EvidenceSheet> ReadEvidenceSheet(core::Session& session, const QSt
   sheet.crop_references = *crop_references;
   sheet.user = session.user().name;
   sheet.date = session.clock().Now().date();
+  // The sheet is complete without its flag; a missing flag is not worth a message here.
+  sheet.flag = core::ReadFlag(session.folders().program, sheet.iso2).gif;
   return sheet;
 }
 

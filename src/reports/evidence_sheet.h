@@ -43,7 +43,7 @@ struct EvidenceSheet {
   QStringList crop_references;
   QString user;
   QDate date;
-  QByteArray flag;  // the country's flag picture, when the caller has it
+  QByteArray flag;  // the country's flag picture; empty when FLAG.ZIP has none
 };
 
 // Reads the sheet of `crop` and `country` (names, letter case aside). When there is no such

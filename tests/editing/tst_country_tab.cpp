@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/flag_archive.h"
 #include "core/session.h"
 #include "editing/country_tab.h"
 #include "editing/flag_zip.h"
@@ -510,7 +511,7 @@ void TstCountryTab::typedCodeIsNoPath_data() {
 void TstCountryTab::typedCodeIsNoPath() {
   QFETCH(QString, typed);
   QFETCH(QString, file_name);
-  QVERIFY(!editing::FlagMemberName(typed));
+  QVERIFY(!core::FlagMemberName(typed));
   MainWindowSite site;
   WriteTestFlags(site);
   // Files that a path made of the code could reach, beside and above the program folder.
@@ -535,30 +536,29 @@ void TstCountryTab::typedCodeIsNoPath() {
 
 void TstCountryTab::flagArchiveLookup() {
   MainWindowSite site;
-  const QStringList candidates = editing::FlagArchiveCandidates(ProgramFolder(site));
+  const QStringList candidates = core::FlagArchiveCandidates(ProgramFolder(site));
   const QDir beside(QCoreApplication::applicationDirPath());
   QCOMPARE(candidates,
            (QStringList{FlagArchive(site), beside.filePath("FLAG.ZIP"),
                         QDir::cleanPath(beside.filePath("../share/tolvane/FLAG.ZIP"))}));
   // No program folder is no current directory.
-  QCOMPARE(editing::FlagArchiveCandidates(QString()), candidates.mid(1));
-  QCOMPARE(editing::FindFlagArchive(ProgramFolder(site)), QString());
+  QCOMPARE(core::FlagArchiveCandidates(QString()), candidates.mid(1));
+  QCOMPARE(core::FindFlagArchive(ProgramFolder(site)), QString());
   WriteTestFlags(site);
-  QCOMPARE(editing::FindFlagArchive(ProgramFolder(site)), FlagArchive(site));
+  QCOMPARE(core::FindFlagArchive(ProgramFolder(site)), FlagArchive(site));
 
-  using Outcome = editing::ZipMember::Outcome;
-  QCOMPARE(editing::ExtractZIPfile(FlagArchive(site), "ke.gif").bytes, SolidGif(qRgb(0, 0, 255)));
-  QCOMPARE(editing::ExtractZIPfile(FlagArchive(site), "KE.GIF").outcome, Outcome::kRead);
-  QCOMPARE(editing::ExtractZIPfile(FlagArchive(site), "de.gif").outcome, Outcome::kNotExtracted);
-  QCOMPARE(editing::ExtractZIPfile(site.Path("none.zip"), "ke.gif").outcome,
-           Outcome::kNotExtracted);
-  QVERIFY(WriteZip(site.Path("big.zip"), {{"ke.gif", QByteArray(editing::kMaxFlagBytes + 1, 'x')},
-                                          {"fr.gif", QByteArray(editing::kMaxFlagBytes, 'y')}}));
-  QCOMPARE(editing::ExtractZIPfile(site.Path("big.zip"), "ke.gif").outcome, Outcome::kNotExtracted);
-  QCOMPARE(qint64(editing::ExtractZIPfile(site.Path("big.zip"), "fr.gif").bytes.size()),
-           editing::kMaxFlagBytes);
-  QCOMPARE(editing::FlagMemberName(QStringLiteral(" Ke ")), QStringLiteral("ke.gif"));
-  QCOMPARE(editing::ReadFlag(ProgramFolder(site), QStringLiteral("FR")).gif,
+  using Outcome = core::ZipMember::Outcome;
+  QCOMPARE(core::ExtractZIPfile(FlagArchive(site), "ke.gif").bytes, SolidGif(qRgb(0, 0, 255)));
+  QCOMPARE(core::ExtractZIPfile(FlagArchive(site), "KE.GIF").outcome, Outcome::kRead);
+  QCOMPARE(core::ExtractZIPfile(FlagArchive(site), "de.gif").outcome, Outcome::kNotExtracted);
+  QCOMPARE(core::ExtractZIPfile(site.Path("none.zip"), "ke.gif").outcome, Outcome::kNotExtracted);
+  QVERIFY(WriteZip(site.Path("big.zip"), {{"ke.gif", QByteArray(core::kMaxFlagBytes + 1, 'x')},
+                                          {"fr.gif", QByteArray(core::kMaxFlagBytes, 'y')}}));
+  QCOMPARE(core::ExtractZIPfile(site.Path("big.zip"), "ke.gif").outcome, Outcome::kNotExtracted);
+  QCOMPARE(qint64(core::ExtractZIPfile(site.Path("big.zip"), "fr.gif").bytes.size()),
+           core::kMaxFlagBytes);
+  QCOMPARE(core::FlagMemberName(QStringLiteral(" Ke ")), QStringLiteral("ke.gif"));
+  QCOMPARE(core::ReadFlag(ProgramFolder(site), QStringLiteral("FR")).gif,
            SolidGif(qRgb(255, 0, 0)));
 }
 

@@ -6,7 +6,6 @@
 #include <QUrl>
 
 #include "core/session.h"
-#include "editing/flag_zip.h"
 #include "reports/evidence_sheet.h"
 #include "store/error_reports.h"
 
@@ -26,8 +25,6 @@ bool SaveEvidenceSheet(core::Session& session, const QString& crop, const QStrin
     }
     return false;
   }
-  // The sheet is complete without its flag; a missing flag is not worth a message here.
-  sheet->flag = editing::ReadFlag(session.folders().program, sheet->iso2).gif;
   QString error;
   if (!WriteEvidencePdf(*sheet, path, &error)) {
     prompter.Message(QStringLiteral("The evidence sheet could not be saved: ") + error);
