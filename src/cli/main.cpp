@@ -18,6 +18,11 @@ constexpr char kUsage[] =
     "          add a user, stamped with the last user signed in (else with NAME itself)\n"
     "  show crop|pathogen|country ID-OR-NAME\n"
     "          print one record with its stamps, synonyms and references\n"
+    "  export --since YYYY-MM-DD [--no-pack]\n"
+    "          export every change since that day into ZEB_Import.mdb and pack it into\n"
+    "          ZEB_Import.7z (--no-pack leaves the archive as it was); prints where they are\n"
+    "  repair-change-guids\n"
+    "          give change records without a GUID one, in both stores\n"
     "The program folder is $TOLVANE_HOME, or ~/.local/share/tolvane when it is not set.\n";
 
 // NAME and the value of --organization, each at most once and in any order. A missing one is
@@ -73,6 +78,22 @@ int main(int argc, char* argv[]) {
       return tolvane::cli::Show(session, arguments[1], arguments[2], out, err);
     }
     err << "show takes a kind (crop, pathogen or country) and an ID or a name\n" << kUsage;
+    return 2;
+  }
+  if (command == u"export") {
+    const QStringList options = arguments.mid(1);
+    const qsizetype since = options.indexOf(QStringLiteral("--since"));
+    const bool no_pack = options.contains(QStringLiteral("--no-pack"));
+    if (since >= 0 && since + 1 < options.size() && options.size() == (no_pack ? 3 : 2) &&
+        options.count(QStringLiteral("--no-pack")) <= 1) {
+      return tolvane::cli::ExportChanges(session, options[since + 1], !no_pack, out, err);
+    }
+    err << "export takes --since YYYY-MM-DD and, optionally, --no-pack\n" << kUsage;
+    return 2;
+  }
+  if (command == u"repair-change-guids") {
+    if (arguments.size() == 1) return tolvane::cli::RepairChangeGuids(session);
+    err << "repair-change-guids takes no arguments\n" << kUsage;
     return 2;
   }
   if (command == u"help" || command == u"--help" || command == u"-h") {

@@ -155,6 +155,7 @@ void FrmMain::Load() {
   ui_->cmdSearchPathSynDesc->hide();
   ui_->cmdTogglePathSyn->hide();
   ui_->cmdSearchPathSynAdv->hide();
+  emit Loaded();
 }
 
 void FrmMain::SetTabOperations(int tab_index, std::shared_ptr<TabOperations> operations) {
@@ -297,8 +298,8 @@ void FrmMain::ConnectMenus() {
   connect(ui_->mnuHelp, &QAction::triggered, this, &FrmMain::ShowHelpWindow);
   // The exchange and the reports come with their own windows; until then their commands
   // stay visible but cannot be chosen.
-  for (QAction* command : {ui_->mnuImport, ui_->mnuExport, ui_->mnuListDeletions,
-                           ui_->mnuReportOptions, ui_->mnuRunReport}) {
+  for (QAction* command :
+       {ui_->mnuImport, ui_->mnuListDeletions, ui_->mnuReportOptions, ui_->mnuRunReport}) {
     command->setEnabled(false);
   }
 }
