@@ -5,6 +5,7 @@
 
 #include "core/session.h"
 #include "editing/editing_tabs.h"
+#include "exchange/windows/exchange_commands.h"
 #include "reports/windows/report_commands.h"
 #include "shell/frm_main.h"
 #include "shell/frm_user.h"
@@ -62,6 +63,7 @@ int main(int argc, char* argv[]) {
     if (manage_users) manage_users->close();
     main_window = std::make_unique<FrmMain>(session);
     tolvane::editing::InstallEditingTabs(*main_window);
+    tolvane::exchange::InstallExchangeCommands(*main_window);
     tolvane::reports::InstallReportCommands(*main_window);
     QObject::connect(main_window.get(), &FrmMain::Ended, &app, &QApplication::quit);
     sign_in->hide();

@@ -5,6 +5,9 @@
 #include "cli/show_record.h"
 #include "core/settings.h"
 #include "core/user_accounts.h"
+#include "exchange/change_guid_repair.h"
+#include "exchange/change_set_export.h"
+#include "exchange/export_date.h"
 #include "store/data_sources.h"
 #include "store/error_reports.h"
 
@@ -72,6 +75,32 @@ int Show(core::Session& session, const QString& kind, const QString& key, QTextS
   if (ShowRecord(session.main(), kind, key, out, problem)) return 0;
   err << problem << '\n';
   return 1;
+}
+
+}  // namespace tolvane::cli
+
+namespace tolvane::cli {
+
+int ExportChanges(core::Session& session, const QString& since, bool pack, QTextStream& out,
+                  QTextStream& err) {
+  QString problem;
+  const auto cutoff = exchange::ExportDateFromText(since, problem);
+  if (!cutoff) {
+    err << problem << '\n';
+    return 2;
+  }
+  if (!session.StartUp()) return 1;
+  exchange::ChangeSetExport change_set(session);
+  if (!change_set.ExportChanges(*cutoff, pack)) return 1;
+  out << "Exchange database: " << change_set.ExchangeFile() << '\n';
+  if (pack) out << "Archive to send:   " << change_set.ArchiveFile() << '\n';
+  return 0;
+}
+
+int RepairChangeGuids(core::Session& session) {
+  if (!session.StartUp()) return 1;
+  return exchange::RepairChangeGuids(session.main(), session.exchange(), session.prompter()) ? 0
+                                                                                             : 1;
 }
 
 }  // namespace tolvane::cli

@@ -20,4 +20,11 @@ int AddUser(core::Session& session, const QString& name, const QString& organiza
 int Show(core::Session& session, const QString& kind, const QString& key, QTextStream& out,
          QTextStream& err);
 
+// Exports every change since `since` (YYYY-MM-DD) into the exchange store and, with `pack`,
+// into ZEB_Import.7z. Succeeds only when every step did.
+int ExportChanges(core::Session& session, const QString& since, bool pack, QTextStream& out,
+                  QTextStream& err);
+// Gives change records without a GUID one, in both stores.
+int RepairChangeGuids(core::Session& session);
+
 }  // namespace tolvane::cli

@@ -28,6 +28,11 @@ constexpr char kUsage[] =
     "          unless a file is named, a spreadsheet to MyOutput.xls in the program folder\n"
     "  evidence --crop NAME --country NAME --output FILE.pdf\n"
     "          a printable sheet of a country's import requirements for a crop\n"
+    "  export --since YYYY-MM-DD [--no-pack]\n"
+    "          export every change since that day into ZEB_Import.mdb and pack it into\n"
+    "          ZEB_Import.7z (--no-pack leaves the archive as it was); prints where they are\n"
+    "  repair-change-guids\n"
+    "          give change records without a GUID one, in both stores\n"
     "The program folder is $TOLVANE_HOME, or ~/.local/share/tolvane when it is not set.\n";
 
 // NAME and the value of --organization, each at most once and in any order. A missing one is
@@ -96,6 +101,22 @@ int main(int argc, char* argv[]) {
   }
   if (command == u"report") return tolvane::cli::Report(session, arguments.mid(1), out, err);
   if (command == u"evidence") return tolvane::cli::Evidence(session, arguments.mid(1), out, err);
+  if (command == u"export") {
+    const QStringList options = arguments.mid(1);
+    const qsizetype since = options.indexOf(QStringLiteral("--since"));
+    const bool no_pack = options.contains(QStringLiteral("--no-pack"));
+    if (since >= 0 && since + 1 < options.size() && options.size() == (no_pack ? 3 : 2) &&
+        options.count(QStringLiteral("--no-pack")) <= 1) {
+      return tolvane::cli::ExportChanges(session, options[since + 1], !no_pack, out, err);
+    }
+    err << "export takes --since YYYY-MM-DD and, optionally, --no-pack\n" << kUsage;
+    return 2;
+  }
+  if (command == u"repair-change-guids") {
+    if (arguments.size() == 1) return tolvane::cli::RepairChangeGuids(session);
+    err << "repair-change-guids takes no arguments\n" << kUsage;
+    return 2;
+  }
   if (command == u"help" || command == u"--help" || command == u"-h") {
     out << kUsage;
     return 0;

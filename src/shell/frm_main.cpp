@@ -61,6 +61,7 @@ void FrmMain::Load() {
   session_.ResetHistories();
   session_.set_click_guard(true);
   ui_->SSTab1->setCurrentIndex(0);
+  emit Loaded();
 }
 
 void FrmMain::SetTabOperations(int tab_index, std::shared_ptr<TabOperations> operations) {
@@ -207,9 +208,10 @@ void FrmMain::closeEvent(QCloseEvent* event) {
 void FrmMain::ConnectMenus() {
   connect(ui_->mnuSession, &QAction::triggered, this, &FrmMain::SessionInformation);
   connect(ui_->mnuHelp, &QAction::triggered, this, &FrmMain::ShowHelpWindow);
-  // The exchange comes with its own windows; until then its commands stay visible but
-  // cannot be chosen. The report commands are connected by InstallReportCommands.
-  for (QAction* command : {ui_->mnuImport, ui_->mnuExport, ui_->mnuListDeletions}) {
+  // The import and the deletion list come with their own windows; until then their commands
+  // stay visible but cannot be chosen. Export and the reports are connected by their own
+  // install functions.
+  for (QAction* command : {ui_->mnuImport, ui_->mnuListDeletions}) {
     command->setEnabled(false);
   }
 }

@@ -126,6 +126,8 @@ class FrmMain : public QMainWindow {
  signals:
   // The person confirmed the exit and the settings are written.
   void Ended();
+  // The load's own steps are done; what other layers add to the load runs on this.
+  void Loaded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

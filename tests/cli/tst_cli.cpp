@@ -2,6 +2,8 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,6 +173,75 @@ class TestCli : public QObject {
       QVERIFY(run.out.contains(
           QStringLiteral("References:     Seed health manual; https://example.org/maize\n")));
     }
+  }
+
+  void ExportWritesAnArchiveHoldingTheExchangeStore() {
+    QTemporaryDir dir;
+    QCOMPARE(Cli(dir.path(), {"add-user", "O'Hara", "--organization", "Kew"}).code, 0);
+    const Run run = Cli(dir.path(), {"export", "--since", "2009-04-31"});
+    QCOMPARE(run.err, QStringLiteral("The database was successfully exported to ZEB_Import "
+                                     "database (only changes from 2009-05-01)\n"));
+    QCOMPARE(run.out, QStringLiteral("Exchange database: %1/Database/ZEB_Import.mdb\n"
+                                     "Archive to send:   %1/Database/ZEB_Import.7z\n")
+                          .arg(dir.path()));
+    QCOMPARE(run.code, 0);
+
+    QString seven_zip;
+    for (const char* name : {"7zz", "7z", "7za"}) {
+      if (seven_zip.isEmpty()) seven_zip = QStandardPaths::findExecutable(name);
+    }
+    QVERIFY2(!seven_zip.isEmpty(), "7-Zip is missing: scripts/setup installs the 7zip package");
+    QProcess list;
+    list.start(seven_zip, {"l", "-slt", dir.filePath("Database/ZEB_Import.7z")});
+    QVERIFY(list.waitForFinished(60000));
+    const QString listing = QString::fromLocal8Bit(list.readAllStandardOutput());
+    QCOMPARE(listing.count(QStringLiteral("\nPath = ")), 2);  // the archive and one member
+    QVERIFY(listing.contains(QStringLiteral("\nPath = ZEB_Import.mdb\n")));
+
+    // Every table with its columns in order, and the user who was added.
+    {
+      auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
+      db.setDatabaseName(dir.filePath(QStringLiteral("Database/ZEB_Import.mdb")));
+      QVERIFY(db.open());
+      QCOMPARE(db.record("ID_GUID_lookup").count(), 3);
+      QCOMPARE(db.record("PathogenCrop").fieldName(20), QStringLiteral("ChangedByTime"));
+      QCOMPARE(db.tables().size(), 16);
+      QSqlQuery users(QStringLiteral("SELECT \"User\", Organization FROM \"User\""), db);
+      QVERIFY(users.next());
+      QCOMPARE(users.value(0).toString() + u'/' + users.value(1).toString(),
+               QStringLiteral("O'Hara/Kew"));
+      QVERIFY(!users.next());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read"));
+  }
+
+  void ExportArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err_start");
+    QTest::newRow("year") << QStringList{"export", "--since", "1999-01-01"} << 2
+                          << "The year 1999 doesn't seem to be correct. It must be after 2000 "
+                             "and before 2050\n";
+    QTest::newRow("no date") << QStringList{"export"} << 2 << "export takes --since";
+    QTest::newRow("extra") << QStringList{"export", "--since", "2009-01-01", "x"} << 2
+                           << "export takes --since";
+    QTest::newRow("repair with arguments")
+        << QStringList{"repair-change-guids", "x"} << 2 << "repair-change-guids takes no arguments";
+    QTest::newRow("no pack") << QStringList{"export", "--no-pack", "--since", "2009-01-01"} << 0
+                             << "The database was successfully exported";
+    QTest::newRow("repair") << QStringList{"repair-change-guids"} << 0 << "";
+  }
+
+  void ExportArguments() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, err_start);
+    QTemporaryDir dir;
+    const Run run = Cli(dir.path(), arguments);
+    QCOMPARE(run.code, code);
+    QVERIFY2(err_start.isEmpty() ? run.err.isEmpty() : run.err.startsWith(err_start),
+             qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(dir.filePath("Database/ZEB_Import.7z")));
   }
 };
 

@@ -1,0 +1,274 @@
+// Times the change-set export of a generated site against the sqlite3 tool copying the same
+// rows with ATTACH and INSERT ... SELECT per table.
+//   tolvane-bench-export generate <site> <rows>   makes a site whose change set has <rows>
+//   tolvane-bench-export run <site>               times both sides and prints the ratio
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <random>
+
+#include "bench_support.h"
+#include "core/session.h"
+#include "exchange/change_set_export.h"
+#include "exchange/export_steps.h"
+#include "store/helpers.h"
+#include "store/schema.h"
+#include "store/store_files.h"
+
+namespace {
+
+using tolvane::store::Kind;
+
+constexpr qint32 kCutoff = 20090101;
+
+// Share of the change set per table, in thousandths.
+const std::vector<std::pair<QString, int>> kShares = {{"Change", 200},
+                                                      {"Country", 10},
+                                                      {"Crop", 50},
+                                                      {"CropCountry", 100},
+                                                      {"CropCountryPathogen", 100},
+                                                      {"CropLink", 50},
+                                                      {"CropSynonym", 80},
+                                                      {"Link", 50},
+                                                      {"Pathogen", 50},
+                                                      {"PathogenCrop", 80},
+                                                      {"PathogenCropLink", 50},
+                                                      {"PathogenLink", 50},
+                                                      {"PathogenSynonym", 80},
+                                                      {"ReplacedGUID", 40},
+                                                      {"User", 10}};
+
+const QStringList kWords = {"seed",      "germplasm",  "infection",  "transmission",
+                            "embryo",    "laboratory", "incubation", "blotter",
+                            "symptoms",  "lesions",    "quarantine", "treatment",
+                            "fungicide", "storage",    "detection",  "ELISA",
+                            "PCR",       "indexing",   "inoculum",   "Côte d'Ivoire"};
+
+class Filler {
+ public:
+  QString Words(int length) {
+    QString text;
+    while (text.size() < length) text += kWords.at(Pick(0, kWords.size() - 1)) + u' ';
+    return text.trimmed();
+  }
+  int Pick(qsizetype low, qsizetype high) {
+    return std::uniform_int_distribution<int>(static_cast<int>(low),
+                                              static_cast<int>(high))(random_);
+  }
+  QString Guid() {
+    QByteArray bytes(16, Qt::Uninitialized);
+    for (char& byte : bytes) byte = static_cast<char>(Pick(0, 255));
+    return tolvane::store::RecordGuid(QUuid::fromRfc4122(bytes));
+  }
+
+ private:
+  std::mt19937 random_{20100210};
+};
+
+int Generate(const QString& site, qint64 rows) {
+  tolvane::bench::IsolateDataSources(site);
+  QDir().mkpath(site + "/Database");
+  tolvane::store::Connection main(QStringLiteral("ZEB"));
+  if (!tolvane::store::OpenStore(main, site + "/Database/Tolvane.mdb",
+                                 tolvane::store::StoreRole::kMain)) {
+    QTextStream(stderr) << main.ErrorText();
+    return 1;
+  }
+  QSqlDatabase db = main.Database();
+  QSqlQuery(db).exec("PRAGMA journal_mode = OFF");
+  QSqlQuery(db).exec("PRAGMA synchronous = OFF");
+  db.transaction();
+  Filler fill;
+  for (const auto& [name, share] : kShares) {
+    const tolvane::store::Table& table = *tolvane::store::FindTable(name);
+    const qint64 count = std::max<qint64>(1, rows * share / 1000);
+    QStringList names;
+    for (const auto& column : table.columns) names << tolvane::store::SqlName(column.name);
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(tolvane::store::SqlName(table.name), names.join(u','),
+                            QStringLiteral("?,").repeated(names.size()).chopped(1)));
+    for (qint64 row = 1; row <= count; ++row) {
+      int position = 0;
+      for (const auto& column : table.columns) {
+        QVariant value;
+        switch (column.kind) {
+          case Kind::kId:
+            // Its own ID counts up; a parent's ID points into the parent's range, and now and
+            // then past it, so the lookup rows have work to do.
+            value = column.name == table.id_column ? row : fill.Pick(1, count + count / 10);
+            break;
+          case Kind::kGuid:
+            value = fill.Guid();
+            break;
+          case Kind::kUser:
+            value = QStringLiteral("User %1").arg(fill.Pick(1, 100));
+            break;
+          case Kind::kDate:
+            value = 20090101 + fill.Pick(0, 11) * 100 + fill.Pick(0, 27);
+            break;
+          case Kind::kTime:
+            value = fill.Pick(0, 23) * 10000 + fill.Pick(0, 59) * 100;
+            break;
+          case Kind::kText:
+            value = table.name == u"Country" && column.name == u"Country"
+                        ? QStringLiteral("Land %1").arg(row)
+                        : fill.Words(fill.Pick(5, 40));
+            break;
+          case Kind::kLongText:
+            value = fill.Words(fill.Pick(100, 700));
+            break;
+        }
+        insert.bindValue(position++, value);
+      }
+      if (!insert.exec()) {
+        QTextStream(stderr) << insert.lastError().text() << '\n';
+        return 1;
+      }
+    }
+  }
+  db.commit();
+  QTextStream(stdout) << "Generated " << site << " with a change set of about " << rows
+                      << " rows\n";
+  return 0;
+}
+
+double PeakMb(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+// The floor: sqlite3 copying every row of the period with one INSERT ... SELECT per table
+// into an empty exchange store. Run in a child forked before the benchmark grows.
+QString FloorScript(const QString& target) {
+  QString script = QStringLiteral("ATTACH '%1' AS x;\nBEGIN;\n").arg(target);
+  for (const auto& step : tolvane::exchange::ExportSteps()) {
+    QStringList names;
+    for (const auto& column : step.columns) names << tolvane::store::SqlName(column.name);
+    const QString where =
+        step.stamped ? QStringLiteral("AddedByDate >= %1 OR ChangedByDate >= %1").arg(kCutoff)
+                     : QStringLiteral("%1 >= %2").arg(step.date_column).arg(kCutoff);
+    script += QStringLiteral("INSERT INTO x.%1 (%2) SELECT %2 FROM main.%1 WHERE %3 ORDER BY %4;\n")
+                  .arg(tolvane::store::SqlName(step.table), names.join(u','), where, step.sort_key);
+  }
+  return script + QStringLiteral("COMMIT;\n");
+}
+
+int RunBench(const QString& site) {
+  tolvane::bench::IsolateDataSources(site);
+  const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
+  if (sqlite3.isEmpty()) {
+    QTextStream(stderr) << "sqlite3 is not on the PATH\n";
+    return 1;
+  }
+  const QString empty = site + "/empty-exchange.mdb";
+  const QString floor = site + "/floor-exchange.mdb";
+  QFile::remove(empty);
+  {
+    tolvane::store::Connection make(QStringLiteral("bench empty store"));
+    if (!tolvane::store::OpenStore(make, empty, tolvane::store::StoreRole::kExchange)) return 1;
+  }
+  const QString script = FloorScript(floor);
+  // The floor runs twice (the first warms the cache); the second is timed.
+  double floor_ms = 0;
+  for (int round = 0; round < 2; ++round) {
+    QFile::remove(floor);
+    QFile::copy(empty, floor);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t child = fork();
+    if (child == 0) {
+      const QByteArray program = QFile::encodeName(sqlite3);
+      const QByteArray file = QFile::encodeName(site + "/Database/Tolvane.mdb");
+      const QByteArray sql = script.toUtf8();
+      execl(program.constData(), "sqlite3", "-batch", file.constData(), sql.constData(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    floor_ms = timer.nsecsElapsed() / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      QTextStream(stderr) << "sqlite3 failed\n";
+      return 1;
+    }
+  }
+  const double floor_peak = PeakMb(RUSAGE_CHILDREN);
+  const double before = PeakMb(RUSAGE_SELF);
+
+  tolvane::bench::StderrPrompter prompter;
+  tolvane::store::Clock clock;
+  tolvane::core::Session session(prompter, clock, site);
+  if (!session.StartUp()) return 1;
+  tolvane::exchange::ChangeSetExport change_set(session);
+  double ours_ms = 0;
+  for (int round = 0; round < 2; ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = change_set.ExportChanges(kCutoff, false);
+    ours_ms = timer.nsecsElapsed() / 1e6;
+    if (!ok) return 1;
+  }
+  QElapsedTimer pack_timer;
+  pack_timer.start();
+  if (!change_set.ExportChanges(kCutoff, true)) return 1;
+  const double with_pack_ms = pack_timer.nsecsElapsed() / 1e6;
+  const double ours_peak = PeakMb(RUSAGE_SELF);
+
+  const qint64 rows =
+      session.exchange()
+          .Scalar(
+              "SELECT (SELECT COUNT(*) FROM Change) + (SELECT COUNT(*) FROM Country) + (SELECT "
+              "COUNT(*) "
+              "FROM Crop) + (SELECT COUNT(*) FROM CropCountry) + (SELECT COUNT(*) FROM "
+              "CropCountryPathogen) + (SELECT COUNT(*) FROM CropLink) + (SELECT COUNT(*) FROM "
+              "CropSynonym) + (SELECT COUNT(*) FROM Link) + (SELECT COUNT(*) FROM Pathogen) + "
+              "(SELECT "
+              "COUNT(*) FROM PathogenCrop) + (SELECT COUNT(*) FROM PathogenCropLink) + (SELECT "
+              "COUNT(*) "
+              "FROM PathogenLink) + (SELECT COUNT(*) FROM PathogenSynonym) + (SELECT COUNT(*) FROM "
+              "ReplacedGUID) + (SELECT COUNT(*) FROM \"User\")")
+          .toLongLong();
+  QTextStream out(stdout);
+  out << QStringLiteral("rows exported %1 (file %2 MB)\n")
+             .arg(rows)
+             .arg(QFileInfo(change_set.ExchangeFile()).size() / 1048576.0, 0, 'f', 1);
+  out << QStringLiteral("ours        %1 ms  export with compaction, no packing\n")
+             .arg(ours_ms, 0, 'f', 1);
+  out << QStringLiteral("ours+pack   %1 ms  the same and the 7z archive\n")
+             .arg(with_pack_ms, 0, 'f', 1);
+  out << QStringLiteral("sqlite3     %1 ms  ATTACH + INSERT ... SELECT per table\n")
+             .arg(floor_ms, 0, 'f', 1);
+  out << QStringLiteral("ratio       %1x ours / sqlite3 (aim: under 3x)\n")
+             .arg(ours_ms / floor_ms, 0, 'f', 2);
+  out << QStringLiteral("peak memory ours %1 MB (before the export %2 MB); sqlite3 %3 MB\n")
+             .arg(ours_peak, 0, 'f', 1)
+             .arg(before, 0, 'f', 1)
+             .arg(floor_peak, 0, 'f', 1);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments().mid(1);
+  if (arguments.size() == 3 && arguments[0] == u"generate") {
+    bool ok = false;
+    const qint64 rows = arguments[2].toLongLong(&ok);
+    if (ok && rows > 0) return Generate(arguments[1], rows);
+  }
+  if (arguments.size() == 2 && arguments[0] == u"run") return RunBench(arguments[1]);
+  QTextStream(stderr) << "Usage: tolvane-bench-export generate SITE ROWS | run SITE\n";
+  return 2;
+}

@@ -1,0 +1,136 @@
+#include "exchange/archive_7z.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace tolvane::exchange {
+namespace {
+
+constexpr qint64 kChunk = 1 << 16;
+
+struct WriterFree {
+  void operator()(archive* a) const { archive_write_free(a); }
+};
+struct ReaderFree {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+struct EntryFree {
+  void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+
+QString ArchiveError(archive* a) {
+  const char* text = archive_error_string(a);
+  return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown archive error");
+}
+
+}  // namespace
+
+QString PackExchangeDatabase(const QString& database_file, const QString& archive_file) {
+  QFile source(database_file);
+  if (!source.open(QIODevice::ReadOnly)) {
+    return QStringLiteral("%1 cannot be read: %2").arg(database_file, source.errorString());
+  }
+  const QString partial = archive_file + QStringLiteral(".part");
+  QString problem;
+  {
+    std::unique_ptr<archive, WriterFree> writer(archive_write_new());
+    if (archive_write_set_format_7zip(writer.get()) != ARCHIVE_OK ||
+        archive_write_set_format_option(writer.get(), "7zip", "compression", "lzma2") !=
+            ARCHIVE_OK ||
+        archive_write_open_filename(writer.get(), QFile::encodeName(partial).constData()) !=
+            ARCHIVE_OK) {
+      problem = ArchiveError(writer.get());
+    } else {
+      std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+      archive_entry_set_pathname(entry.get(), kArchiveMemberName);
+      archive_entry_set_filetype(entry.get(), AE_IFREG);
+      archive_entry_set_perm(entry.get(), 0644);
+      archive_entry_set_size(entry.get(), source.size());
+      archive_entry_set_mtime(entry.get(), QFileInfo(source).lastModified().toSecsSinceEpoch(), 0);
+      if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK) {
+        problem = ArchiveError(writer.get());
+      }
+      QByteArray chunk;
+      while (problem.isEmpty() && !source.atEnd()) {
+        chunk = source.read(kChunk);
+        if (chunk.isEmpty()) {
+          problem =
+              QStringLiteral("%1 cannot be read: %2").arg(database_file, source.errorString());
+        } else if (archive_write_data(writer.get(), chunk.constData(),
+                                      static_cast<size_t>(chunk.size())) != chunk.size()) {
+          problem = ArchiveError(writer.get());
+        }
+      }
+      if (problem.isEmpty() && (archive_write_finish_entry(writer.get()) != ARCHIVE_OK ||
+                                archive_write_close(writer.get()) != ARCHIVE_OK)) {
+        problem = ArchiveError(writer.get());
+      }
+    }
+  }
+  if (problem.isEmpty()) {
+    // rename() replaces an existing archive in one step.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(),
+                            QFile::encodeName(archive_file).toStdString(), error);
+    if (error) {
+      problem = QStringLiteral("%1 cannot be renamed to %2: %3")
+                    .arg(partial, archive_file, QString::fromStdString(error.message()));
+    }
+  }
+  if (!problem.isEmpty()) QFile::remove(partial);
+  return problem;
+}
+
+QString UnpackExchangeDatabase(const QString& archive_file, const QString& target_file) {
+  std::unique_ptr<archive, ReaderFree> reader(archive_read_new());
+  archive_read_support_format_7zip(reader.get());
+  archive_read_support_filter_all(reader.get());
+  if (archive_read_open_filename(reader.get(), QFile::encodeName(archive_file).constData(),
+                                 kChunk) != ARCHIVE_OK) {
+    return QStringLiteral("%1 cannot be read: %2").arg(archive_file, ArchiveError(reader.get()));
+  }
+  archive_entry* entry = nullptr;
+  int status = ARCHIVE_OK;
+  while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+    const char* name = archive_entry_pathname(entry);
+    if (!name || qstrcmp(name, kArchiveMemberName) != 0 ||
+        archive_entry_filetype(entry) != AE_IFREG) {
+      continue;
+    }
+    // QSaveFile writes beside the target and renames only on commit.
+    QSaveFile target(target_file);
+    if (!target.open(QIODevice::WriteOnly)) {
+      return QStringLiteral("%1 cannot be written: %2").arg(target_file, target.errorString());
+    }
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    for (;;) {
+      const la_ssize_t read = archive_read_data(reader.get(), chunk.data(), kChunk);
+      if (read < 0) {
+        return QStringLiteral("%1 cannot be read: %2")
+            .arg(archive_file, ArchiveError(reader.get()));
+      }
+      if (read == 0) break;
+      if (target.write(chunk.constData(), read) != read) {
+        return QStringLiteral("%1 cannot be written: %2").arg(target_file, target.errorString());
+      }
+    }
+    if (!target.commit()) {
+      return QStringLiteral("%1 cannot be written: %2").arg(target_file, target.errorString());
+    }
+    return {};
+  }
+  if (status != ARCHIVE_EOF) {
+    return QStringLiteral("%1 cannot be read: %2").arg(archive_file, ArchiveError(reader.get()));
+  }
+  return QStringLiteral("%1 holds no %2")
+      .arg(archive_file, QString::fromLatin1(kArchiveMemberName));
+}
+
+}  // namespace tolvane::exchange

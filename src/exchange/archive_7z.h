@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace tolvane::exchange {
+
+// The one member of a change-set archive, under its bare name.
+inline constexpr char kArchiveMemberName[] = "ZEB_Import.mdb";
+
+// Packs `database_file` into a new 7z archive (LZMA2) as its single member ZEB_Import.mdb.
+// The archive is written under a temporary name and renamed at the end, so a failure never
+// leaves a half-written `archive_file`. Empty text, or why it failed.
+QString PackExchangeDatabase(const QString& database_file, const QString& archive_file);
+
+// Reads the member ZEB_Import.mdb of a 7z archive into `target_file` (written under a
+// temporary name, then renamed). Only that member is read, and only into the file given:
+// no path stored in the archive is ever used. Empty text, or why it failed.
+QString UnpackExchangeDatabase(const QString& archive_file, const QString& target_file);
+
+}  // namespace tolvane::exchange

@@ -1,0 +1,51 @@
+#include "exchange/send_offer.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include "exchange/change_set_export.h"
+
+namespace tolvane::exchange {
+
+QString AdministratorEmail(const QString& program_folder) {
+  const QSettings settings(
+      QDir(program_folder).filePath(QString::fromLatin1(kExchangeSettingsFileName)),
+      QSettings::IniFormat);
+  const QString address = settings.value(QStringLiteral("AdministratorEmail")).toString().trimmed();
+  // Handed to the mail program as an argument: it must not pass for an option.
+  return address.startsWith(u'-') ? QString() : address;
+}
+
+SendOffer MakeSendOffer(const QString& exchange_folder, const QString& user, const QDateTime& now,
+                        const QString& recipient, int major_version, int revision) {
+  SendOffer offer;
+  offer.question =
+      QStringLiteral("Do you want to send the exported database to a database administrator?");
+  offer.subject = QStringLiteral("ZEB export");
+  offer.body = QStringLiteral("This is an export of the ZEB database ") +
+               QStringLiteral("ZEB.exe v") + QString::number(major_version) + u'.' +
+               QString::number(revision) + QStringLiteral(" from ") + user +
+               QStringLiteral(" date ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  offer.archive_file = QDir::toNativeSeparators(
+      QDir(exchange_folder).filePath(QString::fromLatin1(kArchiveFileName)));
+  offer.recipient = recipient;
+  offer.closing = QStringLiteral(
+                      "An email ready to send should open up soon. If there is no attachment, you "
+                      "may have to click the ") +
+                  QStringLiteral(
+                      "attachment button manually and specify the file in file name with Paste "
+                      "Clipboard (CTRL+V)") +
+                  QStringLiteral("\r\n\r\n") + QStringLiteral("The file to send is ") +
+                  offer.archive_file;
+  return offer;
+}
+
+QStringList MailArguments(const SendOffer& offer) {
+  QStringList arguments = {QStringLiteral("--subject"), offer.subject,
+                           QStringLiteral("--body"),    offer.body,
+                           QStringLiteral("--attach"),  offer.archive_file};
+  if (!offer.recipient.isEmpty()) arguments << offer.recipient;
+  return arguments;
+}
+
+}  // namespace tolvane::exchange

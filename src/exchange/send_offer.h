@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace tolvane::exchange {
+
+// The file in the program folder that holds the database administrator's e-mail address
+// (key AdministratorEmail). It is kept apart from ZEB.INI, whose lines other sites' tools read.
+inline constexpr char kExchangeSettingsFileName[] = "exchange.ini";
+
+// The administrator's address from the program folder's exchange.ini, or empty text.
+QString AdministratorEmail(const QString& program_folder);
+
+// What the send offer asks, hands over and shows; the window layer does the showing.
+struct SendOffer {
+  QString question;
+  QString subject;
+  QString body;
+  QString archive_file;  // native separators
+  QString recipient;     // may be empty
+  QString closing;
+};
+
+// The offer for the archive in `exchange_folder`, sent by `user` at `now`.
+SendOffer MakeSendOffer(const QString& exchange_folder, const QString& user, const QDateTime& now,
+                        const QString& recipient, int major_version, int revision);
+
+// The arguments of xdg-email for an offer: subject, body, attachment and, when there is one,
+// the recipient.
+QStringList MailArguments(const SendOffer& offer);
+
+}  // namespace tolvane::exchange

@@ -1,0 +1,81 @@
+#include "exchange/windows/exchange_commands.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include "core/session.h"
+#include "exchange/change_guid_repair.h"
+#include "exchange/change_set_export.h"
+#include "exchange/send_offer.h"
+#include "exchange/windows/frm_get_export_date.h"
+#include "shell/frm_main.h"
+#include "ui_frmMain.h"
+
+namespace tolvane::exchange {
+
+ExchangeCommands::ExchangeCommands(shell::FrmMain& window)
+    : QObject(&window),
+      window_(window),
+      launch_mail_([](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+      }) {}
+
+void ExchangeCommands::Export() {
+  qint32 cutoff = 0;
+  {
+    FrmGetExportDate dialog(window_.session().prompter(), &window_);
+    dialog.exec();
+    cutoff = dialog.export_date();
+  }
+  ExportFrom(cutoff);
+}
+
+void ExchangeCommands::ExportFrom(qint32 cutoff) {
+  if (cutoff != 0) ChangeSetExport(window_.session()).ExportChanges(cutoff);
+  OfferToSend();
+}
+
+void ExchangeCommands::OfferToSend() {
+  core::Session& session = window_.session();
+  store::Prompter& prompter = session.prompter();
+  prompter.SetBusy(false);
+  const SendOffer offer =
+      MakeSendOffer(session.folders().exchange, session.user().name, session.clock().Now(),
+                    AdministratorEmail(session.folders().program), TOLVANE_VERSION_MAJOR,
+                    TOLVANE_VERSION_REVISION);
+  if (!prompter.AskOkCancel(offer.question)) return;
+  bool started = false;
+  {
+    store::BusyScope busy(prompter);
+    started = launch_mail_(QStringLiteral("xdg-email"), MailArguments(offer));
+  }
+  if (!started) {
+    prompter.Message(QStringLiteral("Error in ZEB Exporting routine"));
+    return;
+  }
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+    clipboard->clear();
+    clipboard->setText(offer.archive_file.trimmed());
+  }
+  prompter.Message(offer.closing);
+}
+
+void ExchangeCommands::RepairChangeGuids() {
+  core::Session& session = window_.session();
+  exchange::RepairChangeGuids(session.main(), session.exchange(), session.prompter());
+}
+
+ExchangeCommands& InstallExchangeCommands(shell::FrmMain& window) {
+  auto* commands = new ExchangeCommands(window);  // owned by the window
+  QAction* export_entry = window.ui().mnuExport;
+  export_entry->setEnabled(true);
+  QObject::connect(export_entry, &QAction::triggered, commands, &ExchangeCommands::Export);
+  QObject::connect(&window, &shell::FrmMain::Loaded, commands,
+                   &ExchangeCommands::RepairChangeGuids);
+  return *commands;
+}
+
+}  // namespace tolvane::exchange

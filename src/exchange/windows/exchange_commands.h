@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+namespace tolvane::shell {
+class FrmMain;
+}  // namespace tolvane::shell
+
+namespace tolvane::exchange {
+
+// The exchange's commands on the main window: Export under Import/Export, and the change
+// GUID repair that ends the window's load. Owned by the window.
+class ExchangeCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  // Starts the mail program with its arguments; false when it cannot be started.
+  using MailLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+  explicit ExchangeCommands(shell::FrmMain& window);
+
+  // The Export command: the cut-off date window, the export when a date was given, then
+  // the send offer in any case.
+  void Export();
+  // What follows the cut-off date window; 0 means that no export runs.
+  void ExportFrom(qint32 cutoff);
+  // Offers to hand the archive to the mail program and puts its path on the clipboard.
+  void OfferToSend();
+  // The load's last step.
+  void RepairChangeGuids();
+
+  // Tests put a recorder in place of xdg-email.
+  void set_mail_launcher(MailLauncher launcher) { launch_mail_ = std::move(launcher); }
+
+ private:
+  shell::FrmMain& window_;
+  MailLauncher launch_mail_;
+};
+
+// Connects the Export menu entry and the repair after the load.
+ExchangeCommands& InstallExchangeCommands(shell::FrmMain& window);
+
+}  // namespace tolvane::exchange
