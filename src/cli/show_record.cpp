@@ -38,6 +38,8 @@ const std::vector<Kind>& Kinds() {
 // The key column's value of the record named by `key`, or nothing.
 std::optional<QVariant> FindRecord(store::Connection& main, const Kind& kind,
                                    const store::Table& table, const QString& key) {
+  // The first row's `column`, or nothing when there is none or the store failed (its
+  // errors then stay on the connection).
   const auto first = [&main](const QString& sql, const QVariant& value,
                              const QString& column) -> std::optional<QVariant> {
     store::Query query(main, sql);
@@ -53,6 +55,8 @@ std::optional<QVariant> FindRecord(store::Connection& main, const Kind& kind,
                            id.value, key_column)) {
       return found;
     }
+    // A lookup that failed is no "not found": the next one would clear its errors.
+    if (!main.Errors().empty()) return std::nullopt;
   }
   QStringList name_columns = {kind.name_column};
   name_columns << kind.alternate_keys;
@@ -63,6 +67,7 @@ std::optional<QVariant> FindRecord(store::Connection& main, const Kind& kind,
                            key.trimmed(), key_column)) {
       return found;
     }
+    if (!main.Errors().empty()) return std::nullopt;
   }
   if (!kind.synonym_table.isEmpty()) {
     return first(QStringLiteral("SELECT %1 FROM %2 WHERE %3")

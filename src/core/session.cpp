@@ -2,20 +2,44 @@
 
 #include <QDir>
 
+#include "records/users.h"
+
 namespace tolvane::core {
 
 Session::Session(store::Prompter& prompter, const store::Clock& clock, QString program_folder)
     : prompter_(prompter), clock_(clock), program_folder_(std::move(program_folder)) {}
 
 bool Session::StartUp() {
-  settings_ = ReadSettings(QDir(program_folder_).filePath(QString::fromLatin1(kSettingsFileName)));
+  created_stores_.clear();
+  // A folder name that is not valid UTF-8 reads back with replacement characters, which
+  // would name another folder: nothing is read from or made there.
+  if (program_folder_.contains(QChar::ReplacementCharacter)) {
+    prompter_.Message(
+        QStringLiteral("The program folder %1 has a name that is not valid UTF-8; set "
+                       "TOLVANE_HOME to a folder whose name is")
+            .arg(program_folder_));
+    return false;
+  }
+  QStringList notes;
+  const QString settings_file =
+      QDir(program_folder_).filePath(QString::fromLatin1(kSettingsFileName));
+  settings_ = ReadSettings(settings_file, &notes);
   settings_.editor = FindTextEditor(settings_.editor);
   folders_ = SettleFolders(program_folder_, settings_.data_path);
   // Written back at exit, so that after the first run the file always names a data folder.
   settings_.data_path = folders_.data;
-  user_ = {settings_.user.trimmed(), {}, settings_.organization.trimmed()};
-  for (const QString& problem : PrepareFolders(folders_)) prompter_.Message(problem);
-  created_stores_.clear();
+  // The last user only fills the sign-in box; a name no user could have is left out.
+  if (records::CheckUserName(settings_.user.trimmed()) == records::NameProblem::kNone) {
+    user_ = {settings_.user.trimmed(), {}, settings_.organization.trimmed()};
+  } else {
+    if (!settings_.user.trimmed().isEmpty()) {
+      notes << QStringLiteral("The last user named in %1 is not a valid user name; it was left out")
+                   .arg(settings_file);
+    }
+    user_ = {};
+  }
+  notes << PrepareFolders(folders_);
+  for (const QString& note : notes) prompter_.Message(note);
   return store::OpenConnections(connections_,
                                 {folders_.MainDatabaseFile(), folders_.ExchangeDatabaseFile()},
                                 prompter_, &created_stores_);

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -102,19 +103,54 @@ void Settings::SetSwitch(QStringView key, bool on) {
   }
 }
 
-Settings ReadSettings(const QString& file_path) {
+Settings ReadSettings(const QString& file_path, QStringList* notes) {
   Settings settings;
+  const QFileInfo info(file_path);
+  if (!info.exists()) return settings;
+  const auto note = [notes](const QString& text) {
+    if (notes) *notes << text;
+  };
+  if (!info.isFile()) {
+    note(QStringLiteral("%1 is not a regular file; it was not read").arg(file_path));
+    return settings;
+  }
   QFile file(file_path);
-  if (!file.open(QIODevice::ReadOnly)) return settings;
+  if (!file.open(QIODevice::ReadOnly)) {
+    note(QStringLiteral("%1 cannot be read: %2").arg(file_path, file.errorString()));
+    return settings;
+  }
   const std::pair<const QString*, QString*> texts[] = {{&kUserKey, &settings.user},
                                                        {&kOrganizationKey, &settings.organization},
                                                        {&kEditorKey, &settings.editor},
                                                        {&kDataPathKey, &settings.data_path}};
   const auto& keys = Settings::SwitchKeys();
+  qint64 line_number = 0;
   while (!file.atEnd()) {
-    QByteArray bytes = file.readLine();
+    ++line_number;
+    // At most the cap and its line feed; a line that goes on is read past in pieces of the
+    // same size and skipped.
+    QByteArray bytes = file.readLine(kMaxSettingsLine + 3);
+    if (bytes.isEmpty() && file.error() != QFileDevice::NoError) break;
+    if (!bytes.endsWith('\n') && !file.atEnd()) {
+      while (!file.atEnd()) {
+        const QByteArray rest = file.readLine(kMaxSettingsLine + 3);
+        if (rest.isEmpty() || rest.endsWith('\n')) break;
+      }
+      note(QStringLiteral("Line %1 of %2 is longer than %3 characters; it was skipped")
+               .arg(line_number)
+               .arg(file_path)
+               .arg(kMaxSettingsLine));
+      continue;
+    }
     if (bytes.endsWith('\n')) bytes.chop(1);
     if (bytes.endsWith('\r')) bytes.chop(1);
+    if (bytes.size() > kMaxSettingsLine) {
+      note(QStringLiteral("Line %1 of %2 is longer than %3 characters; it was skipped")
+               .arg(line_number)
+               .arg(file_path)
+               .arg(kMaxSettingsLine));
+      continue;
+    }
     const QString line = QString::fromUtf8(bytes);
     for (const auto& [key, value] : texts) {
       if (line.startsWith(*key)) *value = line.mid(key->size());

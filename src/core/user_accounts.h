@@ -5,33 +5,22 @@
 #include <vector>
 
 #include "core/session.h"
+#include "records/users.h"
 #include "store/connection.h"
 #include "store/prompter.h"
 
 namespace tolvane::core {
 
-// A user as the windows hold one: name, GUID and organization, each trimmed.
-struct UserRecord {
-  QString name;
-  QString guid;
-  QString organization;
-};
+using records::UserRecord;
 
 // The box a refused operation puts the focus on.
 enum class Field { kNone, kUser, kOrganization };
 
-// Longest texts a user row takes. A user name stands in every stamp of every table, so it
-// keeps to the size of a short text column; the organization to what the sign-in window
-// shows. Longer texts are refused with a message, never cut.
-inline constexpr int kMaxUserNameLength = 255;
-inline constexpr int kMaxOrganizationLength = 100;
+using records::kMaxOrganizationLength;
+using records::kMaxUserNameLength;
+using records::StampedTables;
 
-// The tables whose rows carry the Added and Changed stamps of a user, in the order the
-// checks and the rewrite visit them.
-const QStringList& StampedTables();
-
-// The user stored under `name`, compared as the store compares names. Nothing when there is
-// none; `failed` is set when the store could not be read (its errors are on `main`).
+// The user stored under `name` (see records::Users::Find).
 std::optional<UserRecord> FindUser(store::Connection& main, const QString& name,
                                    bool* failed = nullptr);
 
@@ -58,6 +47,14 @@ class UserAccounts {
 
   // The two required fields; shows the first one missing.
   Field CheckRequired(const QString& name, const QString& organization);
+  // The checks a new user name and organization (both trimmed) pass: lengths, no line
+  // breaks or tabs, something visible. Shows the first problem; a text not given (one that
+  // stays as stored) is not checked.
+  Field CheckTexts(const std::optional<QString>& name, const std::optional<QString>& organization);
+
+  // The name that stamps what this window writes: the session's current user when that
+  // name is a user of the store and would pass as a new user's name, else empty text.
+  QString StampUser();
 
   // Adds a user from the two boxes' texts. Returns the new user, or nothing when it was
   // refused (`focus` names the box) or failed.
@@ -81,6 +78,7 @@ class UserAccounts {
  private:
   bool Refuse(const QString& message, Field field, Field* focus);
   void Fail(const QString& message, bool store_errors_shown = false);
+  void ReplaceFailed(const QString& old_name, const QString& new_name, const QString& message);
 
   Session& session_;
 };

@@ -9,8 +9,8 @@
 #include <QRadialGradient>
 #include <QScreen>
 
+#include "records/users.h"
 #include "store/error_reports.h"
-#include "store/schema.h"
 #include "ui_frmUser.h"
 
 namespace tolvane::shell {
@@ -115,28 +115,21 @@ void FillUserList(core::Session& session, QComboBox& users, const QString& exclu
   const QString typed = users.currentText();
   users.clear();
   store::Connection& main = session.main();
-  store::Query query(main, QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                               .arg(store::SqlName(QStringLiteral("User")),
-                                    store::SqlName(QStringLiteral("User"))));
-  if (query.Exec()) {
-    while (query.Next()) {
-      const QString name = query.Text(u"User");
-      if (name != exclusion) users.addItem(name);
+  if (const auto listed = records::Users(main).List()) {
+    for (const records::UserRecord& user : *listed) {
+      if (user.name != exclusion) users.addItem(user.name);
     }
+  } else {
+    store::ReportMainErrors(session.prompter(), main);
   }
-  if (!main.Errors().empty()) store::ReportMainErrors(session.prompter(), main);
   users.setCurrentIndex(users.findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive));
   users.setEditText(typed);
 }
 
 std::optional<QString> FindOrganization(core::Session& session, const QString& name) {
-  store::Connection& main = session.main();
-  store::Query query(main, QStringLiteral("SELECT Organization FROM %1 WHERE %2")
-                               .arg(store::SqlName(QStringLiteral("User")),
-                                    store::EqualsText(QStringLiteral("User"), main.dialect())));
-  query.Bind(name);
-  if (!query.Exec() || !query.Next()) return std::nullopt;
-  return query.Text(u"Organization");
+  const auto user = records::Users(session.main()).Find(name);
+  if (!user) return std::nullopt;
+  return user->organization;
 }
 
 FrmUser::FrmUser(core::Session& session, QWidget* parent)
@@ -187,22 +180,19 @@ void FrmUser::cmdOK_Click() {
   // The name is looked up as typed; the store decides what matches.
   const QString typed = ui_->cmbUsers->currentText();
   store::Connection& main = session_.main();
-  store::Query query(main, QStringLiteral("SELECT * FROM %1 WHERE %2")
-                               .arg(store::SqlName(QStringLiteral("User")),
-                                    store::EqualsText(QStringLiteral("User"), main.dialect())));
-  query.Bind(typed);
-  const bool found = query.Exec() && query.Next();
-  if (!main.Errors().empty()) {
+  bool failed = false;
+  const std::optional<records::UserRecord> user = records::Users(main).Find(typed, &failed);
+  if (failed) {
     // Also a main store that could not be opened at start-up: say so and stay.
     store::ReportMainErrors(session_.prompter(), main);
     return;
   }
-  if (!found) {
+  if (!user) {
     session_.prompter().Message(QStringLiteral("The user name '") + typed +
                                 QStringLiteral("' is unknown, please change"));
     return;
   }
-  session_.SignIn({query.Text(u"User"), query.Text(u"UserGUID"), query.Text(u"Organization")});
+  session_.SignIn({user->name, user->guid, user->organization});
   emit SignedIn();
 }
 

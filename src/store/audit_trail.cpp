@@ -31,6 +31,17 @@ const QSet<QString>& ExcerptedColumns() {
 
 }  // namespace
 
+StoreError RecordGone(const QString& table) {
+  return StoreError::Own(QStringLiteral("The %1 record no longer exists").arg(table));
+}
+
+StoreError RecordHeldTwice(const QString& table, qint64 rows) {
+  return StoreError::Own(
+      QStringLiteral("%1 rows of %2 share the key of one record; nothing was changed")
+          .arg(rows)
+          .arg(table));
+}
+
 std::pair<QString, QString> ChangeExcerpt(const QString& old_value, const QString& new_value) {
   const qsizetype length_a = old_value.size();
   const qsizetype length_b = new_value.size();
@@ -94,7 +105,8 @@ std::optional<Stamps> AuditTrail::UpdateColumn(const ColumnChange& change) {
         QStringLiteral("There is no column %1 in table %2").arg(change.field, change.table)));
     return std::nullopt;
   }
-  Transaction transaction(main_);
+  // The next ChangeID is read before it is written: the write lock is taken first.
+  Transaction transaction(main_, Transaction::Lock::kWrite);
   if (!transaction.Begun()) return std::nullopt;
   const Stamps stamps = GetStamps(clock_);
   if (!WriteChange(change, stamps)) return std::nullopt;
@@ -108,9 +120,8 @@ std::optional<Stamps> AuditTrail::UpdateColumn(const ColumnChange& change) {
           {change.new_value, user_, stamps.date, stamps.time, change.key}, &updated)) {
     return std::nullopt;
   }
-  if (updated == 0) {
-    main_.AddError(
-        StoreError::Own(QStringLiteral("The %1 record no longer exists").arg(table->name)));
+  if (updated != 1) {
+    main_.AddError(updated == 0 ? RecordGone(table->name) : RecordHeldTwice(table->name, updated));
     return std::nullopt;
   }
   if (!transaction.Commit()) return std::nullopt;
@@ -120,15 +131,16 @@ std::optional<Stamps> AuditTrail::UpdateColumn(const ColumnChange& change) {
 std::optional<Stamps> AuditTrail::DeleteRecord(const Replacement& replacement,
                                                const QString& delete_sql,
                                                const QVariantList& values) {
-  Transaction transaction(main_);
+  Transaction transaction(main_, Transaction::Lock::kWrite);
   if (!transaction.Begun()) return std::nullopt;
   const Stamps stamps = GetStamps(clock_);
   if (!WriteReplacement(replacement, stamps)) return std::nullopt;
   qint64 deleted = 0;
   if (!main_.Run(delete_sql, values, &deleted)) return std::nullopt;
-  if (deleted == 0) {
-    main_.AddError(
-        StoreError::Own(QStringLiteral("The %1 record no longer exists").arg(replacement.type)));
+  // One replacement record stands for one row: a delete that reached more is undone.
+  if (deleted != 1) {
+    main_.AddError(deleted == 0 ? RecordGone(replacement.type)
+                                : RecordHeldTwice(replacement.type, deleted));
     return std::nullopt;
   }
   if (!transaction.Commit()) return std::nullopt;

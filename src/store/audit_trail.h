@@ -14,6 +14,11 @@ namespace tolvane::store {
 // the first difference to up to 15 after the last one. Texts under 256 characters stay whole.
 std::pair<QString, QString> ChangeExcerpt(const QString& old_value, const QString& new_value);
 
+// The errors of a statement meant for one row of `table` that found none, or `rows` of them.
+// A change or replacement record stands for one row, so either undoes the whole write.
+StoreError RecordGone(const QString& table);
+StoreError RecordHeldTwice(const QString& table, qint64 rows);
+
 // True for the columns whose change records hold excerpts rather than whole values.
 bool StoresExcerpt(const QString& table, const QString& field);
 
@@ -43,11 +48,12 @@ class AuditTrail {
   AuditTrail(Connection& main, const Clock& clock, QString user);
 
   // Writes the change record, then updates the column and the row's Changed stamps.
-  // Returns the stamps used, or nothing when the row is gone or a statement failed.
+  // Returns the stamps used, or nothing when the row is gone, its key names more than one
+  // row, or a statement failed; then nothing was written.
   std::optional<Stamps> UpdateColumn(const ColumnChange& change);
 
   // Writes the replacement record, then runs `delete_sql` (with `values` bound), which must
-  // remove at least one row.
+  // remove exactly one row; otherwise nothing is written or deleted.
   std::optional<Stamps> DeleteRecord(const Replacement& replacement, const QString& delete_sql,
                                      const QVariantList& values);
 

@@ -22,10 +22,16 @@ Connection::~Connection() {
   QSqlDatabase::removeDatabase(qt_name_);
 }
 
-bool Connection::Open(const QString& embedded_file) {
+void Connection::Locate(const QString& embedded_file) {
+  const auto source = FindDataSource(data_source_);
+  location_ = source ? QStringLiteral("data source %1").arg(source->name) : embedded_file;
+}
+
+bool Connection::Open(const QString& embedded_file, bool read_only) {
   Close();
   QSqlDatabase::removeDatabase(qt_name_);
   errors_.clear();
+  read_only_ = false;
   QSqlDatabase db;
   if (const auto source = FindDataSource(data_source_)) {
     db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), qt_name_);
@@ -36,6 +42,8 @@ bool Connection::Open(const QString& embedded_file) {
   } else {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qt_name_);
     db.setDatabaseName(embedded_file);
+    if (read_only) db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    read_only_ = read_only;
     location_ = embedded_file;
   }
   if (!db.isValid()) {
@@ -144,8 +152,9 @@ Query& Query::Bind(const QVariant& value) {
 bool Query::Exec() {
   connection_.ClearErrors();
   if (!connection_.IsOpen()) {
-    connection_.AddError(
-        StoreError::Own(QStringLiteral("The database %1 is not open").arg(connection_.location())));
+    const QString& where =
+        connection_.location().isEmpty() ? connection_.data_source() : connection_.location();
+    connection_.AddError(StoreError::Own(QStringLiteral("The database %1 is not open").arg(where)));
     return false;
   }
   if (!query_.prepare(sql_)) {
@@ -155,6 +164,12 @@ bool Query::Exec() {
   for (const QVariant& value : values_) query_.addBindValue(value);
   if (!query_.exec()) {
     connection_.AddSqlError(query_.lastError());
+    // The store's own words ("attempt to write a readonly database") name no file.
+    if (connection_.read_only()) {
+      connection_.AddError(StoreError::Own(
+          QStringLiteral("The database %1 is read-only: nothing can be changed in it")
+              .arg(connection_.location())));
+    }
     return false;
   }
   record_ = query_.record();
@@ -163,7 +178,12 @@ bool Query::Exec() {
 
 bool Query::Next() {
   if (query_.next()) return true;
-  if (query_.lastError().isValid()) connection_.AddSqlError(query_.lastError());
+  // A row that cannot be read (a damaged page) ends the rows with an error, which must not
+  // pass for the plain end of the rows. It is collected once, however often Next is asked.
+  if (query_.lastError().isValid() && !fetch_failed_) {
+    fetch_failed_ = true;
+    connection_.AddSqlError(query_.lastError());
+  }
   return false;
 }
 

@@ -35,8 +35,12 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Opens the data source when unixODBC defines it, otherwise the embedded SQLite file.
-  bool Open(const QString& embedded_file);
+  // Opens the data source when unixODBC defines it, otherwise the embedded SQLite file;
+  // `read_only` opens that file for reading alone.
+  bool Open(const QString& embedded_file, bool read_only = false);
+  // Names the store Open would reach, so that messages name it before it is opened (and
+  // when it is refused without being opened).
+  void Locate(const QString& embedded_file);
   void Close();
   bool IsOpen() const;
 
@@ -44,6 +48,8 @@ class Connection {
   // The file or data source behind the connection, for messages.
   const QString& location() const { return location_; }
   Dialect dialect() const { return dialect_; }
+  // Opened for reading alone: shows and searches work, every write fails and says why.
+  bool read_only() const { return read_only_; }
 
   const std::vector<StoreError>& Errors() const { return errors_; }
   // The description of every store error, each followed by a line feed.
@@ -69,6 +75,7 @@ class Connection {
   Dialect dialect_ = Dialect::kSqlite;
   std::vector<StoreError> errors_;
   int transaction_depth_ = 0;
+  bool read_only_ = false;
 };
 
 // A statement with bound values and its rows, read column by column by name.
@@ -103,6 +110,7 @@ class Query {
   QVariantList values_;
   QSqlQuery query_;
   QSqlRecord record_;
+  bool fetch_failed_ = false;
 };
 
 // The first row of a statement: whether the statement ran, whether there was a row, and

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUuid>
 
 namespace tolvane::store {
@@ -62,15 +63,25 @@ bool FileExists(const QString& path) {
 bool CopyDataFile(const QString& source, const QString& target, bool fail_if_exists) {
   if (fail_if_exists && QFileInfo::exists(target)) return false;
   if (!QFileInfo(source).isFile()) return false;
-  // Copy beside the target first, so that a failed copy never costs the file it replaces.
-  const QString part = target + QStringLiteral(".part");
-  QFile::remove(part);
-  if (!QFile::copy(source, part)) return false;
-  if (QFileInfo::exists(target) && !QFile::remove(target)) {
-    QFile::remove(part);
-    return false;
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  // The copy goes to a temporary file beside the target, which is renamed over the target
+  // only once it is complete: until then the old file stays whole, whatever fails.
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  constexpr qint64 kChunk = 1 << 20;
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(kChunk);
+    if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+      out.cancelWriting();
+      break;
+    }
+    if (out.write(chunk) != chunk.size()) {
+      out.cancelWriting();
+      break;
+    }
   }
-  return QFile::rename(part, target);
+  return out.commit();
 }
 
 }  // namespace tolvane::store

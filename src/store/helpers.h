@@ -30,7 +30,8 @@ QString MakeStampText(const QString& user, qint32 date_stamp, qint32 time_stamp)
 // True when at least one file matches `path`; its last component may hold * and ?.
 bool FileExists(const QString& path);
 
-// Copies one file; with `fail_if_exists` an existing target makes it fail.
+// Copies one file; with `fail_if_exists` an existing target makes it fail. The target is
+// replaced in one step when the copy is complete, so a failure leaves the old one whole.
 bool CopyDataFile(const QString& source, const QString& target, bool fail_if_exists);
 
 }  // namespace tolvane::store

@@ -58,7 +58,8 @@ UpdateOutcome UpdateChangedColumns(AuditTrail& audit, Connection& main, const Ta
   const QString key_test = table.id_column.isEmpty()
                                ? EqualsText(table.key_column, main.dialect())
                                : SqlName(table.id_column) + QStringLiteral(" = ?");
-  Transaction transaction(main);
+  // The stored row is read before it is written: the write lock is taken first.
+  Transaction transaction(main, Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
   std::vector<ColumnChange> changes;
   {
@@ -67,8 +68,7 @@ UpdateOutcome UpdateChangedColumns(AuditTrail& audit, Connection& main, const Ta
     stored.Bind(key);
     if (!stored.Exec()) return outcome;
     if (!stored.Next()) {
-      main.AddError(
-          StoreError::Own(QStringLiteral("The %1 record no longer exists").arg(table.name)));
+      if (main.Errors().empty()) main.AddError(RecordGone(table.name));
       return outcome;
     }
     const QString guid = stored.Text(table.guid_column);

@@ -171,6 +171,11 @@ QString TypeOf(Kind kind, Dialect dialect) {
   return {};
 }
 
+// A table whose rows other tables name by a name rather than an ID.
+bool IsKeyedByName(const Table& table) {
+  return table.id_column.isEmpty() && !table.key_column.isEmpty();
+}
+
 }  // namespace
 
 const QStringList kStampColumns = {"AddedByUser",   "AddedByDate",   "AddedByTime",
@@ -211,11 +216,37 @@ QStringList CreateStatements(const Table& table, Dialect dialect) {
   // passes through states where two rows briefly share an ID.
   QStringList indexed = table.indexed;
   if (!table.id_column.isEmpty()) indexed.prepend(table.id_column);
+  const bool unique_name = IsKeyedByName(table);
   for (const QString& column : indexed) {
-    statements << QStringLiteral("CREATE INDEX ix_%1_%2 ON %3 (%4)")
-                      .arg(table.name, column, SqlName(table.name), SqlName(column));
+    if (unique_name && column == table.key_column) {
+      statements << CreateUniqueNameStatement(table, dialect);
+    } else {
+      statements << QStringLiteral("CREATE INDEX ix_%1_%2 ON %3 (%4)")
+                        .arg(table.name, column, SqlName(table.name), SqlName(column));
+    }
   }
   return statements;
+}
+
+std::vector<const Table*> UniqueNameTables() {
+  std::vector<const Table*> tables;
+  for (const Table& table : Tables()) {
+    if (IsKeyedByName(table)) tables.push_back(&table);
+  }
+  return tables;
+}
+
+QString UniqueNameIndex(const Table& table) {
+  return QStringLiteral("ux_%1_%2").arg(table.name, table.key_column);
+}
+
+QString CreateUniqueNameStatement(const Table& table, Dialect dialect) {
+  // The column's NOCASE collation makes the SQLite index compare as EqualsText does; a
+  // server store indexes the lower-case name, which is what EqualsText compares there.
+  const QString key = SqlName(table.key_column);
+  return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+      .arg(UniqueNameIndex(table), SqlName(table.name),
+           dialect == Dialect::kSqlite ? key : QStringLiteral("lower(%1)").arg(key));
 }
 
 QString EqualsText(const QString& column, Dialect dialect) {

@@ -43,6 +43,14 @@ enum class Dialect { kSqlite, kPostgres };
 // Statements that create one table and its indexes.
 QStringList CreateStatements(const Table& table, Dialect dialect);
 
+// Users and countries are keyed by name, so the store itself keeps each name once, compared
+// as it compares names (letter case aside): a unique index on the name, which no race
+// between two programs can get past. The tables this holds for (User, Country), and the
+// statement that creates the index (when it does not exist yet).
+std::vector<const Table*> UniqueNameTables();
+QString UniqueNameIndex(const Table& table);
+QString CreateUniqueNameStatement(const Table& table, Dialect dialect);
+
 // "column = ?" comparing text as the store compares names: without regard to letter case.
 QString EqualsText(const QString& column, Dialect dialect);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "store/countries.h"
 #include "store/data_sources.h"
@@ -22,6 +23,63 @@ bool CreateSchema(Connection& connection, StoreRole role) {
   }
   if (role == StoreRole::kMain && !SeedCountries(connection)) return false;
   return transaction.Commit();
+}
+
+// Whether the store holds nothing at all: no table, view, index or trigger. Nothing when its
+// catalogue cannot be read.
+std::optional<bool> HoldsNothing(Connection& connection) {
+  if (connection.dialect() != Dialect::kSqlite) {
+    return connection.Database().tables(QSql::AllTables).isEmpty();
+  }
+  const QVariant count = connection.Scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+  if (!count.isValid()) return std::nullopt;
+  return count.toLongLong() == 0;
+}
+
+// The names the store holds more than once, compared as it compares names.
+QStringList DoubledNames(Connection& connection, const Table& table) {
+  const QString key = SqlName(table.key_column);
+  const QString group =
+      connection.dialect() == Dialect::kSqlite ? key : QStringLiteral("lower(%1)").arg(key);
+  Query query(connection, QStringLiteral("SELECT MIN(%1) AS Name FROM %2 GROUP BY %3 "
+                                         "HAVING COUNT(*) > 1 ORDER BY MIN(%1)")
+                              .arg(key, SqlName(table.name), group));
+  QStringList names;
+  if (!query.Exec()) return names;
+  while (query.Next()) names << QStringLiteral("'%1'").arg(query.Raw(u"Name"));
+  return names;
+}
+
+// Gives a store made before names were kept unique its unique name indexes. A store that
+// already holds a name twice keeps every row: it is told which names, and those names stay
+// unguarded until the doubles are renamed or deleted.
+QStringList AddUniqueNameIndexes(Connection& connection) {
+  QStringList notes;
+  for (const Table* table : UniqueNameTables()) {
+    if (connection.dialect() == Dialect::kSqlite) {
+      // Looking first keeps a store that has its indexes from being written to at all.
+      const QVariant present = connection.Scalar(
+          QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+          {UniqueNameIndex(*table)});
+      if (present.toLongLong() > 0) continue;
+    }
+    if (connection.Run(CreateUniqueNameStatement(*table, connection.dialect()))) continue;
+    const QString failure = connection.ErrorText().trimmed();
+    const QStringList doubled = DoubledNames(connection, *table);
+    const QString what =
+        table->name == u"User" ? QStringLiteral("user") : QStringLiteral("country");
+    if (doubled.isEmpty()) {
+      notes << QStringLiteral("The database %1 could not be made to keep each %2 name once: %3")
+                   .arg(connection.location(), what, failure);
+    } else {
+      notes << QStringLiteral(
+                   "The database %1 holds the %2 names %3 more than once (letter case aside). "
+                   "Nothing was deleted; rename or delete the doubles, since until then the "
+                   "database cannot keep each %2 name once")
+                   .arg(connection.location(), what, doubled.join(QStringLiteral(", ")));
+    }
+  }
+  return notes;
 }
 
 }  // namespace
@@ -46,40 +104,66 @@ QString CheckStoreFile(const QString& path) {
       .arg(path);
 }
 
-bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole role,
-               bool* created) {
+bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole role, bool* created,
+               QStringList* notes) {
   if (created) *created = false;
   connection.ClearErrors();
+  connection.Locate(embedded_file);
+  // Whether the store may become a new one is settled before opening it, since opening
+  // creates the file. A data source is new when its store holds nothing at all.
+  std::optional<bool> fresh;
+  bool read_only = false;
   if (!FindDataSource(connection.data_source())) {
     if (const QString problem = CheckStoreFile(embedded_file); !problem.isEmpty()) {
       connection.AddError(StoreError::Own(problem));
       return false;
     }
-    const QString folder = QFileInfo(embedded_file).absolutePath();
+    const QFileInfo file(embedded_file);
+    const QString folder = file.absolutePath();
     if (!QDir().mkpath(folder)) {
       connection.AddError(
           StoreError::Own(QStringLiteral("The folder %1 cannot be created").arg(folder)));
       return false;
     }
+    fresh = !file.exists() || file.size() == 0;
+    // SQLite writes a journal beside the file, so a store in a folder that cannot be written
+    // to is as read-only as a file that cannot.
+    const bool writable =
+        (file.exists() ? file.isWritable() : true) && QFileInfo(folder).isWritable();
+    if (!writable && *fresh) {
+      connection.AddError(StoreError::Own(
+          QStringLiteral("The database %1 cannot be created: the folder %2 cannot be written to")
+              .arg(embedded_file, folder)));
+      return false;
+    }
+    read_only = !writable;
   }
-  if (!connection.Open(embedded_file)) return false;
-  const auto tables = connection.TableNames();
-  if (!tables) {
+  if (!connection.Open(embedded_file, read_only)) return false;
+  const auto refuse = [&connection](const QString& why) {
     const auto errors = connection.Errors();
     connection.Close();
-    connection.AddError(StoreError::Own(
-        QStringLiteral("%1 cannot be read as a database").arg(connection.location())));
+    connection.ClearErrors();
+    connection.AddError(StoreError::Own(why));
     for (const StoreError& error : errors) connection.AddError(error);
     return false;
+  };
+  const auto tables = connection.TableNames();
+  if (!tables) {
+    return refuse(QStringLiteral("%1 cannot be read as a database").arg(connection.location()));
   }
   if (tables->isEmpty()) {
+    if (!fresh) fresh = HoldsNothing(connection);
+    if (!fresh) {
+      return refuse(QStringLiteral("%1 cannot be read as a database").arg(connection.location()));
+    }
+    if (!*fresh) {
+      return refuse(QStringLiteral("%1 is not a Tolvane database: it holds none of its tables; "
+                                   "it was left as it is")
+                        .arg(connection.location()));
+    }
     if (!CreateSchema(connection, role)) {
-      const auto errors = connection.Errors();
-      connection.Close();
-      connection.AddError(StoreError::Own(
-          QStringLiteral("The tables of %1 could not be created").arg(connection.location())));
-      for (const StoreError& error : errors) connection.AddError(error);
-      return false;
+      return refuse(
+          QStringLiteral("The tables of %1 could not be created").arg(connection.location()));
     }
     if (created) *created = true;
     return true;
@@ -90,12 +174,21 @@ bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole r
     if (!tables->contains(table.name, Qt::CaseInsensitive)) missing << table.name;
   }
   if (!missing.isEmpty()) {
-    connection.Close();
-    connection.AddError(StoreError::Own(
+    return refuse(
         QStringLiteral("%1 is not a Tolvane database: it lacks the tables %2; it was left as it is")
-            .arg(connection.location(), missing.join(QStringLiteral(", ")))));
-    return false;
+            .arg(connection.location(), missing.join(QStringLiteral(", "))));
   }
+  QStringList said;
+  if (read_only) {
+    said << QStringLiteral(
+                "The database %1 is read-only: records can be shown and searched, but nothing "
+                "can be changed in it")
+                .arg(connection.location());
+  } else {
+    said << AddUniqueNameIndexes(connection);
+  }
+  connection.ClearErrors();
+  if (notes) *notes << said;
   return true;
 }
 
@@ -115,10 +208,12 @@ bool OpenConnections(Connections& connections, const StoreFiles& files, Prompter
       {&connections.exchange, {files.exchange, StoreRole::kExchange}}};
   for (const auto& [connection, where] : stores) {
     bool made = false;
-    if (!OpenStore(*connection, where.first, where.second, &made)) {
+    QStringList notes;
+    if (!OpenStore(*connection, where.first, where.second, &made, &notes)) {
       prompter.Message(OpenErrorText(*connection));
       return false;
     }
+    for (const QString& note : notes) prompter.Message(note);
     if (made && created) *created << connection->location();
   }
   return true;

@@ -21,11 +21,14 @@ enum class StoreRole { kMain, kExchange };
 // unreadable), or returns empty text when it can. A missing or empty file can.
 QString CheckStoreFile(const QString& path);
 
-// Opens a store and gives a store that holds no table yet every table of its role (and the
-// main store its countries). A store that already holds tables is never altered; one that
-// lacks some of its tables is reported. `created` is set when the schema was written.
+// Opens a store. A missing or empty file (or an empty data source) is given every table of
+// its role (and the main store its countries); any other store without this program's
+// tables is refused, untouched. A store with its tables gets only what it lacks of the
+// unique name indexes. A file that cannot be written to (or whose folder cannot) is opened
+// for reading alone. `created` is set when the schema was written; `notes` receives what
+// the user should know of a store that did open (read-only, names held twice).
 bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole role,
-               bool* created = nullptr);
+               bool* created = nullptr, QStringList* notes = nullptr);
 
 // The two process-wide connections.
 struct Connections {
@@ -39,7 +42,8 @@ struct StoreFiles {
 };
 
 // Opens the main store, then the exchange store; the exchange store is not tried when the
-// main one fails. The store errors of a failed open are shown, four lines each.
+// main one fails. The store errors of a failed open are shown, four lines each, once; the
+// notes of a store that opened are shown one by one.
 bool OpenConnections(Connections& connections, const StoreFiles& files, Prompter& prompter,
                      QStringList* created = nullptr);
 void CloseConnections(Connections& connections);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -15,8 +17,14 @@ struct Run {
   QString err;
 };
 
-Run Cli(const QString& home, const QStringList& arguments) {
+// Runs the tool; `as_nobody` runs it as a user who may read the site but not write to it.
+Run Cli(const QString& home, const QStringList& arguments, bool as_nobody = false) {
   QProcess process;
+  if (as_nobody && ::geteuid() == 0) {
+    process.setChildProcessModifier([] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(127);
+    });
+  }
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("TOLVANE_HOME"), home);
   environment.insert(QStringLiteral("ODBCINI"), home + QStringLiteral("/no-odbc.ini"));
@@ -242,6 +250,88 @@ class TestCli : public QObject {
     QVERIFY2(err_start.isEmpty() ? run.err.isEmpty() : run.err.startsWith(err_start),
              qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(dir.filePath("Database/ZEB_Import.7z")));
+  }
+
+  void ADamagedPageIsNoMissingRecord() {
+    QTemporaryDir dir;
+    QCOMPARE(Cli(dir.path(), {QStringLiteral("init")}).code, 0);
+    const QString file = dir.filePath(QStringLiteral("Database/Tolvane.mdb"));
+    qint64 page_size = 0;
+    qint64 root_page = 0;
+    {
+      auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+      db.setDatabaseName(file);
+      QVERIFY(db.open());
+      QSqlQuery query(db);
+      QVERIFY(query.exec(QStringLiteral("BEGIN")));
+      for (int id = 1; id <= 3000; ++id) {
+        QVERIFY(query.exec(
+            QStringLiteral("INSERT INTO Crop (CropID, CropName) VALUES (%1, 'Crop %1')").arg(id)));
+      }
+      QVERIFY(query.exec(QStringLiteral("COMMIT")));
+      QVERIFY(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
+      page_size = query.value(0).toLongLong();
+      QVERIFY(query.exec(QStringLiteral(
+                  "SELECT rootpage FROM sqlite_master WHERE name = 'ix_Crop_CropName'")) &&
+              query.next());
+      root_page = query.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+    // The name index's first page, somewhere in the middle of the file, becomes garbage.
+    QFile damage(file);
+    QVERIFY(damage.open(QIODevice::ReadWrite));
+    QVERIFY(damage.seek((root_page - 1) * page_size));
+    damage.write(QByteArray(page_size, '\xee'));
+    damage.close();
+
+    const Run run = Cli(dir.path(), {"show", "crop", "Crop 1500"});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QStringLiteral("malformed")), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("No crop has")), qPrintable(run.err));
+  }
+
+  void AReadOnlyStoreIsSaidAndStillShown() {
+    QTemporaryDir dir;
+    QCOMPARE(Cli(dir.path(), {"add-user", "Ann", "--organization", "Brask"}).code, 0);
+    const QString database = dir.filePath(QStringLiteral("Database"));
+    const QString main = database + QStringLiteral("/Tolvane.mdb");
+    const QString exchange = database + QStringLiteral("/ZEB_Import.mdb");
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther | QFileDevice::ExeOwner |
+                             QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    // Readable by everyone, writable by no one but the owner of the program folder.
+    QVERIFY(QFile::setPermissions(dir.path(), permissions | QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(database, permissions));
+    QVERIFY(QFile::setPermissions(main, permissions & ~QFileDevice::ExeOwner &
+                                            ~QFileDevice::ExeGroup & ~QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(
+        exchange, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const auto note = [](const QString& file) {
+      return QStringLiteral(
+                 "The database %1 is read-only: records can be shown and searched, "
+                 "but nothing can be changed in it\n")
+          .arg(file);
+    };
+    // Run as another user, the tool cannot write to the program folder either.
+    QString folder_note =
+        ::geteuid() == 0 ? QStringLiteral("The folder %1 cannot be written to\n").arg(dir.path())
+                         : QString();
+    folder_note += QStringLiteral("The folder %1 cannot be written to\n").arg(database);
+
+    const Run users = Cli(dir.path(), {QStringLiteral("users")}, true);
+    QCOMPARE(users.out, QStringLiteral("Ann\tBrask\n"));
+    QCOMPARE(users.err, folder_note + note(main) + note(exchange));
+    QCOMPARE(users.code, 0);
+
+    const Run add = Cli(dir.path(), {"add-user", "Bob", "--organization", "Lab"}, true);
+    QCOMPARE(add.code, 1);
+    QVERIFY2(add.err.endsWith(QStringLiteral("The database %1 is read-only: nothing can be changed "
+                                             "in it\nCould not add this user as a new user\n")
+                                  .arg(main)),
+             qPrintable(add.err));
+    QVERIFY(QFile::setPermissions(database, permissions | QFileDevice::WriteOwner));
+    QCOMPARE(Cli(dir.path(), {QStringLiteral("users")}).out, QStringLiteral("Ann\tBrask\n"));
   }
 };
 

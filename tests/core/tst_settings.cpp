@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,9 +100,61 @@ class TestSettings : public QObject {
     const Settings settings = ReadFrom(garbage + "\r\nUser=Ann\r\n" + long_line +
                                        QByteArray("\0\0ShowCropID=1\r\n", 16) + "ShowLinkID=1");
     QCOMPARE(settings.user, QStringLiteral("Ann"));
-    QCOMPARE(settings.organization.size(), 200000);
+    // A line beyond the cap is skipped, not read.
+    QCOMPARE(settings.organization, QString());
     QVERIFY(settings.Switch(u"ShowLinkID="));
     QVERIFY(!settings.Switch(u"ShowCropID="));
+  }
+
+  void LinesBeyondTheCapAreSkippedWithANote_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("ending");
+    QTest::addColumn<bool>("skipped");
+    const int cap = int(tolvane::core::kMaxSettingsLine);
+    QTest::newRow("at the cap") << cap << QByteArray("\r\n") << false;
+    QTest::newRow("at the cap, last line") << cap << QByteArray() << false;
+    QTest::newRow("one over") << cap + 1 << QByteArray("\r\n") << true;
+    QTest::newRow("one over, line feed only") << cap + 1 << QByteArray("\n") << true;
+    QTest::newRow("one over, last line") << cap + 1 << QByteArray() << true;
+    QTest::newRow("sixteen times over") << 16 * cap << QByteArray("\r\n") << true;
+  }
+  void LinesBeyondTheCapAreSkippedWithANote() {
+    QFETCH(int, length);
+    QFETCH(QByteArray, ending);
+    QFETCH(bool, skipped);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZEB.INI"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray user = "User=" + QByteArray(length - 5, 'u');
+    file.write("ShowCropID=1\r\n" + user + ending);
+    if (!ending.isEmpty()) file.write("Organization=Brask\r\n");
+    file.close();
+    QStringList notes;
+    const Settings settings = ReadSettings(path, &notes);
+    QCOMPARE(settings.user, skipped ? QString() : QString::fromLatin1(user.mid(5)));
+    QVERIFY(settings.Switch(u"ShowCropID="));
+    QCOMPARE(settings.organization, ending.isEmpty() ? QString() : QStringLiteral("Brask"));
+    QCOMPARE(notes, skipped ? QStringList({QStringLiteral("Line 2 of %1 is longer than 65536 "
+                                                          "characters; it was skipped")
+                                               .arg(path)})
+                            : QStringList());
+  }
+
+  void OnlyARegularFileIsRead() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZEB.INI"));
+    // A pipe that no one writes to would block a reader for good.
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    QStringList notes;
+    const Settings settings = ReadSettings(path, &notes);
+    QVERIFY(settings.user.isEmpty());
+    QCOMPARE(notes,
+             QStringList({path + QStringLiteral(" is not a regular file; it was not read")}));
+    QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("folder"))));
+    notes.clear();
+    ReadSettings(dir.filePath(QStringLiteral("folder")), &notes);
+    QCOMPARE(notes.size(), 1);
   }
 
   void MissingFileGivesDefaults() {

@@ -139,6 +139,50 @@ class TestStartUp : public QObject {
     QVERIFY(next.settings().Switch(u"ShowCropID="));
   }
 
+  void AProgramFolderNotInUtf8IsRefused() {
+    TestSite site(TestSite::Start::kNothing);
+    const QByteArray saved = qgetenv("TOLVANE_HOME");
+    // Latin-1 "Zoë": the byte 0xEB alone is no UTF-8.
+    qputenv("TOLVANE_HOME", QFile::encodeName(site.Path()) + "/Zo\xeb");
+    const QString folder = ProgramFolder();
+    qputenv("TOLVANE_HOME", saved);
+    QVERIFY(folder.contains(QChar::ReplacementCharacter));
+    Session session(site.prompter(), site.clock(), folder);
+    QVERIFY(!session.StartUp());
+    QCOMPARE(site.prompter().texts(),
+             QStringList({QStringLiteral("The program folder %1 has a name that is not valid "
+                                         "UTF-8; set TOLVANE_HOME to a folder whose name is")
+                              .arg(folder)}));
+    // Nothing was made in a folder of another name.
+    QCOMPARE(QDir(site.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+  }
+
+  void ALastUserNoUserCouldHaveIsLeftOut_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("a name") << QByteArray("User= Ann ") << "Ann" << false;
+    QTest::newRow("none") << QByteArray("User=") << "" << false;
+    QTest::newRow("longer than a name") << "User=" + QByteArray(256, 'a') << "" << true;
+    QTest::newRow("a tab inside") << QByteArray("User=A\tnn") << "" << true;
+    QTest::newRow("only a zero-width space") << QByteArray("User=\xe2\x80\x8b") << "" << true;
+  }
+  void ALastUserNoUserCouldHaveIsLeftOut() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, user);
+    QFETCH(bool, noted);
+    TestSite site(TestSite::Start::kNothing);
+    const QString file = site.Path(QStringLiteral("home/ZEB.INI"));
+    WriteFile(file, line + "\r\nOrganization=Brask\r\n");
+    QVERIFY(site.session().StartUp());
+    QCOMPARE(site.session().user().name, user);
+    QCOMPARE(site.prompter().texts(),
+             noted ? QStringList({QStringLiteral("The last user named in %1 is not a valid user "
+                                                 "name; it was left out")
+                                      .arg(file)})
+                   : QStringList());
+  }
+
   void UnwritableSettingsFileIsReported() {
     TestSite site;
     QVERIFY(QDir().mkpath(site.session().folders().SettingsFile()));  // a folder in its place

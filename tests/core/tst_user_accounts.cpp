@@ -133,6 +133,132 @@ class TestUserAccounts : public QObject {
     QCOMPARE(site.Count(QStringLiteral("Crop"), QStringLiteral("AddedByUser = 'Bob'")), 1);
   }
 
+  void NamesNoOneCanReadAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("organization");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+    const QString control =
+        QStringLiteral("The User field can't hold line breaks, tabs or other control characters");
+    const QString invisible =
+        QStringLiteral("The User field holds no visible character, please change");
+    QTest::newRow("line feed") << "Bo\nb"
+                               << "Lab" << control << int(Field::kUser);
+    QTest::newRow("carriage return") << "Bob\rX"
+                                     << "Lab" << control << int(Field::kUser);
+    QTest::newRow("tab") << "Bob\tSmith"
+                         << "Lab" << control << int(Field::kUser);
+    QTest::newRow("escape") << "Bob\x1b[31m"
+                            << "Lab" << control << int(Field::kUser);
+    QTest::newRow("zero-width space") << "\u200b"
+                                      << "Lab" << invisible << int(Field::kUser);
+    QTest::newRow("no-break spaces and a joiner") << "\u00a0\u200d\u00a0"
+                                                  << "Lab" << invisible << int(Field::kUser);
+    QTest::newRow("byte order mark and soft hyphen") << "\ufeff\u00ad"
+                                                     << "Lab" << invisible << int(Field::kUser);
+    QTest::newRow("a lone accent") << "\u0301"
+                                   << "Lab" << invisible << int(Field::kUser);
+    QTest::newRow("organization with a line feed")
+        << "Bob"
+        << "Lab\nX"
+        << "The Organization field can't hold line breaks, tabs or other control characters"
+        << int(Field::kOrganization);
+    QTest::newRow("organization of a zero-width space")
+        << "Bob"
+        << "\u200b"
+        << "The Organization field holds no visible character, please change"
+        << int(Field::kOrganization);
+  }
+  void NamesNoOneCanReadAreRefused() {
+    QFETCH(QString, name);
+    QFETCH(QString, organization);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    TestSite site;
+    UserAccounts accounts(site.session());
+    Field field = Field::kNone;
+    QVERIFY(!accounts.Add(name, organization, &field));
+    QCOMPARE(site.prompter().texts(), QStringList({message}));
+    QCOMPARE(int(field), focus);
+    QCOMPARE(site.Count(QStringLiteral("\"User\"")), 1);
+    // A rename to such a name is refused the same way.
+    const auto ann = FindUser(site.main(), QStringLiteral("Ann"));
+    QVERIFY(ann);
+    site.prompter().TakeTexts();
+    site.prompter().Answer({true});
+    QVERIFY(!accounts.Update(*ann, focus == int(Field::kUser) ? name : QStringLiteral("Ann"),
+                             focus == int(Field::kUser) ? ann->organization : organization,
+                             &field));
+    QCOMPARE(site.prompter().texts(), QStringList({message}));
+    QCOMPARE(site.Count(QStringLiteral("Change")), 0);
+  }
+
+  void VisibleNamesAreAccepted_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("accents") << "Zoë Ødegård";
+    QTest::newRow("a joiner between letters") << "Ann\u200dA";
+    QTest::newRow("a letter with its accent") << "e\u0301";
+    QTest::newRow("emoji") << "😀";
+  }
+  void VisibleNamesAreAccepted() {
+    QFETCH(QString, name);
+    TestSite site;
+    QVERIFY(UserAccounts(site.session()).Add(name, QStringLiteral("Lab")));
+    QCOMPARE(site.prompter().texts(), QStringList());
+    QCOMPARE(site.Count(QStringLiteral("\"User\""), QStringLiteral("\"User\" = ?"), {name}), 1);
+  }
+
+  void OnlyAStoredUserStampsAnAdd_data() {
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("creator");
+    QTest::newRow("a stored user") << "ann"
+                                   << "Ann";
+    QTest::newRow("a user not stored") << "Ghost"
+                                       << "Bob";
+    QTest::newRow("a name with a line feed") << "Ann\nX"
+                                             << "Bob";
+    QTest::newRow("nobody") << ""
+                            << "Bob";
+  }
+  void OnlyAStoredUserStampsAnAdd() {
+    QFETCH(QString, current);
+    QFETCH(QString, creator);
+    TestSite site;
+    site.session().SignIn({current, {}, {}});
+    QVERIFY(UserAccounts(site.session()).Add(QStringLiteral("Bob"), QStringLiteral("Lab")));
+    QCOMPARE(site.Count(QStringLiteral("\"User\""),
+                        QStringLiteral("\"User\" = 'Bob' AND AddedByUser = ?"), {creator}),
+             1);
+  }
+
+  void AnAddThatMeetsATakenNameInTheStoreFails() {
+    TestSite site;
+    // A second row of the name written in the same moment (by a trigger here, as another
+    // program would) is stopped by the store itself.
+    QVERIFY(
+        site.main().Run(QStringLiteral("CREATE TRIGGER rename_new AFTER INSERT ON \"User\" "
+                                       "WHEN NEW.\"User\" = 'Bob' BEGIN "
+                                       "INSERT INTO \"User\" (\"User\") VALUES ('BOB'); END")));
+    QVERIFY(!UserAccounts(site.session()).Add(QStringLiteral("Bob"), QStringLiteral("Lab")));
+    QCOMPARE(site.prompter().texts().value(1),
+             QStringLiteral("Could not add this user as a new user"));
+    QVERIFY2(site.prompter().texts().value(0).contains(QStringLiteral("UNIQUE constraint failed")),
+             qPrintable(site.prompter().texts().value(0)));
+    QCOMPARE(site.Count(QStringLiteral("\"User\"")), 1);
+  }
+
+  void ADeleteRemovesOneRowAndWritesOneRecord() {
+    TestSite site;
+    site.AddUser(QStringLiteral("Bob"), QStringLiteral("Lab"));
+    const auto bob = FindUser(site.main(), QStringLiteral("Bob"));
+    QVERIFY(bob);
+    QVERIFY(UserAccounts(site.session()).Delete(*bob, {}));
+    QCOMPARE(site.Count(QStringLiteral("\"User\"")), 1);
+    QCOMPARE(site.Count(QStringLiteral("ReplacedGUID"), QStringLiteral("OldGUID = ?"), {bob->guid}),
+             1);
+    QCOMPARE(site.prompter().texts(), QStringList({"User 'Bob' successfully deleted!"}));
+  }
+
   void ListAndFind() {
     TestSite site;
     site.AddUser(QStringLiteral("bert"), QStringLiteral("Lab"));

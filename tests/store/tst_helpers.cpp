@@ -1,6 +1,10 @@
+#include <unistd.h>
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "store/clock.h"
 #include "store/helpers.h"
@@ -155,6 +159,47 @@ class TestHelpers : public QObject {
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("second"));
     QVERIFY(!CopyDataFile(dir.filePath(QStringLiteral("missing")), target, false));
+  }
+
+  void CopyDataFileNeverLeavesTheTargetMissing() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.mdb"));
+    const QString target = dir.filePath(QStringLiteral("b.mdb"));
+    for (const QString& path : {source, target}) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray(64 * 1024, path == source ? 'n' : 'o'));
+    }
+    // Another program that looks for the target while it is replaced must always find it.
+    std::atomic_bool done{false};
+    std::atomic_int missing{0};
+    std::thread watcher([&] {
+      const QByteArray name = QFile::encodeName(target);
+      while (!done) {
+        if (::access(name.constData(), F_OK) != 0) ++missing;
+      }
+    });
+    bool copied = true;
+    for (int i = 0; i < 200; ++i) copied = CopyDataFile(source, target, false) && copied;
+    done = true;
+    watcher.join();
+    QVERIFY(copied);
+    QCOMPARE(missing.load(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.mdb", "b.mdb"}));
+  }
+
+  void AFailedCopyKeepsTheOldTarget() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("b.mdb"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+    // A folder cannot be read as a file: the copy fails with the old target intact.
+    QVERIFY(!CopyDataFile(dir.path(), target, false));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"b.mdb"}));
   }
 };
 

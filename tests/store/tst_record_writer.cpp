@@ -111,6 +111,28 @@ class TestRecordWriter : public QObject {
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
   }
 
+  void AnIdHeldByTwoRowsIsNeitherUpdatedNorDeleted() {
+    TestSite site;
+    QVERIFY(InsertRecord(site.main(), Crop(), CropRow(5, QStringLiteral("Maize"))));
+    QVERIFY(InsertRecord(site.main(), Crop(), CropRow(5, QStringLiteral("Rice"))));
+    AuditTrail audit(site.main(), site.clock(), QStringLiteral("Ann"));
+    const UpdateOutcome outcome = UpdateChangedColumns(
+        audit, site.main(), Crop(), 5, {{QStringLiteral("DataProvider"), QStringLiteral("IITA")}});
+    QVERIFY(!outcome.ok);
+    QCOMPARE(site.main().ErrorText(),
+             QStringLiteral("2 rows of Crop share the key of one record; nothing was changed\n"));
+    QCOMPARE(site.Count(QStringLiteral("Crop"), QStringLiteral("DataProvider = 'FAO'")), 2);
+    QCOMPARE(site.Count(QStringLiteral("Change")), 0);
+
+    const QString guid = CropRow(5, {}).value(1).toString();
+    QVERIFY(!audit.DeleteRecord({QStringLiteral("Crop"), guid, guid},
+                                QStringLiteral("DELETE FROM Crop WHERE CropID = ?"), {5}));
+    QCOMPARE(site.main().ErrorText(),
+             QStringLiteral("2 rows of Crop share the key of one record; nothing was changed\n"));
+    QCOMPARE(site.Count(QStringLiteral("Crop")), 2);
+    QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
+  }
+
   void AFailingColumnUndoesTheWholeUpdate() {
     TestSite site;
     QVERIFY(InsertRecord(site.main(), Crop(), CropRow(5, QStringLiteral("Maize"))));

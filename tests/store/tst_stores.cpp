@@ -1,6 +1,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "store/countries.h"
@@ -33,6 +34,20 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(bytes);
+}
+
+// A SQLite file made by another program, from its statements.
+QByteArray SqliteFile(const std::vector<const char*>& statements) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("other.db"));
+  {
+    Connection other(QStringLiteral("Other"));
+    if (!other.Open(path)) return {};
+    for (const char* statement : statements) other.Run(QString::fromLatin1(statement));
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
 }
 
 const char kSqliteDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
@@ -131,6 +146,12 @@ class TestStores : public QObject {
     QByteArray damaged("SQLite format 3\0", 16);
     damaged += QByteArray(4080, '\xff');
     QTest::newRow("damaged sqlite") << damaged << "cannot be read as a database";
+    QTest::newRow("sqlite file with a view only")
+        << SqliteFile({"CREATE VIEW answer AS SELECT 42"})
+        << "is not a Tolvane database: it holds none of its tables; it was left as it is";
+    QTest::newRow("sqlite file with a trigger-less index only")
+        << SqliteFile({"CREATE TABLE t (x)", "CREATE INDEX ix ON t (x)", "DROP TABLE t"})
+        << "is not a Tolvane database: it holds none of its tables; it was left as it is";
   }
   void ForeignFilesAreReportedAndLeftAlone() {
     QFETCH(QByteArray, content);
@@ -147,6 +168,99 @@ class TestStores : public QObject {
     QFile check(file);
     QVERIFY(check.open(QIODevice::ReadOnly));
     QCOMPARE(check.readAll(), content);
+    // Each store error is said once, four lines each.
+    const QStringList lines = texts[0].split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(says).size(), 1);
+    // A store refused at open is named by whatever tries it next.
+    QVERIFY(!site.main().Run(QStringLiteral("SELECT 1")));
+    QCOMPARE(site.main().ErrorText(), QStringLiteral("The database %1 is not open\n").arg(file));
+  }
+
+  void ATruncatedStoreIsReportedOnce() {
+    TestSite site(TestSite::Start::kStartedUp);
+    const QString file = site.session().folders().MainDatabaseFile();
+    CloseConnections(site.session().connections());
+    QVERIFY(QFile::resize(file, 20000));
+    site.prompter().TakeTexts();
+    QVERIFY(!site.session().StartUp());
+    QCOMPARE(site.prompter().texts(),
+             QStringList({QStringLiteral("%1 cannot be read as a database\nTolvane\n\n0\n"
+                                         "database disk image is malformed\n"
+                                         "QSQLITE: Unable to execute statement\n\n11\n")
+                              .arg(file)}));
+  }
+
+  void NamesOfUsersAndCountriesAreUnique_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("user, same case") << "\"User\""
+                                     << "\"User\""
+                                     << "Ann"
+                                     << "Anna";
+    QTest::newRow("user, other case") << "\"User\""
+                                      << "\"User\""
+                                      << "aNN"
+                                      << "Anne";
+    QTest::newRow("country, other case") << "Country"
+                                         << "Country"
+                                         << "KENYA"
+                                         << "Kenya West";
+  }
+  void NamesOfUsersAndCountriesAreUnique() {
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, taken);
+    QFETCH(QString, other);
+    TestSite site;
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column);
+    QVERIFY(!site.main().Run(insert, {taken}));
+    QVERIFY2(site.main().ErrorText().contains(QStringLiteral("UNIQUE constraint failed")),
+             qPrintable(site.main().ErrorText()));
+    QVERIFY2(site.main().Run(insert, {other}), qPrintable(site.main().ErrorText()));
+    // A rename onto a taken name is refused as well.
+    QVERIFY(!site.main().Run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column),
+                             {taken, other}));
+    QCOMPARE(site.Count(table, column + QStringLiteral(" = ?"), {taken}), 1);
+  }
+
+  void AnOlderStoreGetsItsUniqueNamesWhenOpened() {
+    TestSite site;
+    QVERIFY(site.main().Run(QStringLiteral("DROP INDEX ux_User_User")));
+    QVERIFY(site.main().Run(QStringLiteral("DROP INDEX ux_Country_Country")));
+    CloseConnections(site.session().connections());
+    site.prompter().TakeTexts();
+    QVERIFY(site.session().StartUp());
+    QCOMPARE(site.prompter().texts(), QStringList());
+    QCOMPARE(site.Count(QStringLiteral("sqlite_master"), QStringLiteral("name LIKE 'ux_%'")), 2);
+    QVERIFY(!site.main().Run(QStringLiteral("INSERT INTO Country (Country) VALUES ('kenya')")));
+  }
+
+  void AnOlderStoreWithDoubledNamesKeepsThemAndIsTold() {
+    TestSite site;
+    QVERIFY(site.main().Run(QStringLiteral("DROP INDEX ux_User_User")));
+    QVERIFY(site.main().Run(QStringLiteral("INSERT INTO \"User\" (\"User\") VALUES ('ANN')")));
+    QVERIFY(site.main().Run(QStringLiteral("INSERT INTO \"User\" (\"User\") VALUES ('Bob')")));
+    QVERIFY(site.main().Run(QStringLiteral("INSERT INTO \"User\" (\"User\") VALUES ('bob')")));
+    const QString file = site.session().folders().MainDatabaseFile();
+    CloseConnections(site.session().connections());
+    site.prompter().TakeTexts();
+    QVERIFY(site.session().StartUp());
+    QCOMPARE(site.prompter().texts(),
+             QStringList(
+                 {QStringLiteral("The database %1 holds the user names 'Ann', 'Bob' more than once "
+                                 "(letter case aside). Nothing was deleted; rename or delete the "
+                                 "doubles, since until then the database cannot keep each user "
+                                 "name once")
+                      .arg(file)}));
+    QCOMPARE(site.Count(QStringLiteral("\"User\"")), 4);
+    QCOMPARE(site.Count(QStringLiteral("sqlite_master"), QStringLiteral("name = 'ux_User_User'")),
+             0);
+    // Countries are still made unique.
+    QCOMPARE(
+        site.Count(QStringLiteral("sqlite_master"), QStringLiteral("name = 'ux_Country_Country'")),
+        1);
   }
 
   void AStoreLackingTablesIsNotCompleted() {
