@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editing/editing_tab.h"
+#include "records/countries.h"
 
 class QLineEdit;
 
@@ -48,19 +49,18 @@ class CountryTab : public EditingTab {
   void UpdateCountry();
   void DeleteCountry();
 
-  // True when an import requirement names `country`, and when that cannot be found out (the
-  // failure is reported), so that nothing is deleted on a guess.
-  bool CheckIfCountryUsed(const QString& country);
-
   // The name in cmbCountry when a country was last shown (or added): the record Update edits.
   const QString& shown_country() const { return shown_country_; }
 
  private:
-  void SearchCode(QLineEdit* box, const QString& column, const QString& empty_message,
+  using CodeLookup = records::Lookup<records::Country> (records::Countries::*)(const QString&);
+  void SearchCode(QLineEdit* box, CodeLookup lookup, const QString& empty_message,
                   const QString& not_found_start);
   // The required fields and the name's length, each with its message and focus; then the
   // codes in upper case.
   bool CheckFields();
+  // The name, codes and region on screen, the name trimmed.
+  records::CountryValues ScreenValues();
   void ShowFlag();
 
   QString shown_country_;

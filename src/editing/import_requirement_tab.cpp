@@ -9,10 +9,11 @@
 
 #include "core/session.h"
 #include "editing/flag_zip.h"
+#include "records/countries.h"
+#include "records/import_requirements.h"
 #include "shell/list_fillers.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
-#include "store/schema.h"
 #include "ui_tabImportReq.h"
 
 namespace tolvane::editing {
@@ -25,11 +26,6 @@ const QString kDeleteFailure = QStringLiteral("Could not delete this Import requ
 QString PairText(const QString& crop, const QString& country) {
   return QStringLiteral("Import requirements record for Crop '") + crop +
          QStringLiteral("' and Country '") + country + u'\'';
-}
-
-const store::Table& CropCountryTable() {
-  static const store::Table* table = store::FindTable(u"CropCountry");
-  return *table;
 }
 
 }  // namespace
@@ -83,100 +79,53 @@ void ImportRequirementTab::ShowImportRequirement() {
     form.txtCropCountryID->setFocus();
   };
 
-  QString crop_id;
-  QString country;
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM CropCountry WHERE CropCountryID = ?"));
-    row.Bind(*id);
-    if (!row.Exec() || !row.Next()) return fail();
-    crop_id = row.Text(u"CropID");
-    country = row.Text(u"Country");
-    form.txtCropCountryID->setText(row.Text(u"CropCountryID"));
-    form.txtCrop5ID->setText(crop_id);
-    form.cmbCountry2->setEditText(country);
-    form.cmbNonGMO->setEditText(row.Text(u"NonGMO"));
-    form.cmbImportPermitReq->setEditText(row.Text(u"ImportPermitRequired"));
-    form.txtShippingRequirement->setPlainText(row.Text(u"ShippingRequirement"));
-    form.txtChemicalTreatment->setPlainText(row.Text(u"ChemicalTreatment"));
-    form.txtImportAdded->setText(store::MakeStampText(
-        row.Text(u"AddedByUser"), static_cast<qint32>(row.Number(u"AddedByDate")),
-        static_cast<qint32>(row.Number(u"AddedByTime"))));
-    form.txtImportChanged->setText(store::MakeStampText(
-        row.Text(u"ChangedByUser"), static_cast<qint32>(row.Number(u"ChangedByDate")),
-        static_cast<qint32>(row.Number(u"ChangedByTime"))));
-  }
+  records::ImportRequirements requirements(main());
+  const records::Lookup<records::ImportRequirement> record = requirements.ById(*id);
+  if (!record.found()) return fail();
+  form.txtCropCountryID->setText(QString::number(record->id));
+  form.txtCrop5ID->setText(QString::number(record->crop_id));
+  form.cmbCountry2->setEditText(record->country);
+  form.cmbNonGMO->setEditText(record->non_gmo);
+  form.cmbImportPermitReq->setEditText(record->import_permit_required);
+  form.txtShippingRequirement->setPlainText(record->shipping_requirement);
+  form.txtChemicalTreatment->setPlainText(record->chemical_treatment);
+  const records::RowStamps& stamps = record->stamps;
+  form.txtImportAdded->setText(
+      store::MakeStampText(stamps.added_user, stamps.added_date, stamps.added_time));
+  form.txtImportChanged->setText(
+      store::MakeStampText(stamps.changed_user, stamps.changed_date, stamps.changed_time));
 
-  std::optional<QString> iso2;
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Country WHERE ") +
-                                 store::EqualsText(QStringLiteral("Country"), main().dialect()));
-    row.Bind(country);
-    if (!row.Exec()) return fail();
-    if (row.Next()) {
-      iso2 = row.Text(u"ISO_2");
-    } else if (!main().Errors().empty()) {
-      return fail();
-    }
-  }
+  const records::Lookup<records::Country> country =
+      records::Countries(main()).ByName(record->country);
+  if (country.failed()) return fail();
   // A record whose country is not in the store has no flag: the previous record's flag must
   // not stay beside it.
-  if (iso2) {
-    ShowCountryFlag(*iso2);
+  if (country.found()) {
+    ShowCountryFlag(country->iso2);
   } else {
     form.picFlag1->clear();
     form.picFlag1->hide();
   }
 
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Crop WHERE CropID = ?"));
-    row.Bind(crop_id.toLongLong());
-    if (!row.Exec()) return fail();
-    if (row.Next()) {
-      form.cmbCrop->setEditText(row.Text(u"CropName"));
-    } else if (!main().Errors().empty()) {
-      return fail();
-    }
-  }
+  const records::Lookup<QString> crop = records::CropNameById(main(), record->crop_id);
+  if (crop.failed()) return fail();
+  if (crop.found()) form.cmbCrop->setEditText(*crop);
 
-  // Every import pathogen is listed, however many; an ID without its pathogen adds nothing.
-  QStringList pathogens;
-  {
-    store::Query rows(main(),
-                      QStringLiteral("SELECT Pathogen.Pathogen AS Pathogen "
-                                     "FROM CropCountryPathogen INNER JOIN Pathogen "
-                                     "ON Pathogen.PathogenID = CropCountryPathogen.PathogenID "
-                                     "WHERE CropCountryPathogen.CropCountryID = ?"));
-    rows.Bind(*id);
-    if (!rows.Exec()) return fail();
-    const int column = rows.ColumnIndex(u"Pathogen");
-    while (rows.Next()) {
-      const QVariant name = rows.ValueAt(column);
-      pathogens << (name.isNull() ? QString() : name.toString().trimmed());
-    }
-    if (!main().Errors().empty()) return fail();
-  }
+  // Every import pathogen is listed, however many.
+  const std::optional<QStringList> pathogens = requirements.PathogenNames(*id);
+  if (!pathogens) return fail();
   form.lstImportPathogens->clear();
-  form.lstImportPathogens->addItems(pathogens);
+  form.lstImportPathogens->addItems(*pathogens);
 
   Remember(form.txtCropCountryID->text().trimmed());
 }
 
 bool ImportRequirementTab::FindRequirementForPair(qint64 crop_id) {
   Ui::tabImportReq& form = this->form();
-  std::optional<qint64> found;
-  {
-    store::Query rows(main(), QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
-                                  store::EqualsText(QStringLiteral("Country"), main().dialect()) +
-                                  QStringLiteral(" AND CropID = ? ORDER BY CropCountryID"));
-    rows.Bind(form.cmbCountry2->currentText().trimmed()).Bind(crop_id);
-    if (!rows.Exec()) return false;
-    if (rows.Next()) {
-      found = rows.Number(u"CropCountryID");
-    } else if (!main().Errors().empty()) {
-      return false;
-    }
-  }
-  if (!found) {
+  const records::Lookup<qint32> found = records::ImportRequirements(main()).IdForPair(
+      crop_id, form.cmbCountry2->currentText().trimmed());
+  if (found.failed()) return false;
+  if (!found.found()) {
     // What was typed for the record stays, ready to be added for this pair.
     form.lstImportPathogens->clear();
     form.txtCropCountryID->clear();
@@ -193,15 +142,9 @@ void ImportRequirementTab::ChooseImportCrop() {
   Ui::tabImportReq& form = this->form();
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty()) return;
-  std::optional<qint64> crop_id;
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Crop WHERE ") +
-                                 store::EqualsText(QStringLiteral("CropName"), main().dialect()));
-    row.Bind(crop);
-    if (row.Exec() && row.Next()) crop_id = row.Number(u"CropID");
-  }
-  if (!main().Errors().empty()) return store::ReportMainErrors(prompter(), main());
-  if (!crop_id) return;
+  const records::Lookup<qint32> crop_id = records::CropIdByName(main(), crop);
+  if (crop_id.failed()) return store::ReportMainErrors(prompter(), main());
+  if (!crop_id.found()) return;
   form.txtCrop5ID->setText(QString::number(*crop_id));
   ShowImportCrop();
 }
@@ -210,34 +153,20 @@ void ImportRequirementTab::ChooseImportCountry() {
   Ui::tabImportReq& form = this->form();
   const QString country = form.cmbCountry2->currentText().trimmed();
   if (country.isEmpty()) return;
-  std::optional<QString> stored;
-  QString iso2;
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Country WHERE ") +
-                                 store::EqualsText(QStringLiteral("Country"), main().dialect()));
-    row.Bind(country);
-    if (row.Exec() && row.Next()) {
-      stored = row.Text(u"Country");
-      iso2 = row.Text(u"ISO_2");
-    }
-  }
-  if (!main().Errors().empty()) return store::ReportMainErrors(prompter(), main());
-  if (stored) {
-    form.cmbCountry2->setEditText(*stored);
-    ShowCountryFlag(iso2);
+  const records::Lookup<records::Country> stored = records::Countries(main()).ByName(country);
+  if (stored.failed()) return store::ReportMainErrors(prompter(), main());
+  if (stored.found()) {
+    form.cmbCountry2->setEditText(stored->name);
+    ShowCountryFlag(stored->iso2);
   }
 
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty()) return;
-  std::optional<qint64> crop_id;
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Crop WHERE ") +
-                                 store::EqualsText(QStringLiteral("CropName"), main().dialect()));
-    row.Bind(crop);
-    if (row.Exec() && row.Next()) crop_id = row.Number(u"CropID");
+  const records::Lookup<qint32> crop_id = records::CropIdByName(main(), crop);
+  if (crop_id.failed()) return store::ReportMainErrors(prompter(), main());
+  if (crop_id.found() && !FindRequirementForPair(*crop_id)) {
+    store::ReportMainErrors(prompter(), main());
   }
-  if (!main().Errors().empty()) return store::ReportMainErrors(prompter(), main());
-  if (crop_id && !FindRequirementForPair(*crop_id)) store::ReportMainErrors(prompter(), main());
 }
 
 void ImportRequirementTab::ShowImportCrop() {
@@ -250,12 +179,9 @@ void ImportRequirementTab::ShowImportCrop() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtCrop5ID->setFocus();
   };
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Crop WHERE CropID = ?"));
-    row.Bind(*crop_id);
-    if (!row.Exec() || !row.Next()) return fail();
-    form.cmbCrop->setEditText(row.Text(u"CropName"));
-  }
+  const records::Lookup<QString> crop = records::CropNameById(main(), *crop_id);
+  if (!crop.found()) return fail();
+  form.cmbCrop->setEditText(*crop);
   if (form.cmbCountry2->currentText().trimmed().isEmpty()) return;
   if (!FindRequirementForPair(*crop_id)) fail();
 }
@@ -265,16 +191,11 @@ void ImportRequirementTab::FindImportCrop() {
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty())
     return Say(QStringLiteral("Please fill out the Crop name field"), form.cmbCrop);
-  const QString not_found = QStringLiteral("Could not find the crop string '") + crop + u'\'';
-  std::optional<qint64> crop_id;
-  {
-    store::Query rows(main(), QStringLiteral("SELECT * FROM Crop WHERE ") +
-                                  store::LikeText(QStringLiteral("CropName"), main().dialect()) +
-                                  QStringLiteral(" ORDER BY CropName"));
-    rows.Bind(store::ContainsPattern(crop));
-    if (rows.Exec() && rows.Next()) crop_id = rows.Number(u"CropID");
+  const records::Lookup<qint32> crop_id = records::FirstCropIdByPartialName(main(), crop);
+  if (!crop_id.found()) {
+    return store::ReportShowFailure(
+        prompter(), main(), QStringLiteral("Could not find the crop string '") + crop + u'\'');
   }
-  if (!crop_id) return store::ReportShowFailure(prompter(), main(), not_found);
   form.txtCrop5ID->setText(QString::number(*crop_id));
   ShowImportCrop();
 }
@@ -285,22 +206,16 @@ void ImportRequirementTab::FindImportCountry() {
   if (country.isEmpty()) {
     return Say(QStringLiteral("Please fill out the Country name field"), form.cmbCountry2);
   }
-  std::optional<QString> found;
-  {
-    store::Query rows(main(), QStringLiteral("SELECT * FROM Country WHERE ") +
-                                  store::LikeText(QStringLiteral("Country"), main().dialect()) +
-                                  QStringLiteral(" ORDER BY Country"));
-    rows.Bind(store::ContainsPattern(country));
-    if (rows.Exec() && rows.Next()) found = rows.Text(u"Country");
-  }
-  if (!main().Errors().empty()) {
+  const records::Lookup<records::Country> found =
+      records::Countries(main()).FirstByPartialName(country);
+  if (found.failed()) {
     return store::ReportShowFailure(
         prompter(), main(),
         QStringLiteral("Could not find the country string '") + country + u'\'');
   }
   // A text that names no country does nothing.
-  if (!found) return;
-  form.cmbCountry2->setEditText(*found);
+  if (!found.found()) return;
+  form.cmbCountry2->setEditText(found->name);
   ChooseImportCountry();
 }
 
@@ -341,81 +256,65 @@ std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
     return std::nullopt;
   }
 
-  std::optional<qint64> crop_id;
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Crop WHERE ") +
-                                 store::EqualsText(QStringLiteral("CropName"), main().dialect()));
-    row.Bind(pair.crop);
-    if (row.Exec() && row.Next()) crop_id = row.Number(u"CropID");
-  }
-  if (!main().Errors().empty()) {
+  const records::Lookup<qint32> crop_id = records::CropIdByName(main(), pair.crop);
+  if (crop_id.failed()) {
     store::ReportOperationFailure(prompter(), main(), failure);
     return std::nullopt;
   }
-  if (!crop_id) {
+  if (!crop_id.found()) {
     Say(QStringLiteral("The Crop Name '") + pair.crop + QStringLiteral("' does not exist"),
         form.cmbCrop);
     return std::nullopt;
   }
-  pair.crop_id = static_cast<qint32>(*crop_id);
+  pair.crop_id = *crop_id;
   form.txtCrop5ID->setText(QString::number(pair.crop_id));
 
-  std::optional<QString> stored;
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Country WHERE ") +
-                                 store::EqualsText(QStringLiteral("Country"), main().dialect()));
-    row.Bind(country);
-    if (row.Exec() && row.Next()) stored = row.Text(u"Country");
-  }
-  if (!main().Errors().empty()) {
+  const records::Lookup<records::Country> stored = records::Countries(main()).ByName(country);
+  if (stored.failed()) {
     store::ReportOperationFailure(prompter(), main(), failure);
     return std::nullopt;
   }
-  if (!stored) {
+  if (!stored.found()) {
     Say(QStringLiteral("The Country '") + country + QStringLiteral("' does not exist"),
         form.cmbCountry2);
     return std::nullopt;
   }
-  pair.country = *stored;
+  pair.country = stored->name;
   form.cmbCountry2->setEditText(pair.country);
   return pair;
+}
+
+records::ImportRequirementValues ImportRequirementTab::ScreenValues(const Pair& pair) {
+  Ui::tabImportReq& form = this->form();
+  return {pair.crop_id,
+          pair.country,
+          form.cmbImportPermitReq->currentText(),
+          form.txtShippingRequirement->toPlainText(),
+          form.txtChemicalTreatment->toPlainText(),
+          form.cmbNonGMO->currentText()};
 }
 
 void ImportRequirementTab::AddImportRequirement() {
   Ui::tabImportReq& form = this->form();
   const std::optional<Pair> pair = CheckFields(kAddFailure);
   if (!pair) return;
-  const auto fail = [&] { store::ReportOperationFailure(prompter(), main(), kAddFailure); };
-
-  store::Transaction transaction(main());
-  if (!transaction.Begun()) return fail();
-  const QVariant twin =
-      main().Scalar(QStringLiteral("SELECT COUNT(*) AS xCount FROM CropCountry WHERE CropID = ? "
-                                   "AND ") +
-                        store::EqualsText(QStringLiteral("Country"), main().dialect()),
-                    {pair->crop_id, pair->country});
-  if (!twin.isValid()) return fail();
-  if (twin.toLongLong() > 0) {
-    return Say(QStringLiteral("The ") + PairText(pair->crop, pair->country) +
-               QStringLiteral(" already exists, you can't add it again"));
+  store::AuditTrail audit = Audit();
+  const records::ImportRequirementAdd added =
+      records::ImportRequirements(main()).Add(audit, ScreenValues(*pair));
+  switch (added.status) {
+    case records::ImportRequirementAdd::Status::kFailed:
+      return store::ReportOperationFailure(prompter(), main(), kAddFailure);
+    case records::ImportRequirementAdd::Status::kExists:
+      return Say(QStringLiteral("The ") + PairText(pair->crop, pair->country) +
+                 QStringLiteral(" already exists, you can't add it again"));
+    case records::ImportRequirementAdd::Status::kAdded:
+      break;
   }
-  const std::optional<qint32> id = store::NextRecordId(main(), CropCountryTable());
-  if (!id) return fail();
-  const store::Stamps stamps = Audit().Now();
-  // Empty texts, not nulls: a null QString would be stored as NULL.
-  const bool inserted = store::InsertRecord(
-      main(), CropCountryTable(),
-      {*id, store::NewRecordGuid(), pair->crop_id, pair->country,
-       form.cmbImportPermitReq->currentText(), QStringLiteral(""),
-       form.txtShippingRequirement->toPlainText().trimmed(),
-       form.txtChemicalTreatment->toPlainText().trimmed(), form.cmbNonGMO->currentText(),
-       UserName(), stamps.date, stamps.time, QStringLiteral(""), 0, 0});
-  if (!inserted || !transaction.Commit()) return fail();
-
-  form.txtImportAdded->setText(store::MakeStampText(UserName(), stamps.date, stamps.time));
+  form.txtImportAdded->setText(
+      store::MakeStampText(UserName(), added.stamps.date, added.stamps.time));
   form.txtImportChanged->clear();
-  form.txtCropCountryID->setText(QString::number(*id));
-  Remember(QString::number(*id));
+  form.txtCropCountryID->setText(QString::number(added.id));
+  Remember(QString::number(added.id));
   form.lstImportPathogens->clear();
   Say(QStringLiteral("The ") + PairText(pair->crop, pair->country) +
       QStringLiteral(" succesfully added!"));
@@ -442,21 +341,14 @@ void ImportRequirementTab::UpdateImportRequirement() {
   }
 
   store::AuditTrail audit = Audit();
-  const store::UpdateOutcome outcome = store::UpdateChangedColumns(
-      audit, main(), CropCountryTable(), id.value,
-      {{QStringLiteral("CropID"), QString::number(pair->crop_id)},
-       {QStringLiteral("Country"), pair->country},
-       {QStringLiteral("ImportPermitRequired"), form.cmbImportPermitReq->currentText()},
-       {QStringLiteral("ShippingRequirement"), form.txtShippingRequirement->toPlainText()},
-       {QStringLiteral("ChemicalTreatment"), form.txtChemicalTreatment->toPlainText()},
-       {QStringLiteral("NonGMO"), form.cmbNonGMO->currentText()}});
+  const store::UpdateOutcome outcome =
+      records::ImportRequirements(main()).Update(audit, id.value, ScreenValues(*pair));
   if (!outcome.ok) return store::ReportOperationFailure(prompter(), main(), kUpdateFailure);
   if (outcome.changed.isEmpty() || !outcome.stamps) return;
 
   if (outcome.changed.contains(u"CropID")) {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Crop WHERE CropID = ?"));
-    row.Bind(pair->crop_id);
-    if (row.Exec() && row.Next()) form.cmbCrop->setEditText(row.Text(u"CropName"));
+    const records::Lookup<QString> crop = records::CropNameById(main(), pair->crop_id);
+    if (crop.found()) form.cmbCrop->setEditText(*crop);
   }
   form.txtImportChanged->setText(
       store::MakeStampText(UserName(), outcome.stamps->date, outcome.stamps->time));
@@ -473,53 +365,27 @@ void ImportRequirementTab::DeleteImportRequirement() {
   }
   const QString record = QStringLiteral("The Import requirements record with ID ") + id_text;
   const QString missing = record + QStringLiteral(" doesn't exist, you can't delete it");
-  const auto fail = [&] { store::ReportOperationFailure(prompter(), main(), kDeleteFailure); };
   // A text that is no ID names no record; it is never handed to the store, which might read
   // "1e3" as a number.
   const store::IdText id = store::CheckIdText(id_text);
   if (!id.IsNumber()) return Say(missing);
 
-  QString guid;
-  qint64 crop_id = 0;
-  QString country;
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM CropCountry WHERE CropCountryID = ?"));
-    row.Bind(id.value);
-    if (!row.Exec()) return fail();
-    if (!row.Next()) return main().Errors().empty() ? Say(missing) : fail();
-    guid = row.Text(u"CropCountryGUID");
-    crop_id = row.Number(u"CropID");
-    country = row.Text(u"Country");
-  }
-
-  const QVariant pathogens = main().Scalar(
-      QStringLiteral("SELECT COUNT(*) AS xCount FROM CropCountryPathogen WHERE CropCountryID = ?"),
-      {id.value});
-  if (!pathogens.isValid()) return fail();
-  if (pathogens.toLongLong() > 0) {
-    return Say(record + QStringLiteral(" had Pathogens assigned which must be removed first, "
-                                       "before you can delete it"));
-  }
-
-  QString crop;
-  {
-    store::Query row(main(), QStringLiteral("SELECT * FROM Crop WHERE CropID = ?"));
-    row.Bind(crop_id);
-    if (!row.Exec()) return fail();
-    if (row.Next()) {
-      crop = row.Text(u"CropName");
-    } else if (!main().Errors().empty()) {
-      return fail();
-    }
-  }
-
-  if (!Audit().DeleteRecord({QStringLiteral("CropCountry"), guid, guid},
-                            QStringLiteral("DELETE FROM CropCountry WHERE CropCountryID = ?"),
-                            {id.value})) {
-    return fail();
+  store::AuditTrail audit = Audit();
+  const records::ImportRequirementDelete deleted =
+      records::ImportRequirements(main()).Delete(audit, id.value);
+  switch (deleted.status) {
+    case records::ImportRequirementDelete::Status::kFailed:
+      return store::ReportOperationFailure(prompter(), main(), kDeleteFailure);
+    case records::ImportRequirementDelete::Status::kNotFound:
+      return Say(missing);
+    case records::ImportRequirementDelete::Status::kHasPathogens:
+      return Say(record + QStringLiteral(" had Pathogens assigned which must be removed first, "
+                                         "before you can delete it"));
+    case records::ImportRequirementDelete::Status::kDeleted:
+      break;
   }
   Forget(QString::number(id.value));
-  Say(PairText(crop, country) + QStringLiteral(" successfully deleted!"));
+  Say(PairText(deleted.crop, deleted.country) + QStringLiteral(" successfully deleted!"));
   window().Clear(shell::kImportTab);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "editing/editing_tab.h"
+#include "records/import_requirements.h"
 
 class QLineEdit;
 namespace Ui {
@@ -62,6 +63,8 @@ class ImportRequirementTab : public EditingTab {
   // country looked up by name (their boxes take the stored values). Nothing after a message;
   // a store failure ends on the failure path with `failure`.
   std::optional<Pair> CheckFields(const QString& failure);
+  // What add and update write: the pair, and the other fields as the screen shows them.
+  records::ImportRequirementValues ScreenValues(const Pair& pair);
   // Shows the flag of a country of the store by its ISO 2 letter code.
   void ShowCountryFlag(const QString& iso2);
   std::unique_ptr<Ui::tabImportReq> form_;

@@ -1,0 +1,174 @@
+#include "records/import_requirements.h"
+
+#include "store/helpers.h"
+#include "store/schema.h"
+
+namespace tolvane::records {
+namespace {
+
+const store::Table& CropCountryTable() {
+  static const store::Table* table = store::FindTable(u"CropCountry");
+  return *table;
+}
+
+// The first row's number in `column`, or not found, or a failed read.
+Lookup<qint32> FirstId(store::Connection& main, const QString& sql, const QVariantList& values,
+                       QStringView column) {
+  store::Query rows(main, sql);
+  for (const QVariant& value : values) rows.Bind(value);
+  if (!rows.Exec()) return Lookup<qint32>::Failed();
+  if (rows.Next()) return Lookup<qint32>::Of(static_cast<qint32>(rows.Number(column)));
+  return main.Errors().empty() ? Lookup<qint32>::NotFound() : Lookup<qint32>::Failed();
+}
+
+}  // namespace
+
+Lookup<qint32> CropIdByName(store::Connection& main, const QString& name) {
+  return FirstId(main,
+                 QStringLiteral("SELECT CropID FROM Crop WHERE ") +
+                     store::EqualsText(QStringLiteral("CropName"), main.dialect()) +
+                     QStringLiteral(" ORDER BY CropID"),
+                 {name.trimmed()}, u"CropID");
+}
+
+Lookup<QString> CropNameById(store::Connection& main, qint64 crop_id) {
+  store::Query row(main, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"));
+  row.Bind(crop_id);
+  if (!row.Exec()) return Lookup<QString>::Failed();
+  if (row.Next()) return Lookup<QString>::Of(row.Text(u"CropName"));
+  return main.Errors().empty() ? Lookup<QString>::NotFound() : Lookup<QString>::Failed();
+}
+
+Lookup<qint32> FirstCropIdByPartialName(store::Connection& main, const QString& text) {
+  return FirstId(main,
+                 QStringLiteral("SELECT CropID FROM Crop WHERE ") +
+                     store::LikeText(QStringLiteral("CropName"), main.dialect()) +
+                     QStringLiteral(" ORDER BY CropName, CropID"),
+                 {store::ContainsPattern(text.trimmed())}, u"CropID");
+}
+
+Lookup<ImportRequirement> ImportRequirements::ById(qint32 id) {
+  store::Query row(main_, QStringLiteral("SELECT * FROM CropCountry WHERE CropCountryID = ?"));
+  row.Bind(id);
+  if (!row.Exec()) return Lookup<ImportRequirement>::Failed();
+  if (!row.Next()) {
+    return main_.Errors().empty() ? Lookup<ImportRequirement>::NotFound()
+                                  : Lookup<ImportRequirement>::Failed();
+  }
+  return Lookup<ImportRequirement>::Of(
+      {static_cast<qint32>(row.Number(u"CropCountryID")), row.Text(u"CropCountryGUID"),
+       static_cast<qint32>(row.Number(u"CropID")), row.Text(u"Country"),
+       row.Text(u"ImportPermitRequired"), row.Text(u"ShippingRequirement"),
+       row.Text(u"ChemicalTreatment"), row.Text(u"NonGMO"), ReadRowStamps(row)});
+}
+
+Lookup<qint32> ImportRequirements::IdForPair(qint64 crop_id, const QString& country) {
+  return FirstId(main_,
+                 QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
+                     store::EqualsText(QStringLiteral("Country"), main_.dialect()) +
+                     QStringLiteral(" AND CropID = ? ORDER BY CropCountryID"),
+                 {country.trimmed(), crop_id}, u"CropCountryID");
+}
+
+std::optional<QStringList> ImportRequirements::PathogenNames(qint32 id) {
+  store::Query rows(main_, QStringLiteral("SELECT Pathogen.Pathogen AS Pathogen "
+                                          "FROM CropCountryPathogen INNER JOIN Pathogen "
+                                          "ON Pathogen.PathogenID = CropCountryPathogen.PathogenID "
+                                          "WHERE CropCountryPathogen.CropCountryID = ? "
+                                          "ORDER BY Pathogen.Pathogen, Pathogen.PathogenID"));
+  rows.Bind(id);
+  if (!rows.Exec()) return std::nullopt;
+  // By position: a record may carry hundreds of pathogens.
+  const int column = rows.ColumnIndex(u"Pathogen");
+  QStringList names;
+  while (rows.Next()) {
+    const QVariant name = rows.ValueAt(column);
+    names << (name.isNull() ? QString() : name.toString().trimmed());
+  }
+  if (!main_.Errors().empty()) return std::nullopt;
+  return names;
+}
+
+std::optional<qint32> ImportRequirements::NextId() {
+  return store::NextRecordId(main_, CropCountryTable());
+}
+
+ImportRequirementAdd ImportRequirements::Add(store::AuditTrail& audit,
+                                             const ImportRequirementValues& values) {
+  ImportRequirementAdd outcome;
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return outcome;
+  const Lookup<qint32> twin = IdForPair(values.crop_id, values.country);
+  if (twin.failed()) return outcome;
+  if (twin.found()) {
+    outcome.status = ImportRequirementAdd::Status::kExists;
+    return outcome;
+  }
+  const std::optional<qint32> id = NextId();
+  if (!id) return outcome;
+  const store::Stamps stamps = audit.Now();
+  // Empty texts, not nulls: a null QString would be stored as NULL.
+  if (!store::InsertRecord(main_, CropCountryTable(),
+                           {*id, store::NewRecordGuid(), values.crop_id, values.country.trimmed(),
+                            values.import_permit_required.trimmed(), QStringLiteral(""),
+                            values.shipping_requirement.trimmed(),
+                            values.chemical_treatment.trimmed(), values.non_gmo.trimmed(),
+                            audit.user(), stamps.date, stamps.time, QStringLiteral(""), 0, 0}) ||
+      !transaction.Commit()) {
+    return outcome;
+  }
+  outcome.status = ImportRequirementAdd::Status::kAdded;
+  outcome.id = *id;
+  outcome.stamps = stamps;
+  return outcome;
+}
+
+store::UpdateOutcome ImportRequirements::Update(store::AuditTrail& audit, qint32 id,
+                                                const ImportRequirementValues& values) {
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return {};
+  store::UpdateOutcome outcome = store::UpdateChangedColumns(
+      audit, main_, CropCountryTable(), id,
+      {{QStringLiteral("CropID"), QString::number(values.crop_id)},
+       {QStringLiteral("Country"), values.country},
+       {QStringLiteral("ImportPermitRequired"), values.import_permit_required},
+       {QStringLiteral("ShippingRequirement"), values.shipping_requirement},
+       {QStringLiteral("ChemicalTreatment"), values.chemical_treatment},
+       {QStringLiteral("NonGMO"), values.non_gmo}});
+  outcome.ok = outcome.ok && transaction.Commit();
+  return outcome;
+}
+
+ImportRequirementDelete ImportRequirements::Delete(store::AuditTrail& audit, qint32 id) {
+  ImportRequirementDelete outcome;
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return outcome;
+  const Lookup<ImportRequirement> record = ById(id);
+  if (record.failed()) return outcome;
+  if (!record.found()) {
+    outcome.status = ImportRequirementDelete::Status::kNotFound;
+    return outcome;
+  }
+  const QVariant pathogens = main_.Scalar(
+      QStringLiteral("SELECT COUNT(*) AS xCount FROM CropCountryPathogen WHERE CropCountryID = ?"),
+      {id});
+  if (!pathogens.isValid()) return outcome;
+  if (pathogens.toLongLong() > 0) {
+    outcome.status = ImportRequirementDelete::Status::kHasPathogens;
+    return outcome;
+  }
+  const Lookup<QString> crop = CropNameById(main_, record->crop_id);
+  if (crop.failed()) return outcome;
+  if (!audit.DeleteRecord({QStringLiteral("CropCountry"), record->guid, record->guid},
+                          QStringLiteral("DELETE FROM CropCountry WHERE CropCountryID = ?"),
+                          {id}) ||
+      !transaction.Commit()) {
+    return outcome;
+  }
+  outcome.status = ImportRequirementDelete::Status::kDeleted;
+  outcome.crop = crop.found() ? *crop : QString();
+  outcome.country = record->country;
+  return outcome;
+}
+
+}  // namespace tolvane::records
