@@ -636,8 +636,6 @@ void TstCropTab::deleteRefusedWhileUsed() {
   QFETCH(QStringList, messages);
   MainWindowSite site;
   site.PutCrop(3, QStringLiteral("Maize"));
-  site.InsertEarlierRow(QStringLiteral("Country"),
-                        {store::NewRecordGuid(), QStringLiteral("Kenya"), "KE", "KEN", "Africa"});
   site.InsertEarlierRow(
       QStringLiteral("Pathogen"),
       {6, store::NewRecordGuid(), QStringLiteral("Fusarium verticillioides"), "Fungus", ""});
