@@ -5,6 +5,7 @@
 #include <QMap>
 #include <optional>
 
+#include "records/lookup_lists.h"
 #include "reports/csv_writer.h"
 #include "reports/evidence_sheet.h"
 #include "reports/report_builder.h"
@@ -52,12 +53,12 @@ std::optional<Parsed> Parse(const QStringList& arguments, const QStringList& kno
 
 // The crop name cache, as the main window's crop lists would have left it.
 bool LoadCropNames(core::Session& session) {
-  auto names = reports::ReadCropNames(session.main());
-  if (!names) {
+  records::CropNames names = records::ReadCropNamesAndIds(session.main());
+  if (!names.ok) {
     store::ReportMainErrors(session.prompter(), session.main());
     return false;
   }
-  session.crop_names() = std::move(*names);
+  session.SetCropNames(std::move(names.crops));
   return true;
 }
 

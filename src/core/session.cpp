@@ -60,11 +60,19 @@ void Session::ResetHistories() {
   for (VisitedHistory& history : histories_) history.Reset();
 }
 
-QString Session::CropNameForID(qint64 crop_id) const {
-  for (const auto& [id, name] : crop_names_) {
-    if (id == crop_id) return name;
+void Session::SetCropNames(std::vector<CropNameEntry> crop_names) {
+  crop_names_ = std::move(crop_names);
+  first_crop_of_id_.clear();
+  first_crop_of_id_.reserve(crop_names_.size());
+  for (std::size_t i = 0; i < crop_names_.size(); ++i) {
+    // An ID met again keeps its first crop.
+    first_crop_of_id_.try_emplace(crop_names_[i].first, i);
   }
-  return {};
+}
+
+QString Session::CropNameForID(qint64 crop_id) const {
+  const auto found = first_crop_of_id_.find(crop_id);
+  return found == first_crop_of_id_.end() ? QString() : crop_names_[found->second].second;
 }
 
 }  // namespace tolvane::core

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <utility>
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "core/folders.h"
 #include "core/report_criteria.h"
 #include "core/settings.h"
 #include "core/visited_history.h"
+#include "records/lookup_lists.h"
 #include "store/clock.h"
 #include "store/prompter.h"
 #include "store/store_files.h"
@@ -15,7 +17,7 @@
 namespace tolvane::core {
 
 // One entry of the crop name cache: a crop's ID and its name as stored.
-using CropNameEntry = std::pair<qint64, QString>;
+using CropNameEntry = records::CropNameEntry;
 
 struct SignedInUser {
   QString name;
@@ -60,7 +62,9 @@ class Session {
   void set_click_guard(bool on) { click_guard_ = on; }
 
   // Every crop's ID and name, in name order, as the crop lists were last filled.
-  std::vector<CropNameEntry>& crop_names() { return crop_names_; }
+  const std::vector<CropNameEntry>& crop_names() const { return crop_names_; }
+  // Replaces the cache with what a refill of the crop lists read.
+  void SetCropNames(std::vector<CropNameEntry> crop_names);
   // The name of the first cached crop with this ID, or empty text.
   QString CropNameForID(qint64 crop_id) const;
 
@@ -83,6 +87,9 @@ class Session {
   bool click_guard_ = true;
   std::vector<CropNameEntry> crop_names_;
   ReportCriteria report_criteria_;
+  // The position in crop_names_ of the first crop of each ID: a sheet list names a crop per
+  // line, and the cache holds every crop of the store.
+  std::unordered_map<qint64, std::size_t> first_crop_of_id_;
 };
 
 }  // namespace tolvane::core

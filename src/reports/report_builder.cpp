@@ -477,18 +477,6 @@ std::optional<qint64> FixedCropId(core::Session& session, const QString& fixed_c
   return 0;
 }
 
-std::optional<std::vector<core::CropNameEntry>> ReadCropNames(store::Connection& main) {
-  store::Query query(main, QStringLiteral("Select CropID, CropName From Crop Order by CropName"));
-  if (!query.Exec()) return std::nullopt;
-  std::vector<core::CropNameEntry> names;
-  while (query.Next()) {
-    const QVariant id = query.ValueAt(0);
-    names.emplace_back(id.isNull() ? 0 : id.toLongLong(), query.ValueAt(1).toString());
-  }
-  if (!main.Errors().empty()) return std::nullopt;
-  return names;
-}
-
 bool ReportBuilder::Build(ListType type, const core::ReportCriteria& criteria, Report& report,
                           const Progress& progress) {
   report = Report{};

@@ -19,10 +19,6 @@ int ProgressPercent(qint64 done, qint64 total);
 // trimmed text exactly; 0 when none does. Nothing when the text is empty (no criterion).
 std::optional<qint64> FixedCropId(core::Session& session, const QString& fixed_crop);
 
-// Every crop's ID and name in name order, as the crop lists cache them; nothing when the
-// statement fails (the connection holds the errors). For callers without the main window.
-std::optional<std::vector<core::CropNameEntry>> ReadCropNames(store::Connection& main);
-
 // Builds one report from the main store: the list type's rows with the columns the Show
 // flags allow and, under each row, the sub-lists the flags ask for. Values are bound, never
 // pasted into the statements. Sub-lists are read with one statement per kind of sub-list,

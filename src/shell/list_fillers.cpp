@@ -5,10 +5,10 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "core/session.h"
+#include "records/lookup_lists.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 
@@ -53,16 +53,6 @@ void ShowText(QComboBox* box, const QString& text) {
   if (box->isEditable()) box->setEditText(text);
 }
 
-QString TextOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
-
-// Like TextOf, but a stored empty text stays apart from a missing one: it is never null.
-QString PresentTextOf(const QVariant& value) {
-  if (value.isNull()) return {};
-  QString text = value.toString();
-  if (text.isNull()) text = QString::fromLatin1("");
-  return text;
-}
-
 // The boxes one list selector names; the first box's text is the one the group keeps.
 struct Group {
   QStringView selector;
@@ -75,15 +65,13 @@ struct ChosenGroup {
   QString text;
 };
 
-// A name column read once into every box of the groups the selector names ("All" names
-// them all). Names whose trimmed form equals the exclusion are left out; `each_row` sees
-// every row whatever the exclusion, and `read_anyway` reads the rows for it even when no
-// group is named. Every box keeps the text its group showed, also after a failure, which is
+// One list of names into every box of the groups the selector names ("All" names them
+// all). `read` returns the names; it runs even when no group is named if `read_anyway`
+// says so. Every box keeps the text its group showed, also after a failure, which is
 // reported after the boxes are done.
-template <typename EachRow>
-void FillNameGroups(core::Session& session, const QString& sql, QStringView name_column,
-                    std::initializer_list<Group> groups, const QString& selector,
-                    const QString& exclusion, bool read_anyway, EachRow each_row) {
+template <typename Read>
+void FillNameGroups(core::Session& session, std::initializer_list<Group> groups,
+                    const QString& selector, bool read_anyway, Read read) {
   std::vector<ChosenGroup> chosen;
   for (const Group& group : groups) {
     // A group whose tab is not installed has no boxes to fill.
@@ -102,77 +90,49 @@ void FillNameGroups(core::Session& session, const QString& sql, QStringView name
     }
   }
 
-  store::Connection& main = session.main();
-  QStringList items;
-  store::Query query(main, sql);
-  bool ok = query.Exec();
-  if (ok) {
-    const int name_index = query.ColumnIndex(name_column);
-    while (query.Next()) {
-      QString name = TextOf(query.ValueAt(name_index));
-      each_row(query, name);
-      if (QStringView(name).trimmed() != exclusion) items.push_back(std::move(name));
-    }
-    ok = main.Errors().empty();
-  }
-
+  const records::Names names = read();
   for (const ChosenGroup& chosen_group : chosen) {
     for (QComboBox* box : chosen_group.group->boxes) {
-      box->addItems(items);
-      ShowText(box, chosen_group.text, items);
+      box->addItems(names.items);
+      ShowText(box, chosen_group.text, names.items);
     }
   }
   quiet.clear();
-  if (!ok) store::ReportMainErrors(session.prompter(), main);
+  if (!names.ok) store::ReportMainErrors(session.prompter(), session.main());
 }
 
-// One box filled with the values of a one-column statement, trimmed, empty ones left out.
-// Returns false after reporting a failure.
-bool FillValues(core::Session& session, QComboBox* box, const QString& sql) {
-  if (!box) return true;
+// One box filled afresh with what `read` returns, keeping its text. Returns false after
+// reporting a failure.
+template <typename Read>
+bool RefillBox(core::Session& session, QComboBox* box, Read read) {
   const QuietBox quiet(box);
   const QString text = box->currentText();
   box->clear();
-  store::Connection& main = session.main();
-  QStringList items;
-  store::Query query(main, sql);
-  bool ok = query.Exec();
-  if (ok) {
-    while (query.Next()) {
-      QString value = TextOf(query.ValueAt(0)).trimmed();
-      if (!value.isEmpty()) items.push_back(std::move(value));
-    }
-    ok = main.Errors().empty();
-  }
-  box->addItems(items);
-  ShowText(box, text, items);
-  if (!ok) store::ReportMainErrors(session.prompter(), main);
-  return ok;
+  const records::Names names = read();
+  box->addItems(names.items);
+  ShowText(box, text, names.items);
+  if (!names.ok) store::ReportMainErrors(session.prompter(), session.main());
+  return names.ok;
 }
 
-// A report-window box: names whose trimmed form differs from the exclusion, added to what
-// the box holds unless `clear` says to start afresh.
-void FillFixedBox(core::Session& session, QComboBox& box, const QString& sql, QStringView column,
-                  bool trim, bool clear, const QString& exclusion) {
+// One box filled with the values of one list in use. Returns false after reporting a failure.
+bool FillValues(core::Session& session, QComboBox* box, records::ValueList list) {
+  if (!box) return true;
+  return RefillBox(session, box, [&] { return records::ReadValues(session.main(), list); });
+}
+
+// A report-window box: the names `read` returns, added to what the box holds unless `clear`
+// says to start afresh; the box keeps its text.
+void FillFixedBox(core::Session& session, QComboBox& box, bool clear,
+                  records::Names (*read)(store::Connection&, const QString&),
+                  const QString& exclusion) {
   const QuietBox quiet(&box);
   const QString text = box.currentText();
   if (clear) box.clear();
-  store::Connection& main = session.main();
-  QStringList items;
-  store::Query query(main, sql);
-  bool ok = query.Exec();
-  if (ok) {
-    const int index = query.ColumnIndex(column);
-    while (query.Next()) {
-      QString name = TextOf(query.ValueAt(index));
-      if (trim) name = std::move(name).trimmed();
-      if (QStringView(name).trimmed() != exclusion) items.push_back(std::move(name));
-    }
-    ok = main.Errors().empty();
-  }
-  box.addItems(items);
+  const records::Names names = read(session.main(), exclusion);
+  box.addItems(names.items);
   ShowText(&box, text);
-  if (!ok) store::ReportMainErrors(session.prompter(), main);
+  if (!names.ok) store::ReportMainErrors(session.prompter(), session.main());
 }
 
 }  // namespace
@@ -180,116 +140,86 @@ void FillFixedBox(core::Session& session, QComboBox& box, const QString& sql, QS
 ListFillers::ListFillers(core::Session& session) : session_(session) {}
 
 void ListFillers::FillCropLists(const QString& selector, const QString& exclusion) {
-  std::vector<core::CropNameEntry>& cache = session_.crop_names();
-  cache.clear();
-  std::optional<int> id_index;
   FillNameGroups(
-      session_, QStringLiteral("Select * From Crop Order by CropName"), u"CropName",
+      session_,
       {{u"Crop", {boxes_.crop}},
        {u"CropSynonym", {boxes_.crop_synonym_crop}},
        {u"PathogenCrop", {boxes_.sheet_crops[0], boxes_.sheet_crops[1], boxes_.sheet_crops[2]}},
        {u"Import", {boxes_.import_crop}}},
-      selector, exclusion, /*read_anyway=*/true,
-      [&](const store::Query& query, const QString& name) {
-        if (!id_index) id_index = query.ColumnIndex(u"CropID");
-        const QVariant id = query.ValueAt(*id_index);
-        cache.emplace_back(id.isNull() ? 0 : id.toLongLong(), name);
+      selector, /*read_anyway=*/true, [&] {
+        // The cache is rebuilt whatever the selector: it holds every crop, excluded or not.
+        records::CropNames crops = records::ReadCropNamesAndIds(session_.main(), exclusion);
+        session_.SetCropNames(std::move(crops.crops));
+        return records::Names{std::move(crops.items), crops.ok};
       });
 }
 
 void ListFillers::FillCountryLists(const QString& selector, const QString& exclusion) {
-  FillNameGroups(session_, QStringLiteral("Select * From Country Order by Country"), u"Country",
-                 {{u"Country", {boxes_.country}}, {u"Import", {boxes_.import_country}}}, selector,
-                 exclusion, /*read_anyway=*/false, [](const store::Query&, const QString&) {});
+  FillNameGroups(session_, {{u"Country", {boxes_.country}}, {u"Import", {boxes_.import_country}}},
+                 selector, /*read_anyway=*/false,
+                 [&] { return records::ReadCountryNames(session_.main(), exclusion); });
 }
 
 void ListFillers::FillPathogenLists(const QString& selector, const QString& exclusion) {
   FillNameGroups(
-      session_, QStringLiteral("Select * From Pathogen Order by Pathogen"), u"Pathogen",
+      session_,
       {{u"Pathogen", {boxes_.pathogen}},
        {u"PathogenSynonym", {boxes_.pathogen_synonym_pathogen}},
        {u"PathogenCrop",
         {boxes_.sheet_pathogens[0], boxes_.sheet_pathogens[1], boxes_.sheet_pathogens[2]}}},
-      selector, exclusion, /*read_anyway=*/false, [](const store::Query&, const QString&) {});
+      selector, /*read_anyway=*/false,
+      [&] { return records::ReadPathogenNames(session_.main(), exclusion); });
 }
 
 void ListFillers::FillRegionList(const QString& selector, const QString& exclusion) {
-  // The box is emptied whatever the selector; only "All" and "Region" fill it again.
-  QComboBox* box = boxes_.region;
-  if (!box) return;
-  const QuietBox quiet(box);
-  const QString text = box->currentText();
-  box->clear();
+  if (!boxes_.region) return;
+  // The box is emptied and the regions read whatever the selector; only "All" and "Region"
+  // fill it again.
   const bool fill = selector == u"All" || selector == u"Region";
-  store::Connection& main = session_.main();
-  QStringList items;
-  store::Query query(main, QStringLiteral("Select Distinct Region From Country Order by Region"));
-  bool ok = query.Exec();
-  if (ok) {
-    while (query.Next()) {
-      QString region = TextOf(query.ValueAt(0)).trimmed();
-      if (fill && region != exclusion) items.push_back(std::move(region));
-    }
-    ok = main.Errors().empty();
-  }
-  box->addItems(items);
-  ShowText(box, text, items);
-  if (!ok) store::ReportMainErrors(session_.prompter(), main);
+  RefillBox(session_, boxes_.region, [&] {
+    records::Names regions = records::ReadRegions(session_.main(), exclusion);
+    if (!fill) regions.items.clear();
+    return regions;
+  });
 }
 
 void ListFillers::FillCropSynonymTypes() {
-  if (!FillValues(session_, boxes_.crop_synonym_types,
-                  QStringLiteral("Select Distinct Type From CropSynonym Order by Type"))) {
+  if (!FillValues(session_, boxes_.crop_synonym_types, records::ValueList::kCropSynonymTypes)) {
     session_.prompter().Message(QStringLiteral("Error getting Crop Synonym Types"));
   }
 }
 
 void ListFillers::FillPathogenSynonymTypes() {
   if (!FillValues(session_, boxes_.pathogen_synonym_types,
-                  QStringLiteral("Select Distinct Type From PathogenSynonym Order by Type"))) {
+                  records::ValueList::kPathogenSynonymTypes)) {
     session_.prompter().Message(QStringLiteral("Error getting Pathogen Synonym Types"));
   }
 }
 
 void ListFillers::FillPathogenTypes() {
-  FillValues(session_, boxes_.pathogen_types,
-             QStringLiteral("Select Distinct Type From Pathogen Order by Type"));
+  FillValues(session_, boxes_.pathogen_types, records::ValueList::kPathogenTypes);
 }
 
 void ListFillers::FillReferenceTypes() {
-  FillValues(session_, boxes_.reference_types,
-             QStringLiteral("Select Distinct Type From Link Order by Type"));
+  FillValues(session_, boxes_.reference_types, records::ValueList::kReferenceTypes);
 }
 
 void ListFillers::FillImportanceList() {
-  FillValues(session_, boxes_.importance,
-             QStringLiteral("Select Distinct Importance From PathogenCrop Order by Importance"));
+  FillValues(session_, boxes_.importance, records::ValueList::kImportances);
 }
 
 void ListFillers::FillReferenceList() {
-  QComboBox* box = boxes_.references;
-  if (!box) return;
-  const QuietBox quiet(box);
-  const QString text = box->currentText();
-  box->clear();
-  store::Connection& main = session_.main();
-  QStringList items;
-  store::Query query(main, QStringLiteral("Select * From Link Order by Link"));
-  bool ok = query.Exec();
-  if (ok) {
-    const int link_index = query.ColumnIndex(u"Link");
-    const int description_index = query.ColumnIndex(u"Description");
-    while (query.Next()) {
-      // A stored empty description still counts: only a missing one gives no entry.
-      QString entry = ReferenceEntry(TextOf(query.ValueAt(link_index)),
-                                     PresentTextOf(query.ValueAt(description_index)));
-      if (!entry.isEmpty()) items.push_back(std::move(entry));
+  if (!boxes_.references) return;
+  RefillBox(session_, boxes_.references, [&] {
+    records::ReferenceRows references = records::ReadReferenceRows(session_.main());
+    records::Names entries{{}, references.ok};
+    entries.items.reserve(static_cast<qsizetype>(references.rows.size()));
+    for (const records::ReferenceRow& row : references.rows) {
+      QString entry = ReferenceEntry(row.link, row.description);
+      if (!entry.isEmpty()) entries.items.push_back(std::move(entry));
     }
-    ok = main.Errors().empty();
-  }
-  box->addItems(items);
-  ShowText(box, text, items);
-  if (!ok) store::ReportMainErrors(session_.prompter(), main);
+    return entries;
+  });
 }
 
 void ListFillers::FillAll() {
@@ -306,24 +236,20 @@ void ListFillers::FillAll() {
 }
 
 void FillFixedCropList(core::Session& session, QComboBox& box, const QString& exclusion) {
-  FillFixedBox(session, box, QStringLiteral("Select * From Crop Order by CropName"), u"CropName",
-               /*trim=*/false, /*clear=*/true, exclusion);
+  FillFixedBox(session, box, /*clear=*/true, records::ReadCropNames, exclusion);
 }
 
 void FillFixedCountryList(core::Session& session, QComboBox& box, const QString& exclusion) {
   // The report window fills this box once per session, so it is not emptied first.
-  FillFixedBox(session, box, QStringLiteral("Select * From Country Order by Country"), u"Country",
-               /*trim=*/false, /*clear=*/false, exclusion);
+  FillFixedBox(session, box, /*clear=*/false, records::ReadCountryNames, exclusion);
 }
 
 void FillFixedPathogenList(core::Session& session, QComboBox& box, const QString& exclusion) {
-  FillFixedBox(session, box, QStringLiteral("Select * From Pathogen Order by Pathogen"),
-               u"Pathogen", /*trim=*/false, /*clear=*/false, exclusion);
+  FillFixedBox(session, box, /*clear=*/false, records::ReadPathogenNames, exclusion);
 }
 
 void FillFixedRegionList(core::Session& session, QComboBox& box, const QString& exclusion) {
-  FillFixedBox(session, box, QStringLiteral("Select Distinct Region From Country Order by Region"),
-               u"Region", /*trim=*/true, /*clear=*/true, exclusion);
+  FillFixedBox(session, box, /*clear=*/true, records::ReadRegions, exclusion);
 }
 
 QString ReferenceEntry(const QString& link, const QString& description) {

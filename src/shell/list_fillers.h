@@ -15,6 +15,8 @@ namespace tolvane::shell {
 // and the references. Every filler keeps the text its boxes show, reports a failing
 // statement through the store error report, and leaves what it added so far. The editing
 // tabs call them again after each add, rename and delete, naming only the group they touched.
+// The values come from the record layer (records/lookup_lists.h); the fillers only fill the
+// boxes with them.
 //
 // List selectors: "All", "Crop", "CropSynonym", "PathogenCrop", "Import", "Country",
 // "Pathogen", "PathogenSynonym", "Region"; a filler ignores the ones it does not know.

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "records/lookup_lists.h"
 #include "reports/report.h"
 #include "reports/report_builder.h"
 #include "store/helpers.h"
@@ -70,7 +71,7 @@ class ReportSite : public TestSite {
   }
 
   // Fills the crop name cache as the main window's crop lists do.
-  void CacheCrops() { session().crop_names() = *reports::ReadCropNames(main()); }
+  void CacheCrops() { session().SetCropNames(records::ReadCropNamesAndIds(main()).crops); }
 
   reports::Report Build(reports::ListType type, core::ReportCriteria criteria = {}) {
     CacheCrops();
