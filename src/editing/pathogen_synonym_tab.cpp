@@ -7,26 +7,18 @@
 
 #include "core/session.h"
 #include "editing/pathogen_tab.h"
+#include "records/pathogen_synonyms.h"
+#include "records/pathogens.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 #include "ui_tabPathogenSynonym.h"
 
 namespace tolvane::editing {
 namespace {
 
 constexpr qsizetype kTypeLength = 30;
-
-const store::Table& SynonymTable() { return *store::FindTable(u"PathogenSynonym"); }
-
-// "PathogenID = ? AND PathogenSynonym = ?", the synonym compared as names are.
-QString SynonymOfPathogen(store::Dialect dialect) {
-  return QStringLiteral("PathogenID = ? AND ") +
-         store::EqualsText(QStringLiteral("PathogenSynonym"), dialect);
-}
 
 }  // namespace
 
@@ -76,52 +68,38 @@ void PathogenSynonymTab::ShowPathogenSynonym() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtPathSynID->setFocus();
   };
-  QString key;
-  QString synonym;
-  QVariant pathogen_id;
-  {
-    store::Query query(main(),
-                       QStringLiteral("SELECT * FROM PathogenSynonym WHERE PathogenSynonymID = ?"));
-    query.Bind(*id);
-    if (!query.Exec() || !query.Next()) return failed();
-    key = QString::number(query.Number(u"PathogenSynonymID"));
-    synonym = query.Text(u"PathogenSynonym");
-    pathogen_id = query.Value(u"PathogenID");
-    form.txtPathSynID->setText(key);
-    form.txtPathogen4ID->setText(query.Text(u"PathogenID"));
-    ShowComboText(form.cmbPathSynType, query.Text(u"Type"));
-    form.txtPathSynDescription->setPlainText(query.Text(u"Description"));
-    form.txtPathSynAdded->setText(store::MakeStampText(
-        query.Text(u"AddedByUser"), query.Number(u"AddedByDate"), query.Number(u"AddedByTime")));
-    form.txtPathSynChanged->setText(store::MakeStampText(query.Text(u"ChangedByUser"),
-                                                         query.Number(u"ChangedByDate"),
-                                                         query.Number(u"ChangedByTime")));
-  }
+  records::PathogenSynonyms synonyms(main());
+  const records::Lookup<records::PathogenSynonym> synonym = synonyms.FindById(*id);
+  if (!synonym.found()) return failed();
+  const QString key = QString::number(synonym->id);
+  form.txtPathSynID->setText(key);
+  form.txtPathogen4ID->setText(synonym->pathogen_id ? QString::number(*synonym->pathogen_id)
+                                                    : QString());
+  ShowComboText(form.cmbPathSynType, synonym->type);
+  form.txtPathSynDescription->setPlainText(synonym->description);
+  form.txtPathSynAdded->setText(
+      store::MakeStampText(synonym->added_by_user, synonym->added.date, synonym->added.time));
+  form.txtPathSynChanged->setText(
+      store::MakeStampText(synonym->changed_by_user, synonym->changed.date, synonym->changed.time));
   // A show started by a choice in the synonym selector leaves that selector's list alone.
   const bool refill = session().click_guard();
   if (refill) form.cmbPathogenSynonym->clear();
-  ShowComboText(form.cmbPathogenSynonym, synonym);
+  ShowComboText(form.cmbPathogenSynonym, synonym->synonym);
 
-  if (!pathogen_id.isNull()) {
-    store::Query pathogen(main(),
-                          QStringLiteral("SELECT Pathogen FROM Pathogen WHERE PathogenID = ?"));
-    pathogen.Bind(pathogen_id);
-    if (!pathogen.Exec()) return failed();
-    if (pathogen.Next()) ShowComboText(form.cmbPathName, pathogen.Text(u"Pathogen"));
-    if (!main().Errors().empty()) return failed();
+  if (synonym->pathogen_id) {
+    const records::Lookup<records::Pathogen> pathogen =
+        records::Pathogens(main()).FindById(*synonym->pathogen_id);
+    if (pathogen.failed()) return failed();
+    if (pathogen.found()) ShowComboText(form.cmbPathName, pathogen->name);
   }
 
-  if (refill) {
-    store::Query synonyms(main(), QStringLiteral("SELECT PathogenSynonym FROM PathogenSynonym "
-                                                 "WHERE PathogenID = ? ORDER BY PathogenSynonym"));
-    synonyms.Bind(pathogen_id);
-    if (!synonyms.Exec()) return failed();
-    QStringList items;
-    while (synonyms.Next()) items << synonyms.Text(u"PathogenSynonym");
-    if (!main().Errors().empty()) return failed();
-    form.cmbPathogenSynonym->addItems(items);
+  // A synonym that names no pathogen has no siblings to offer.
+  if (refill && synonym->pathogen_id) {
+    const std::optional<QStringList> texts = synonyms.TextsOf(*synonym->pathogen_id);
+    if (!texts) return failed();
+    form.cmbPathogenSynonym->addItems(*texts);
     // Adding to an empty list shows its first item: the synonym shown is put back.
-    ShowComboText(form.cmbPathogenSynonym, synonym);
+    ShowComboText(form.cmbPathogenSynonym, synonym->synonym);
   }
   Remember(key);
 }
@@ -132,12 +110,10 @@ void PathogenSynonymTab::ChoosePathogenSynonym() {
   if (synonym.isEmpty()) return;
   const store::IdText pathogen_id = store::CheckIdText(form.txtPathogen4ID->text());
   if (!pathogen_id.IsNumber()) return;
-  store::Query query(main(),
-                     QStringLiteral("SELECT PathogenSynonymID FROM PathogenSynonym WHERE ") +
-                         SynonymOfPathogen(main().dialect()));
-  query.Bind(pathogen_id.value).Bind(synonym);
-  if (!query.Exec() || !query.Next()) return;
-  form.txtPathSynID->setText(query.Text(u"PathogenSynonymID"));
+  const records::Lookup<qint32> id =
+      records::PathogenSynonyms(main()).FindIdOf(pathogen_id.value, synonym);
+  if (!id.found()) return;
+  form.txtPathSynID->setText(QString::number(*id));
   WithClickGuardDown([this] { ShowPathogenSynonym(); });
 }
 
@@ -152,21 +128,15 @@ void PathogenSynonymTab::ShowSynonymPathogen() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtPathogen4ID->setFocus();
   };
-  {
-    store::Query pathogen(main(),
-                          QStringLiteral("SELECT Pathogen FROM Pathogen WHERE PathogenID = ?"));
-    pathogen.Bind(*pathogen_id);
-    if (!pathogen.Exec() || !pathogen.Next()) return failed();
-    form.txtPathogen4ID->setText(QString::number(*pathogen_id));
-    ShowComboText(form.cmbPathName, pathogen.Text(u"Pathogen"));
-  }
+  const records::Lookup<records::Pathogen> pathogen =
+      records::Pathogens(main()).FindById(*pathogen_id);
+  if (!pathogen.found()) return failed();
+  form.txtPathogen4ID->setText(QString::number(*pathogen_id));
+  ShowComboText(form.cmbPathName, pathogen->name);
 
-  store::Query first(main(), QStringLiteral("SELECT PathogenSynonymID FROM PathogenSynonym "
-                                            "WHERE PathogenID = ? ORDER BY PathogenSynonym"));
-  first.Bind(*pathogen_id);
-  if (!first.Exec()) return failed();
-  if (!first.Next()) {
-    if (!main().Errors().empty()) return failed();
+  const records::Lookup<qint32> first = records::PathogenSynonyms(main()).FirstOf(*pathogen_id);
+  if (first.failed()) return failed();
+  if (!first.found()) {
     // A pathogen without synonyms: the fields are ready for its first one.
     form.txtPathSynID->clear();
     form.cmbPathogenSynonym->clear();
@@ -178,7 +148,7 @@ void PathogenSynonymTab::ShowSynonymPathogen() {
     form.txtPathSynChanged->clear();
     return;
   }
-  form.txtPathSynID->setText(first.Text(u"PathogenSynonymID"));
+  form.txtPathSynID->setText(QString::number(*first));
   ShowPathogenSynonym();
 }
 
@@ -186,9 +156,9 @@ void PathogenSynonymTab::ChooseSynonymPathogen() {
   Ui::tabPathogenSynonym& form = this->form();
   const QString name = form.cmbPathName->currentText().trimmed();
   if (name.isEmpty()) return;
-  const std::optional<QString> pathogen_id = PathogenIdForName(main(), name);
-  if (!pathogen_id) return;
-  form.txtPathogen4ID->setText(*pathogen_id);
+  const records::Lookup<qint32> pathogen_id = records::Pathogens(main()).FindIdByName(name);
+  if (!pathogen_id.found()) return;
+  form.txtPathogen4ID->setText(QString::number(*pathogen_id));
   ShowSynonymPathogen();
 }
 
@@ -199,13 +169,14 @@ void PathogenSynonymTab::FindSynonymPathogen() {
     Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathName);
     return;
   }
-  const std::optional<QString> pathogen_id = SearchPathogenOrSynonym(main(), name);
-  if (!pathogen_id) {
+  const records::Lookup<qint32> pathogen_id =
+      records::Pathogens(main()).FindIdByNameOrSynonym(name);
+  if (!pathogen_id.found()) {
     store::ReportShowFailure(
         prompter(), main(), QStringLiteral("Could not find the Pathogen ") + store::QuoteSql(name));
     return;
   }
-  form.txtPathogen4ID->setText(*pathogen_id);
+  form.txtPathogen4ID->setText(QString::number(*pathogen_id));
   ShowSynonymPathogen();
 }
 
@@ -250,50 +221,30 @@ void PathogenSynonymTab::AddPathogenSynonym() {
   }
   if (!CheckType(type)) return;
 
-  const QString failure = QStringLiteral("Could not add this Pathogen Synonym");
-  const std::optional<QString> pathogen_id = PathogenIdForName(main(), pathogen);
-  if (!pathogen_id) {
-    if (!main().Errors().empty()) {
-      return store::ReportOperationFailure(prompter(), main(), failure);
-    }
-    return Say(
-        QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
-        form.cmbPathName);
-  }
-  form.txtPathogen4ID->setText(*pathogen_id);
-  {
-    store::Query twin(main(),
-                      QStringLiteral("SELECT PathogenSynonymID FROM PathogenSynonym WHERE ") +
-                          SynonymOfPathogen(main().dialect()));
-    twin.Bind(pathogen_id->toLongLong()).Bind(synonym);
-    if (!twin.Exec()) return store::ReportOperationFailure(prompter(), main(), failure);
-    if (twin.Next()) {
+  store::AuditTrail audit = Audit();
+  const records::PathogenSynonymAddition addition =
+      records::PathogenSynonyms(main()).Add(audit, {pathogen, synonym, type, comments});
+  // The name decides the pathogen.
+  if (addition.pathogen_id) form.txtPathogen4ID->setText(QString::number(*addition.pathogen_id));
+  switch (addition.result) {
+    case records::PathogenSynonymAddition::Result::kNoSuchPathogen:
+      return Say(
+          QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
+          form.cmbPathName);
+    case records::PathogenSynonymAddition::Result::kSynonymTaken:
       return Say(QStringLiteral("The Pathogen Synonym '") + synonym +
                      QStringLiteral("' already exists, you can't add it again"),
                  form.cmbPathogenSynonym);
-    }
-    if (!main().Errors().empty()) return store::ReportOperationFailure(prompter(), main(), failure);
+    case records::PathogenSynonymAddition::Result::kFailed:
+      return store::ReportOperationFailure(prompter(), main(),
+                                           QStringLiteral("Could not add this Pathogen Synonym"));
+    case records::PathogenSynonymAddition::Result::kAdded:
+      break;
   }
 
-  const store::Stamps stamps = store::GetStamps(session().clock());
-  std::optional<qint32> new_id;
-  {
-    // The number is read and used in one go, so no other writer takes it in between.
-    store::Transaction transaction(main());
-    if (transaction.Begun()) new_id = store::NextRecordId(main(), SynonymTable());
-    if (!new_id ||
-        !store::InsertRecord(
-            main(), SynonymTable(),
-            {*new_id, store::NewRecordGuid(), pathogen_id->toLongLong(),
-             store::EmptyIfNull(synonym), store::EmptyIfNull(type), store::EmptyIfNull(comments),
-             UserName(), stamps.date, stamps.time, QStringLiteral(""), 0, 0}) ||
-        !transaction.Commit()) {
-      return store::ReportOperationFailure(prompter(), main(), failure);
-    }
-  }
-
-  const QString key = QString::number(*new_id);
-  form.txtPathSynAdded->setText(store::MakeStampText(UserName(), stamps.date, stamps.time));
+  const QString key = QString::number(addition.id);
+  form.txtPathSynAdded->setText(
+      store::MakeStampText(UserName(), addition.stamps.date, addition.stamps.time));
   form.txtPathSynChanged->clear();
   form.txtPathSynID->setText(key);
   Remember(key);
@@ -335,36 +286,27 @@ void PathogenSynonymTab::UpdatePathogenSynonym() {
     case store::IdText::State::kNumber:
       break;
   }
-  QString pathogen_name;
-  {
-    bool found = false;
-    if (pathogen_id.IsNumber()) {
-      store::Query query(main(),
-                         QStringLiteral("SELECT Pathogen FROM Pathogen WHERE PathogenID = ?"));
-      query.Bind(pathogen_id.value);
-      if (!query.Exec()) return store::ReportOperationFailure(prompter(), main(), failure);
-      found = query.Next();
-      if (!main().Errors().empty())
-        return store::ReportOperationFailure(prompter(), main(), failure);
-      if (found) pathogen_name = query.Text(u"Pathogen");
-    }
-    if (!found) {
-      main().ClearErrors();
-      main().AddError(store::StoreError::Own(QStringLiteral("There is no Pathogen with ID ") +
-                                             form.txtPathogen4ID->text().trimmed()));
-      return store::ReportOperationFailure(prompter(), main(), failure);
-    }
-  }
+  const auto no_such_pathogen = [&] {
+    main().ClearErrors();
+    main().AddError(store::StoreError::Own(QStringLiteral("There is no Pathogen with ID ") +
+                                           form.txtPathogen4ID->text().trimmed()));
+    store::ReportOperationFailure(prompter(), main(), failure);
+  };
+  if (!pathogen_id.IsNumber()) return no_such_pathogen();
 
   store::AuditTrail audit = Audit();
-  const store::UpdateOutcome outcome = store::UpdateChangedColumns(
-      audit, main(), SynonymTable(), *id,
-      {{QStringLiteral("PathogenID"), QString::number(pathogen_id.value)},
-       {QStringLiteral("PathogenSynonym"), synonym},
-       {QStringLiteral("Type"), type},
-       {QStringLiteral("Description"), form.txtPathSynDescription->toPlainText()}});
-  if (!outcome.ok) return store::ReportOperationFailure(prompter(), main(), failure);
-  if (outcome.changed.contains(u"PathogenID")) ShowComboText(form.cmbPathName, pathogen_name);
+  const records::PathogenSynonymUpdate update = records::PathogenSynonyms(main()).Update(
+      audit, *id, {pathogen_id.value, synonym, type, form.txtPathSynDescription->toPlainText()});
+  switch (update.result) {
+    case records::PathogenSynonymUpdate::Result::kNoSuchPathogen:
+      return no_such_pathogen();
+    case records::PathogenSynonymUpdate::Result::kFailed:
+      return store::ReportOperationFailure(prompter(), main(), failure);
+    case records::PathogenSynonymUpdate::Result::kUpdated:
+      break;
+  }
+  const store::UpdateOutcome& outcome = update.outcome;
+  if (outcome.changed.contains(u"PathogenID")) ShowComboText(form.cmbPathName, update.pathogen);
   if (outcome.changed.contains(u"Type")) fillers().FillPathogenSynonymTypes();
   if (!outcome.changed.isEmpty() && outcome.stamps) {
     form.txtPathSynChanged->setText(
@@ -393,32 +335,21 @@ void PathogenSynonymTab::DeletePathogenSynonym() {
       break;
   }
 
-  const QString failure = QStringLiteral("Could not delete this Pathogen Synonym");
-  QString guid;
-  QString synonym;
-  {
-    store::Query query(main(), QStringLiteral("SELECT PathogenSynonymGUID, PathogenSynonym "
-                                              "FROM PathogenSynonym WHERE PathogenSynonymID = ?"));
-    query.Bind(id.value);
-    if (!query.Exec()) return store::ReportOperationFailure(prompter(), main(), failure);
-    if (!query.Next()) {
-      if (!main().Errors().empty()) {
-        return store::ReportOperationFailure(prompter(), main(), failure);
-      }
-      return Say(missing, form.txtPathSynID);
-    }
-    guid = query.Text(u"PathogenSynonymGUID");
-    synonym = query.Text(u"PathogenSynonym");
-  }
-
   store::AuditTrail audit = Audit();
-  if (!audit.DeleteRecord({QStringLiteral("PathogenSynonym"), guid, guid},
-                          QStringLiteral("DELETE FROM PathogenSynonym WHERE PathogenSynonymID = ?"),
-                          {id.value})) {
-    return store::ReportOperationFailure(prompter(), main(), failure);
+  const records::PathogenSynonymDeletion deletion =
+      records::PathogenSynonyms(main()).Delete(audit, id.value);
+  switch (deletion.result) {
+    case records::PathogenSynonymDeletion::Result::kMissing:
+      return Say(missing, form.txtPathSynID);
+    case records::PathogenSynonymDeletion::Result::kFailed:
+      return store::ReportOperationFailure(
+          prompter(), main(), QStringLiteral("Could not delete this Pathogen Synonym"));
+    case records::PathogenSynonymDeletion::Result::kDeleted:
+      break;
   }
   Forget(QString::number(id.value));
-  Say(QStringLiteral("Pathogen Synonym '") + synonym + QStringLiteral("' successfully deleted!"));
+  Say(QStringLiteral("Pathogen Synonym '") + deletion.synonym +
+      QStringLiteral("' successfully deleted!"));
   window().Clear(shell::kPathogenSynonymTab);
 }
 

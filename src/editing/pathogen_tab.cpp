@@ -8,12 +8,12 @@
 
 #include "core/session.h"
 #include "records/attached_references.h"
+#include "records/pathogen_synonyms.h"
+#include "records/pathogens.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
-#include "store/record_writer.h"
-#include "store/schema.h"
 #include "ui_tabPathogen.h"
 
 namespace tolvane::editing {
@@ -22,127 +22,7 @@ namespace {
 constexpr qsizetype kNameLength = 255;
 constexpr qsizetype kTypeLength = 20;
 
-const store::Table& PathogenTable() { return *store::FindTable(u"Pathogen"); }
-
-// The PathogenID of the first row of `sql` (with `value` bound): its text, empty when null.
-std::optional<QString> FirstPathogenId(store::Connection& main, const QString& sql,
-                                       const QString& value) {
-  store::Query query(main, sql);
-  query.Bind(value);
-  if (!query.Exec() || !query.Next()) return std::nullopt;
-  return query.Text(u"PathogenID");
-}
-
 }  // namespace
-
-std::optional<QString> PathogenIdForName(store::Connection& main, const QString& name) {
-  return FirstPathogenId(main,
-                         QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ") +
-                             store::EqualsText(QStringLiteral("Pathogen"), main.dialect()),
-                         name);
-}
-
-std::optional<QString> SearchPathogenOrSynonym(store::Connection& main, const QString& name) {
-  const store::Dialect dialect = main.dialect();
-  const QString from_pathogen = QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ");
-  const QString from_synonym = QStringLiteral("SELECT PathogenID FROM PathogenSynonym WHERE ");
-  const QString pattern = store::ContainsPattern(name);
-  const std::pair<QString, QString> searches[] = {
-      {from_pathogen + store::EqualsText(QStringLiteral("Pathogen"), dialect), name},
-      {from_synonym + store::EqualsText(QStringLiteral("PathogenSynonym"), dialect), name},
-      {from_pathogen + store::LikeText(QStringLiteral("Pathogen"), dialect), pattern},
-      {from_synonym + store::LikeText(QStringLiteral("PathogenSynonym"), dialect), pattern},
-  };
-  for (const auto& [sql, value] : searches) {
-    if (auto id = FirstPathogenId(main, sql, value)) return id;
-    if (!main.Errors().empty()) return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-PathogenUses FindPathogenUses(store::Connection& main, qint64 pathogen_id, const QString& name) {
-  PathogenUses uses;
-  const QString closing =
-      QStringLiteral(" that needs to be deleted first before the Pathogen can be deleted");
-  // The first row of a statement with one bound number; an empty row when there is none.
-  struct Row {
-    bool ok = false;
-    bool found = false;
-    QVariantMap values;
-  };
-  const auto first_row = [&main](const QString& sql, const QVariant& value,
-                                 const QStringList& columns) {
-    Row row;
-    store::Query query(main, sql);
-    query.Bind(value);
-    if (!query.Exec()) return row;
-    row.found = query.Next();
-    row.ok = main.Errors().empty();
-    if (row.found) {
-      for (const QString& column : columns) row.values[column] = query.Text(column);
-    }
-    return row;
-  };
-  const auto fail = [&uses] {
-    uses.ok = false;
-    return uses;
-  };
-
-  const Row synonym =
-      first_row(QStringLiteral("SELECT PathogenSynonym FROM PathogenSynonym WHERE PathogenID = ?"),
-                pathogen_id, {QStringLiteral("PathogenSynonym")});
-  if (!synonym.ok) return fail();
-  if (synonym.found) {
-    uses.messages << QStringLiteral("Pathogen '") + name + QStringLiteral("' had a Synonym '") +
-                         synonym.values[QStringLiteral("PathogenSynonym")].toString() + u'\'' +
-                         closing;
-  }
-
-  const Row link = first_row(QStringLiteral("SELECT LinkID FROM PathogenLink WHERE PathogenID = ?"),
-                             pathogen_id, {QStringLiteral("LinkID")});
-  if (!link.ok) return fail();
-  if (link.found) {
-    uses.messages << QStringLiteral("Pathogen '") + name + QStringLiteral("' had a Link with ID ") +
-                         link.values[QStringLiteral("LinkID")].toString() + closing;
-  }
-
-  const Row sheet =
-      first_row(QStringLiteral("SELECT CropID FROM PathogenCrop WHERE PathogenID = ?"), pathogen_id,
-                {QStringLiteral("CropID")});
-  if (!sheet.ok) return fail();
-  if (sheet.found) {
-    const Row crop = first_row(QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"),
-                               sheet.values[QStringLiteral("CropID")].toLongLong(),
-                               {QStringLiteral("CropName")});
-    if (!crop.ok) return fail();
-    uses.messages << QStringLiteral("Pathogen '") + name +
-                         QStringLiteral("' was used with Crop '") +
-                         crop.values.value(QStringLiteral("CropName")).toString() + u'\'' + closing;
-  }
-
-  const Row import = first_row(
-      QStringLiteral("SELECT CropCountryID FROM CropCountryPathogen WHERE PathogenID = ?"),
-      pathogen_id, {QStringLiteral("CropCountryID")});
-  if (!import.ok) return fail();
-  if (import.found) {
-    const QString import_id = import.values[QStringLiteral("CropCountryID")].toString();
-    const Row requirement =
-        first_row(QStringLiteral("SELECT CropID, Country FROM CropCountry WHERE CropCountryID = ?"),
-                  import_id.toLongLong(), {QStringLiteral("CropID"), QStringLiteral("Country")});
-    if (!requirement.ok) return fail();
-    const Row crop = first_row(QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"),
-                               requirement.values.value(QStringLiteral("CropID")).toLongLong(),
-                               {QStringLiteral("CropName")});
-    if (!crop.ok) return fail();
-    uses.messages << QStringLiteral("Pathogen '") + name +
-                         QStringLiteral("' is used in an Import Requirements record for Crop '") +
-                         crop.values.value(QStringLiteral("CropName")).toString() +
-                         QStringLiteral("' and Country '") +
-                         requirement.values.value(QStringLiteral("Country")).toString() + u'\'' +
-                         closing + QStringLiteral(" (it has Import ID ") + import_id + u')';
-  }
-  return uses;
-}
 
 void ShowComboText(QComboBox* box, const QString& text) {
   box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -186,49 +66,45 @@ void PathogenTab::ShowPathogen() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtPathogenID->setFocus();
   };
-  store::Query query(main(), QStringLiteral("SELECT * FROM Pathogen WHERE PathogenID = ?"));
-  query.Bind(*id);
-  if (!query.Exec() || !query.Next()) return failed();
+  const records::Lookup<records::Pathogen> pathogen = records::Pathogens(main()).FindById(*id);
+  if (!pathogen.found()) return failed();
 
-  const QString key = QString::number(query.Number(u"PathogenID"));
+  const QString key = QString::number(pathogen->id);
   form.txtPathogenID->setText(key);
-  ShowComboText(form.cmbPathogenName, query.Text(u"Pathogen"));
-  ShowComboText(form.cmbPathogenType, query.Text(u"Type"));
-  form.txtPathDescription->setPlainText(query.Text(u"Description"));
-  form.txtPathogenAdded->setText(store::MakeStampText(
-      query.Text(u"AddedByUser"), query.Number(u"AddedByDate"), query.Number(u"AddedByTime")));
-  form.txtPathogenChanged->setText(store::MakeStampText(query.Text(u"ChangedByUser"),
-                                                        query.Number(u"ChangedByDate"),
-                                                        query.Number(u"ChangedByTime")));
+  ShowComboText(form.cmbPathogenName, pathogen->name);
+  ShowComboText(form.cmbPathogenType, pathogen->type);
+  form.txtPathDescription->setPlainText(pathogen->description);
+  form.txtPathogenAdded->setText(
+      store::MakeStampText(pathogen->added_by_user, pathogen->added.date, pathogen->added.time));
+  form.txtPathogenChanged->setText(store::MakeStampText(
+      pathogen->changed_by_user, pathogen->changed.date, pathogen->changed.time));
   if (!FillSynonymsAndReferences(*id)) return failed();
   Remember(key);
 }
 
-bool PathogenTab::FillSynonymsAndReferences(qint64 pathogen_id) {
+bool PathogenTab::FillSynonymsAndReferences(qint32 pathogen_id) {
   Ui::tabPathogen& form = this->form();
   form.lstPathSynonyms->clear();
-  store::Query synonyms(main(), QStringLiteral("SELECT PathogenSynonym FROM PathogenSynonym "
-                                               "WHERE PathogenID = ? ORDER BY PathogenSynonym"));
-  synonyms.Bind(pathogen_id);
-  if (!synonyms.Exec()) return false;
-  while (synonyms.Next()) form.lstPathSynonyms->addItem(synonyms.Text(u"PathogenSynonym"));
-  if (!main().Errors().empty()) return false;
+  const std::optional<QStringList> synonyms =
+      records::PathogenSynonyms(main()).TextsOf(pathogen_id);
+  if (!synonyms) return false;
+  form.lstPathSynonyms->addItems(*synonyms);
 
   form.lstPathLinks->clear();
   const std::optional<QStringList> references =
       records::AttachedReferenceEntries(main(), records::ReferenceOwner::kPathogen, pathogen_id);
   if (!references) return false;
   form.lstPathLinks->addItems(*references);
-  return main().Errors().empty();
+  return true;
 }
 
 void PathogenTab::ChoosePathogenName() {
   Ui::tabPathogen& form = this->form();
   const QString name = form.cmbPathogenName->currentText().trimmed();
   if (name.isEmpty()) return;
-  const std::optional<QString> id = PathogenIdForName(main(), name);
-  if (!id) return;
-  form.txtPathogenID->setText(*id);
+  const records::Lookup<qint32> id = records::Pathogens(main()).FindIdByName(name);
+  if (!id.found()) return;
+  form.txtPathogenID->setText(QString::number(*id));
   ShowPathogen();
 }
 
@@ -239,13 +115,13 @@ void PathogenTab::FindPathogen() {
     Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogenName);
     return;
   }
-  const std::optional<QString> id = SearchPathogenOrSynonym(main(), name);
-  if (!id) {
+  const records::Lookup<qint32> id = records::Pathogens(main()).FindIdByNameOrSynonym(name);
+  if (!id.found()) {
     store::ReportShowFailure(
         prompter(), main(), QStringLiteral("Could not find the Pathogen ") + store::QuoteSql(name));
     return;
   }
-  form.txtPathogenID->setText(*id);
+  form.txtPathogenID->setText(QString::number(*id));
   ShowPathogen();
 }
 
@@ -277,33 +153,24 @@ void PathogenTab::AddPathogen() {
   const QString comments = form.txtPathDescription->toPlainText().trimmed();
   if (!CheckNameAndType(name, type)) return;
 
-  const QString failure = QStringLiteral("Could not add this Pathogen");
-  if (PathogenIdForName(main(), name)) {
-    Say(QStringLiteral("The Pathogen Name '") + name +
-            QStringLiteral("' already exists, you can't add it again"),
-        form.cmbPathogenName);
-    return;
-  }
-  if (!main().Errors().empty()) return store::ReportOperationFailure(prompter(), main(), failure);
-
-  const store::Stamps stamps = store::GetStamps(session().clock());
-  std::optional<qint32> new_id;
-  {
-    // The number is read and used in one go, so no other writer takes it in between.
-    store::Transaction transaction(main());
-    if (transaction.Begun()) new_id = store::NextRecordId(main(), PathogenTable());
-    if (!new_id ||
-        !store::InsertRecord(main(), PathogenTable(),
-                             {*new_id, store::NewRecordGuid(), store::EmptyIfNull(name),
-                              store::EmptyIfNull(type), store::EmptyIfNull(comments), UserName(),
-                              stamps.date, stamps.time, store::EmptyIfNull({}), 0, 0}) ||
-        !transaction.Commit()) {
-      return store::ReportOperationFailure(prompter(), main(), failure);
-    }
+  store::AuditTrail audit = Audit();
+  const records::PathogenAddition addition =
+      records::Pathogens(main()).Add(audit, {name, type, comments});
+  switch (addition.result) {
+    case records::PathogenAddition::Result::kNameTaken:
+      return Say(QStringLiteral("The Pathogen Name '") + name +
+                     QStringLiteral("' already exists, you can't add it again"),
+                 form.cmbPathogenName);
+    case records::PathogenAddition::Result::kFailed:
+      return store::ReportOperationFailure(prompter(), main(),
+                                           QStringLiteral("Could not add this Pathogen"));
+    case records::PathogenAddition::Result::kAdded:
+      break;
   }
 
-  const QString key = QString::number(*new_id);
-  form.txtPathogenAdded->setText(store::MakeStampText(UserName(), stamps.date, stamps.time));
+  const QString key = QString::number(addition.id);
+  form.txtPathogenAdded->setText(
+      store::MakeStampText(UserName(), addition.stamps.date, addition.stamps.time));
   form.txtPathogenChanged->clear();
   form.txtPathogenID->setText(key);
   form.lstPathSynonyms->clear();
@@ -325,11 +192,8 @@ void PathogenTab::UpdatePathogen() {
   if (!CheckNameAndType(name, type)) return;
 
   store::AuditTrail audit = Audit();
-  const store::UpdateOutcome outcome = store::UpdateChangedColumns(
-      audit, main(), PathogenTable(), *id,
-      {{QStringLiteral("Pathogen"), name},
-       {QStringLiteral("Type"), type},
-       {QStringLiteral("Description"), form.txtPathDescription->toPlainText()}});
+  const store::UpdateOutcome outcome = records::Pathogens(main()).Update(
+      audit, *id, {name, type, form.txtPathDescription->toPlainText()});
   if (!outcome.ok) return store::ReportOperationFailure(prompter(), main(), failure);
   if (outcome.changed.contains(u"Pathogen")) fillers().FillPathogenLists(QStringLiteral("All"));
   if (outcome.changed.contains(u"Type")) fillers().FillPathogenTypes();
@@ -358,34 +222,25 @@ void PathogenTab::DeletePathogen() {
       break;
   }
 
-  const QString failure = QStringLiteral("Could not delete this Pathogen");
-  QString guid;
-  QString name;
-  {
-    store::Query query(
-        main(), QStringLiteral("SELECT PathogenGUID, Pathogen FROM Pathogen WHERE PathogenID = ?"));
-    query.Bind(id.value);
-    if (!query.Exec()) return store::ReportOperationFailure(prompter(), main(), failure);
-    if (!query.Next()) {
-      if (!main().Errors().empty())
-        return store::ReportOperationFailure(prompter(), main(), failure);
-      return Say(missing, form.txtPathogenID);
-    }
-    guid = query.Text(u"PathogenGUID");
-    name = query.Text(u"Pathogen");
-  }
-  ShowComboText(form.cmbPathogenName, name);
-  if (CheckIfPathogenUsed(id.value, name)) {
-    Say(QStringLiteral("The Pathogen '") + name + QStringLiteral("' with Pathogen ID ") + id_text +
-        QStringLiteral(" has assigned data, so you can't delete it"));
-    return;
-  }
-
   store::AuditTrail audit = Audit();
-  if (!audit.DeleteRecord({QStringLiteral("Pathogen"), guid, guid},
-                          QStringLiteral("DELETE FROM Pathogen WHERE PathogenID = ?"),
-                          {id.value})) {
-    return store::ReportOperationFailure(prompter(), main(), failure);
+  const records::PathogenDeletion deletion = records::Pathogens(main()).Delete(audit, id.value);
+  if (deletion.result == records::PathogenDeletion::Result::kMissing) {
+    return Say(missing, form.txtPathogenID);
+  }
+  const QString name = deletion.name.value_or(QString());
+  // The messages below name the stored pathogen, whatever the name box showed.
+  if (deletion.name) ShowComboText(form.cmbPathogenName, name);
+  switch (deletion.result) {
+    case records::PathogenDeletion::Result::kUsed:
+      CheckIfPathogenUsed(deletion.uses, name);
+      return Say(QStringLiteral("The Pathogen '") + name + QStringLiteral("' with Pathogen ID ") +
+                 id_text + QStringLiteral(" has assigned data, so you can't delete it"));
+    case records::PathogenDeletion::Result::kFailed:
+      return store::ReportOperationFailure(prompter(), main(),
+                                           QStringLiteral("Could not delete this Pathogen"));
+    case records::PathogenDeletion::Result::kMissing:
+    case records::PathogenDeletion::Result::kDeleted:
+      break;
   }
   fillers().FillPathogenLists(QStringLiteral("All"));
   Forget(QString::number(id.value));
@@ -393,16 +248,31 @@ void PathogenTab::DeletePathogen() {
   window().Clear(shell::kPathogenTab);
 }
 
-bool PathogenTab::CheckIfPathogenUsed(qint64 pathogen_id, const QString& name) {
-  const PathogenUses uses = FindPathogenUses(main(), pathogen_id, name);
-  for (const QString& message : uses.messages) Say(message);
-  if (!uses.ok) {
+void PathogenTab::CheckIfPathogenUsed(const records::PathogenUses& uses, const QString& name) {
+  const QString opening = QStringLiteral("Pathogen '") + name;
+  const QString closing =
+      QStringLiteral(" that needs to be deleted first before the Pathogen can be deleted");
+  if (uses.synonym) {
+    Say(opening + QStringLiteral("' had a Synonym '") + *uses.synonym + u'\'' + closing);
+  }
+  if (uses.reference_id) {
+    Say(opening + QStringLiteral("' had a Link with ID ") + QString::number(*uses.reference_id) +
+        closing);
+  }
+  if (uses.sheet_crop) {
+    Say(opening + QStringLiteral("' was used with Crop '") + *uses.sheet_crop + u'\'' + closing);
+  }
+  if (const auto& requirement = uses.import_requirement) {
+    Say(opening + QStringLiteral("' is used in an Import Requirements record for Crop '") +
+        requirement->crop + QStringLiteral("' and Country '") + requirement->country + u'\'' +
+        closing + QStringLiteral(" (it has Import ID ") + QString::number(requirement->import_id) +
+        u')');
+  }
+  if (uses.failed) {
     store::ReportMainErrors(prompter(), main());
     Say(QStringLiteral("Error in CheckIfPathogenUsed routine for Pathogen '") + name +
         QStringLiteral("' aborting delete functionality"));
-    return true;
   }
-  return !uses.messages.isEmpty();
 }
 
 void PathogenTab::ShowPathogenImportUse() {
@@ -413,20 +283,13 @@ void PathogenTab::ShowPathogenImportUse() {
   const std::optional<qint32> id = ShowId(form.txtPathogenID, failure);
   if (!id) return;
 
-  store::Query query(
-      main(), QStringLiteral("SELECT CropCountry.CropID, CropCountry.Country "
-                             "FROM CropCountryPathogen INNER JOIN CropCountry "
-                             "ON CropCountryPathogen.CropCountryID = CropCountry.CropCountryID "
-                             "WHERE CropCountryPathogen.PathogenID = ? "
-                             "ORDER BY CropCountry.CropID, CropCountry.Country"));
-  query.Bind(*id);
-  if (!query.Exec()) return store::ReportShowFailure(prompter(), main(), failure);
+  const std::optional<std::vector<records::PathogenImportUse>> uses =
+      records::Pathogens(main()).ImportUses(*id);
+  if (!uses) return store::ReportShowFailure(prompter(), main(), failure);
   QString lines;
-  while (query.Next()) {
-    lines += session().CropNameForID(query.Number(u"CropID")) + u'\t' + query.Text(u"Country") +
-             QStringLiteral("\r\n");
+  for (const records::PathogenImportUse& use : *uses) {
+    lines += session().CropNameForID(use.crop_id) + u'\t' + use.country + QStringLiteral("\r\n");
   }
-  if (!main().Errors().empty()) return store::ReportShowFailure(prompter(), main(), failure);
 
   const QString name = form.cmbPathogenName->currentText().trimmed();
   if (lines.isEmpty()) {

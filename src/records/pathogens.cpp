@@ -1,0 +1,247 @@
+#include "records/pathogens.h"
+
+#include "store/audit_trail.h"
+#include "store/connection.h"
+#include "store/helpers.h"
+#include "store/schema.h"
+
+namespace tolvane::records {
+namespace {
+
+const store::Table& PathogenTable() { return *store::FindTable(u"Pathogen"); }
+
+// The number in `column` of the first row of `sql`.
+Lookup<qint64> FirstNumber(store::Connection& main, const QString& sql, const QVariantList& values,
+                           QStringView column) {
+  store::Query query(main, sql);
+  for (const QVariant& value : values) query.Bind(value);
+  if (!query.Exec()) return Lookup<qint64>::Failed();
+  if (!query.Next()) {
+    return main.Errors().empty() ? Lookup<qint64>::NotFound() : Lookup<qint64>::Failed();
+  }
+  return Lookup<qint64>::Of(query.Number(column));
+}
+
+// The text in `column` of the first row of `sql`.
+Lookup<QString> FirstText(store::Connection& main, const QString& sql, const QVariantList& values,
+                          QStringView column) {
+  const store::FirstText first = store::ReadFirstText(main, sql, values, column);
+  if (!first.ok) return Lookup<QString>::Failed();
+  return first.found ? Lookup<QString>::Of(first.value) : Lookup<QString>::NotFound();
+}
+
+Lookup<qint32> AsId(const Lookup<qint64>& number) {
+  if (number.failed()) return Lookup<qint32>::Failed();
+  if (!number.found()) return Lookup<qint32>::NotFound();
+  return Lookup<qint32>::Of(static_cast<qint32>(*number));
+}
+
+}  // namespace
+
+Lookup<Pathogen> Pathogens::FindById(qint32 id) {
+  store::Query query(main_, QStringLiteral("SELECT * FROM Pathogen WHERE PathogenID = ?"));
+  query.Bind(id);
+  if (!query.Exec()) return Lookup<Pathogen>::Failed();
+  if (!query.Next()) {
+    return main_.Errors().empty() ? Lookup<Pathogen>::NotFound() : Lookup<Pathogen>::Failed();
+  }
+  Pathogen pathogen;
+  pathogen.id = static_cast<qint32>(query.Number(u"PathogenID"));
+  pathogen.guid = query.Text(u"PathogenGUID");
+  pathogen.name = query.Text(u"Pathogen");
+  pathogen.type = query.Text(u"Type");
+  pathogen.description = query.Text(u"Description");
+  pathogen.added_by_user = query.Text(u"AddedByUser");
+  pathogen.added = {static_cast<qint32>(query.Number(u"AddedByDate")),
+                    static_cast<qint32>(query.Number(u"AddedByTime"))};
+  pathogen.changed_by_user = query.Text(u"ChangedByUser");
+  pathogen.changed = {static_cast<qint32>(query.Number(u"ChangedByDate")),
+                      static_cast<qint32>(query.Number(u"ChangedByTime"))};
+  return Lookup<Pathogen>::Of(pathogen);
+}
+
+Lookup<qint32> Pathogens::FindIdByName(const QString& name) {
+  return AsId(FirstNumber(main_,
+                          QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ") +
+                              store::EqualsText(QStringLiteral("Pathogen"), main_.dialect()) +
+                              QStringLiteral(" ORDER BY PathogenID"),
+                          {name}, u"PathogenID"));
+}
+
+Lookup<qint32> Pathogens::FindIdByNameOrSynonym(const QString& text) {
+  const store::Dialect dialect = main_.dialect();
+  const QString from_pathogen = QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ");
+  const QString from_synonym = QStringLiteral("SELECT PathogenID FROM PathogenSynonym WHERE ");
+  const QString pattern = store::ContainsPattern(text);
+  const std::pair<QString, QString> searches[] = {
+      {from_pathogen + store::EqualsText(QStringLiteral("Pathogen"), dialect) +
+           QStringLiteral(" ORDER BY PathogenID"),
+       text},
+      {from_synonym + store::EqualsText(QStringLiteral("PathogenSynonym"), dialect) +
+           QStringLiteral(" ORDER BY PathogenSynonymID"),
+       text},
+      {from_pathogen + store::LikeText(QStringLiteral("Pathogen"), dialect) +
+           QStringLiteral(" ORDER BY Pathogen, PathogenID"),
+       pattern},
+      {from_synonym + store::LikeText(QStringLiteral("PathogenSynonym"), dialect) +
+           QStringLiteral(" ORDER BY PathogenSynonym, PathogenSynonymID"),
+       pattern},
+  };
+  for (const auto& [sql, value] : searches) {
+    const Lookup<qint32> id = AsId(FirstNumber(main_, sql, {value}, u"PathogenID"));
+    if (id.failed() || id.found()) return id;
+  }
+  return Lookup<qint32>::NotFound();
+}
+
+std::optional<std::vector<PathogenImportUse>> Pathogens::ImportUses(qint32 id) {
+  store::Query query(
+      main_, QStringLiteral("SELECT CropCountry.CropID, CropCountry.Country "
+                            "FROM CropCountryPathogen INNER JOIN CropCountry "
+                            "ON CropCountryPathogen.CropCountryID = CropCountry.CropCountryID "
+                            "WHERE CropCountryPathogen.PathogenID = ? "
+                            "ORDER BY CropCountry.CropID, CropCountry.Country"));
+  query.Bind(id);
+  if (!query.Exec()) return std::nullopt;
+  std::vector<PathogenImportUse> uses;
+  while (query.Next()) {
+    uses.push_back({static_cast<qint32>(query.Number(u"CropID")), query.Text(u"Country")});
+  }
+  if (!main_.Errors().empty()) return std::nullopt;
+  return uses;
+}
+
+PathogenUses Pathogens::Uses(qint32 id) {
+  PathogenUses uses;
+  const auto fail = [&uses] {
+    uses.failed = true;
+    return uses;
+  };
+  const auto crop_name = [this](qint64 crop_id) {
+    return FirstText(main_, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"), {crop_id},
+                     u"CropName");
+  };
+
+  const Lookup<QString> synonym =
+      FirstText(main_,
+                QStringLiteral("SELECT PathogenSynonym FROM PathogenSynonym WHERE PathogenID = ? "
+                               "ORDER BY PathogenSynonymID"),
+                {id}, u"PathogenSynonym");
+  if (synonym.failed()) return fail();
+  if (synonym.found()) uses.synonym = *synonym;
+
+  const Lookup<qint64> link = FirstNumber(
+      main_,
+      QStringLiteral(
+          "SELECT LinkID FROM PathogenLink WHERE PathogenID = ? ORDER BY PathogenLinkID"),
+      {id}, u"LinkID");
+  if (link.failed()) return fail();
+  if (link.found()) uses.reference_id = *link;
+
+  const Lookup<qint64> sheet = FirstNumber(
+      main_,
+      QStringLiteral(
+          "SELECT CropID FROM PathogenCrop WHERE PathogenID = ? ORDER BY PathogenCropID"),
+      {id}, u"CropID");
+  if (sheet.failed()) return fail();
+  if (sheet.found()) {
+    const Lookup<QString> crop = crop_name(*sheet);
+    if (crop.failed()) return fail();
+    uses.sheet_crop = crop.found() ? *crop : QString();
+  }
+
+  const Lookup<qint64> import = FirstNumber(
+      main_,
+      QStringLiteral("SELECT CropCountryID FROM CropCountryPathogen WHERE PathogenID = ? "
+                     "ORDER BY CropCountryPathogenID"),
+      {id}, u"CropCountryID");
+  if (import.failed()) return fail();
+  if (import.found()) {
+    PathogenUses::ImportRequirement requirement{{}, {}, *import};
+    qint64 crop_id = 0;  // a requirement that is gone names crop 0, which no crop has
+    {
+      store::Query query(
+          main_, QStringLiteral("SELECT CropID, Country FROM CropCountry WHERE CropCountryID = ?"));
+      query.Bind(*import);
+      if (!query.Exec()) return fail();
+      if (query.Next()) {
+        crop_id = query.Number(u"CropID");
+        requirement.country = query.Text(u"Country");
+      } else if (!main_.Errors().empty()) {
+        return fail();
+      }
+    }
+    const Lookup<QString> crop = crop_name(crop_id);
+    if (crop.failed()) return fail();
+    if (crop.found()) requirement.crop = *crop;
+    uses.import_requirement = requirement;
+  }
+  return uses;
+}
+
+std::optional<qint32> Pathogens::NextId() { return store::NextRecordId(main_, PathogenTable()); }
+
+PathogenAddition Pathogens::Add(store::AuditTrail& audit, const PathogenValues& values) {
+  PathogenAddition addition;
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return addition;
+  const Lookup<qint32> twin = FindIdByName(values.name.trimmed());
+  if (twin.failed()) return addition;
+  if (twin.found()) {
+    addition.result = PathogenAddition::Result::kNameTaken;
+    return addition;
+  }
+  const std::optional<qint32> id = NextId();
+  if (!id) return addition;
+  const store::Stamps stamps = audit.Now();
+  if (!store::InsertRecord(main_, PathogenTable(),
+                           {*id, store::NewRecordGuid(), store::EmptyIfNull(values.name.trimmed()),
+                            store::EmptyIfNull(values.type.trimmed()),
+                            store::EmptyIfNull(values.description.trimmed()), audit.user(),
+                            stamps.date, stamps.time, QStringLiteral(""), 0, 0}) ||
+      !transaction.Commit()) {
+    return addition;
+  }
+  return {PathogenAddition::Result::kAdded, *id, stamps};
+}
+
+store::UpdateOutcome Pathogens::Update(store::AuditTrail& audit, qint32 id,
+                                       const PathogenValues& values) {
+  // The stored row is read and written under one lock: no other writer slips in between.
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return {};
+  store::UpdateOutcome outcome =
+      store::UpdateChangedColumns(audit, main_, PathogenTable(), id,
+                                  {{QStringLiteral("Pathogen"), values.name},
+                                   {QStringLiteral("Type"), values.type},
+                                   {QStringLiteral("Description"), values.description}});
+  if (outcome.ok) outcome.ok = transaction.Commit();
+  return outcome;
+}
+
+PathogenDeletion Pathogens::Delete(store::AuditTrail& audit, qint32 id) {
+  PathogenDeletion deletion;
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return deletion;
+  const Lookup<Pathogen> pathogen = FindById(id);
+  if (pathogen.failed()) return deletion;
+  if (!pathogen.found()) {
+    deletion.result = PathogenDeletion::Result::kMissing;
+    return deletion;
+  }
+  deletion.name = pathogen->name;
+  deletion.uses = Uses(id);
+  if (deletion.uses.failed || deletion.uses.Any()) {
+    deletion.result = PathogenDeletion::Result::kUsed;
+    return deletion;
+  }
+  if (!audit.DeleteRecord({QStringLiteral("Pathogen"), pathogen->guid, pathogen->guid},
+                          QStringLiteral("DELETE FROM Pathogen WHERE PathogenID = ?"), {id}) ||
+      !transaction.Commit()) {
+    return deletion;
+  }
+  deletion.result = PathogenDeletion::Result::kDeleted;
+  return deletion;
+}
+
+}  // namespace tolvane::records
