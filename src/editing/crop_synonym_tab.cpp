@@ -7,6 +7,8 @@
 #include <QSignalBlocker>
 
 #include "core/session.h"
+#include "records/crop_synonyms.h"
+#include "records/crops.h"
 #include "shell/list_fillers.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
@@ -74,54 +76,42 @@ void CropSynonymTab::ShowCropSynonym() {
 
   // The list being clicked stays as it is; any other show rebuilds it for the crop shown.
   const bool rebuild_list = session().click_guard();
-  QVariant crop_id;
-  QString synonym;
-  {
-    store::Query row(main(), QStringLiteral("Select * From CropSynonym Where CropSynonymID = ?"));
-    row.Bind(*id);
-    if (!row.Exec() || !row.Next()) return fail();
-    form.txtCropSynID->setText(row.Text(u"CropSynonymID"));
-    form.txtCropID2->setText(row.Text(u"CropID"));
-    if (!row.IsNull(u"CropID")) crop_id = row.Number(u"CropID");
-    if (rebuild_list) {
-      const QSignalBlocker quiet(form.cmbCropSynonym);
-      form.cmbCropSynonym->clear();
-    }
-    synonym = row.Text(u"CropSynonym");
-    ShowComboText(form.cmbCropSynonym, synonym);
-    ShowComboText(form.cmbCropSynType, row.Text(u"Type"));
-    form.txtCropSynDescription->setPlainText(row.Text(u"Description"));
-    form.txtCropSynAdded->setText(store::MakeStampText(
-        row.Text(u"AddedByUser"), static_cast<qint32>(row.Number(u"AddedByDate")),
-        static_cast<qint32>(row.Number(u"AddedByTime"))));
-    form.txtCropSynChanged->setText(store::MakeStampText(
-        row.Text(u"ChangedByUser"), static_cast<qint32>(row.Number(u"ChangedByDate")),
-        static_cast<qint32>(row.Number(u"ChangedByTime"))));
+  records::CropSynonyms synonyms(main());
+  const records::Lookup<records::CropSynonym> row = synonyms.FindById(*id);
+  if (!row.found()) return fail();
+  form.txtCropSynID->setText(QString::number(row->id));
+  form.txtCropID2->setText(row->crop_id ? QString::number(*row->crop_id) : QString());
+  if (rebuild_list) {
+    const QSignalBlocker quiet(form.cmbCropSynonym);
+    form.cmbCropSynonym->clear();
   }
+  ShowComboText(form.cmbCropSynonym, row->synonym);
+  ShowComboText(form.cmbCropSynType, row->type);
+  form.txtCropSynDescription->setPlainText(row->description);
+  form.txtCropSynAdded->setText(
+      store::MakeStampText(row->added_by_user, row->added_by_date, row->added_by_time));
+  form.txtCropSynChanged->setText(
+      store::MakeStampText(row->changed_by_user, row->changed_by_date, row->changed_by_time));
 
   // A synonym whose crop is gone shows no crop rather than the one shown before.
   QString crop_name;
-  if (!crop_id.isNull()) {
-    const store::FirstText crop = store::ReadFirstText(
-        main(), QStringLiteral("Select * From Crop Where CropID = ?"), {crop_id}, u"CropName");
-    if (!crop.ok) return fail();
-    crop_name = crop.value;
+  if (row->crop_id) {
+    const records::Lookup<records::Crop> crop = records::Crops(main()).FindById(*row->crop_id);
+    if (crop.failed()) return fail();
+    if (crop.found()) crop_name = crop->name;
   }
   ShowComboText(form.cmbCrop2, crop_name);
 
   if (rebuild_list) {
-    store::Query list(
-        main(), QStringLiteral("Select * From CropSynonym Where CropID = ? Order by CropSynonym"));
-    list.Bind(crop_id);
-    if (!list.Exec()) return fail();
-    QStringList items;
-    while (list.Next()) items << list.Text(u"CropSynonym");
-    if (!main().Errors().empty()) return fail();
+    // A synonym that names no crop has no companions to list.
+    const std::optional<QStringList> items =
+        row->crop_id ? synonyms.NamesOfCrop(*row->crop_id) : QStringList();
+    if (!items) return fail();
     {
       const QSignalBlocker quiet(form.cmbCropSynonym);
-      form.cmbCropSynonym->addItems(items);
+      form.cmbCropSynonym->addItems(*items);
     }
-    ShowComboText(form.cmbCropSynonym, synonym);
+    ShowComboText(form.cmbCropSynonym, row->synonym);
   }
   Remember(QString::number(*id));
 }
@@ -137,20 +127,17 @@ void CropSynonymTab::ShowCropByID() {
     form.txtCropID2->setFocus();
   };
 
-  const store::FirstText crop = store::ReadFirstText(
-      main(), QStringLiteral("Select * From Crop Where CropID = ?"), {*id}, u"CropName");
-  if (!crop.ok || !crop.found) return fail();
-  ShowComboText(form.cmbCrop2, crop.value);
+  const records::Lookup<records::Crop> crop = records::Crops(main()).FindById(*id);
+  if (!crop.found()) return fail();
+  ShowComboText(form.cmbCrop2, crop->name);
 
-  const store::FirstText first = store::ReadFirstText(
-      main(), QStringLiteral("Select * From CropSynonym Where CropID = ? Order by CropSynonym"),
-      {*id}, u"CropSynonymID");
-  if (!first.ok) return fail();
-  if (!first.found) {
+  const records::Lookup<qint32> first = records::CropSynonyms(main()).FirstIdOfCrop(*id);
+  if (first.failed()) return fail();
+  if (!first.found()) {
     EmptySynonymBoxes();
     return;
   }
-  form.txtCropSynID->setText(first.value);
+  form.txtCropSynID->setText(QString::number(*first));
   ShowCropSynonym();
 }
 
@@ -171,17 +158,13 @@ void CropSynonymTab::EmptySynonymBoxes() {
 void CropSynonymTab::ChooseCrop() {
   const QString name = form().cmbCrop2->currentText().trimmed();
   if (name.isEmpty()) return;
-  const store::FirstText crop =
-      store::ReadFirstText(main(),
-                           QStringLiteral("Select * From Crop Where ") +
-                               store::EqualsText(QStringLiteral("CropName"), main().dialect()),
-                           {name}, u"CropID");
-  if (!crop.ok) {
+  const records::Lookup<qint32> crop = records::Crops(main()).FindIdByName(name);
+  if (crop.failed()) {
     store::ReportMainErrors(prompter(), main());
     return;
   }
-  if (!crop.found) return;
-  form().txtCropID2->setText(crop.value);
+  if (!crop.found()) return;
+  form().txtCropID2->setText(QString::number(*crop));
   ShowCropByID();
 }
 
@@ -192,35 +175,15 @@ void CropSynonymTab::SearchCrop() {
     Say(QStringLiteral("Please fill out the Crop name field"), form.cmbCrop2);
     return;
   }
-  const store::Dialect dialect = main().dialect();
-  const QString pattern = store::ContainsPattern(text);
-  // The whole name, a whole synonym, part of a name, part of a synonym: the first that finds
-  // a crop wins.
-  const std::pair<QString, QString> searches[] = {
-      {QStringLiteral("Select * From Crop Where ") +
-           store::EqualsText(QStringLiteral("CropName"), dialect),
-       text},
-      {QStringLiteral("Select * From CropSynonym Where ") +
-           store::EqualsText(QStringLiteral("CropSynonym"), dialect),
-       text},
-      {QStringLiteral("Select * From Crop Where ") +
-           store::LikeText(QStringLiteral("CropName"), dialect),
-       pattern},
-      {QStringLiteral("Select * From CropSynonym Where ") +
-           store::LikeText(QStringLiteral("CropSynonym"), dialect),
-       pattern},
-  };
-  for (const auto& [sql, value] : searches) {
-    const store::FirstText crop = store::ReadFirstText(main(), sql, {value}, u"CropID");
-    if (!crop.ok) break;
-    if (crop.found) {
-      form.txtCropID2->setText(crop.value);
-      ShowCropByID();
-      return;
-    }
+  // The same search as the crop tab's, so one text finds the same crop on both tabs.
+  const records::Lookup<qint32> crop = records::Crops(main()).Search(text);
+  if (!crop.found()) {
+    store::ReportShowFailure(prompter(), main(),
+                             QStringLiteral("Could not find the crop string '") + text + u'\'');
+    return;
   }
-  store::ReportShowFailure(prompter(), main(),
-                           QStringLiteral("Could not find the crop string '") + text + u'\'');
+  form.txtCropID2->setText(QString::number(*crop));
+  ShowCropByID();
 }
 
 void CropSynonymTab::ChooseCropSynonym() {
@@ -229,29 +192,14 @@ void CropSynonymTab::ChooseCropSynonym() {
   if (synonym.isEmpty()) return;
   const store::IdText crop_id = store::CheckIdText(form.txtCropID2->text());
   if (!crop_id.IsNumber()) return;
-  store::Query query(main(),
-                     QStringLiteral("Select * From CropSynonym Where CropID = ? And ") +
-                         store::EqualsText(QStringLiteral("CropSynonym"), main().dialect()));
-  query.Bind(crop_id.value).Bind(synonym);
-  if (!query.Exec()) {
+  const records::Lookup<qint32> found =
+      records::CropSynonyms(main()).FindIdOfCrop(crop_id.value, synonym);
+  if (found.failed()) {
     store::ReportMainErrors(prompter(), main());
     return;
   }
-  // Names compare without regard to letter case; a synonym spelt exactly as chosen wins.
-  QString found;
-  while (query.Next()) {
-    if (found.isEmpty()) found = query.Text(u"CropSynonymID");
-    if (query.Text(u"CropSynonym") == synonym) {
-      found = query.Text(u"CropSynonymID");
-      break;
-    }
-  }
-  if (!main().Errors().empty()) {
-    store::ReportMainErrors(prompter(), main());
-    return;
-  }
-  if (found.isEmpty()) return;
-  form.txtCropSynID->setText(found);
+  if (!found.found()) return;
+  form.txtCropSynID->setText(QString::number(*found));
   WithClickGuardDown([this] { ShowCropSynonym(); });
 }
 
@@ -282,63 +230,50 @@ bool CropSynonymTab::CheckFields() {
   return true;
 }
 
+records::CropSynonymFields CropSynonymTab::Fields() {
+  Ui::tabCropSynonym& form = this->form();
+  return {form.txtCropID2->text(), form.cmbCropSynonym->currentText(),
+          form.cmbCropSynType->currentText(), form.txtCropSynDescription->toPlainText()};
+}
+
 void CropSynonymTab::AddCropSynonym() {
   if (!CheckFields()) return;
   Ui::tabCropSynonym& form = this->form();
   const QString crop_name = form.cmbCrop2->currentText().trimmed();
-  const QString synonym = form.cmbCropSynonym->currentText().trimmed();
-  const QString type = form.cmbCropSynType->currentText().trimmed();
-  const QString comments = form.txtCropSynDescription->toPlainText().trimmed();
-  const auto fail = [&] { store::ReportOperationFailure(prompter(), main(), kAddFailed); };
+  const records::CropSynonymFields fields = Fields();
+  const QString synonym = fields.synonym.trimmed();
 
-  const store::FirstText crop =
-      store::ReadFirstText(main(),
-                           QStringLiteral("Select * From Crop Where ") +
-                               store::EqualsText(QStringLiteral("CropName"), main().dialect()),
-                           {crop_name}, u"CropID");
-  if (!crop.ok) return fail();
-  if (!crop.found) {
-    Say(QStringLiteral("The Crop Name '") + crop_name + QStringLiteral("' does not exist"),
-        form.cmbCrop2);
-    return;
+  store::AuditTrail audit = Audit();
+  const records::CropSynonymAddition added =
+      records::CropSynonyms(main()).Add(audit, crop_name, fields);
+  if (added.crop_id) form.txtCropID2->setText(QString::number(*added.crop_id));
+  switch (added.result) {
+    case records::CropSynonymAddition::Result::kFailed:
+      store::ReportOperationFailure(prompter(), main(), kAddFailed);
+      return;
+    case records::CropSynonymAddition::Result::kNoSuchCrop:
+      Say(QStringLiteral("The Crop Name '") + crop_name + QStringLiteral("' does not exist"),
+          form.cmbCrop2);
+      return;
+    case records::CropSynonymAddition::Result::kSynonymTaken:
+      Say(QStringLiteral("The Crop Synonym '") + synonym +
+          QStringLiteral("' already exists, you can't add it again"));
+      return;
+    case records::CropSynonymAddition::Result::kAdded:
+      break;
   }
-  const QVariant crop_id = crop.value.isEmpty() ? QVariant() : QVariant(crop.value.toLongLong());
-  form.txtCropID2->setText(crop.value);
-
-  // The same synonym may belong to another crop, not twice to this one.
-  const store::FirstText twin =
-      store::ReadFirstText(main(),
-                           QStringLiteral("Select * From CropSynonym Where CropID = ? And ") +
-                               store::EqualsText(QStringLiteral("CropSynonym"), main().dialect()),
-                           {crop_id, synonym}, u"CropSynonymID");
-  if (!twin.ok) return fail();
-  if (twin.found) {
-    Say(QStringLiteral("The Crop Synonym '") + synonym +
-        QStringLiteral("' already exists, you can't add it again"));
-    return;
-  }
-
-  const store::Table& table = *store::FindTable(u"CropSynonym");
-  const std::optional<qint32> id = store::NextRecordId(main(), table);
-  if (!id) return fail();
-  const store::Stamps stamps = store::GetStamps(session().clock());
-  if (!store::InsertRecord(
-          main(), table,
-          {*id, store::NewRecordGuid(), crop_id, synonym, type, store::EmptyIfNull(comments),
-           UserName(), stamps.date, stamps.time, QString::fromLatin1(""), 0, 0})) {
-    return fail();
-  }
-  form.txtCropSynAdded->setText(store::MakeStampText(UserName(), stamps.date, stamps.time));
+  form.txtCropSynAdded->setText(
+      store::MakeStampText(UserName(), added.stamps.date, added.stamps.time));
   form.txtCropSynChanged->clear();
-  form.txtCropSynID->setText(QString::number(*id));
-  Remember(QString::number(*id));
+  form.txtCropSynID->setText(QString::number(added.id));
+  Remember(QString::number(added.id));
   Say(QStringLiteral("The Crop Synonym '") + synonym + QStringLiteral("' succesfully added!"));
 }
 
 void CropSynonymTab::UpdateCropSynonym() {
   if (!CheckFields()) return;
   Ui::tabCropSynonym& form = this->form();
-  const QString synonym = form.cmbCropSynonym->currentText().trimmed();
+  const records::CropSynonymFields fields = Fields();
   const auto fail = [&] { store::ReportOperationFailure(prompter(), main(), kUpdateFailed); };
   const auto refuse = [&](const QString& reason) {
     main().ClearErrors();
@@ -360,50 +295,17 @@ void CropSynonymTab::UpdateCropSynonym() {
       break;
   }
 
-  // A synonym moves to another crop through its crop ID, written as a plain number.
-  const QString crop_id_text = form.txtCropID2->text().trimmed();
-  const store::IdText crop_id = store::CheckIdText(crop_id_text);
-  const QString new_crop_id = crop_id.IsNumber() ? QString::number(crop_id.value) : crop_id_text;
-
-  store::Transaction transaction(main());
-  if (!transaction.Begun()) return fail();
-  const store::FirstText stored = store::ReadFirstText(
-      main(), QStringLiteral("Select * From CropSynonym Where CropSynonymID = ?"), {id.value},
-      u"CropID");
-  if (!stored.ok) return fail();
-  if (!stored.found) return refuse(QStringLiteral("The CropSynonym record no longer exists"));
-  QString new_crop_name;
-  const bool moves = stored.value != new_crop_id;
-  if (moves) {
-    // A synonym never points to a crop that is not there.
-    if (crop_id_text.isEmpty()) return refuse(QStringLiteral("No Crop ID is given"));
-    if (crop_id.state == store::IdText::State::kNotDigits) {
-      return refuse(NotANumber(QStringLiteral("Crop ID"), crop_id_text));
-    }
-    const QString no_crop = QStringLiteral("There is no Crop with Crop ID %1").arg(new_crop_id);
-    if (!crop_id.IsNumber()) return refuse(no_crop);
-    const store::FirstText crop =
-        store::ReadFirstText(main(), QStringLiteral("Select * From Crop Where CropID = ?"),
-                             {crop_id.value}, u"CropName");
-    if (!crop.ok) return fail();
-    if (!crop.found) return refuse(no_crop);
-    new_crop_name = crop.value;
-  }
-
   store::AuditTrail audit = Audit();
-  const store::UpdateOutcome outcome = store::UpdateChangedColumns(
-      audit, main(), *store::FindTable(u"CropSynonym"), id.value,
-      {{QStringLiteral("CropID"), new_crop_id},
-       {QStringLiteral("CropSynonym"), synonym},
-       {QStringLiteral("Type"), form.cmbCropSynType->currentText()},
-       {QStringLiteral("Description"), form.txtCropSynDescription->toPlainText()}});
-  if (!outcome.ok || !transaction.Commit()) return fail();
+  const records::CropSynonymUpdate update =
+      records::CropSynonyms(main()).Update(audit, id.value, fields);
+  if (!update.outcome.ok) return fail();
 
-  if (moves) ShowComboText(form.cmbCrop2, new_crop_name);
-  if (outcome.changed.isEmpty() || !outcome.stamps) return;
+  if (update.new_crop_name) ShowComboText(form.cmbCrop2, *update.new_crop_name);
+  if (update.outcome.changed.isEmpty() || !update.outcome.stamps) return;
   form.txtCropSynChanged->setText(
-      store::MakeStampText(UserName(), outcome.stamps->date, outcome.stamps->time));
-  Say(QStringLiteral("CropSynonym '") + synonym + QStringLiteral("' succesfully updated"));
+      store::MakeStampText(UserName(), update.outcome.stamps->date, update.outcome.stamps->time));
+  Say(QStringLiteral("CropSynonym '") + fields.synonym.trimmed() +
+      QStringLiteral("' succesfully updated"));
 }
 
 void CropSynonymTab::DeleteCropSynonym() {
@@ -427,27 +329,21 @@ void CropSynonymTab::DeleteCropSynonym() {
     return;
   }
 
-  QString guid;
-  QString synonym;
-  {
-    store::Query row(main(), QStringLiteral("Select * From CropSynonym Where CropSynonymID = ?"));
-    row.Bind(id.value);
-    if (!row.Exec()) return fail();
-    if (!row.Next()) {
-      if (!main().Errors().empty()) return fail();
+  store::AuditTrail audit = Audit();
+  const records::CropSynonymDeletion deletion =
+      records::CropSynonyms(main()).Delete(audit, id.value);
+  switch (deletion.result) {
+    case records::CropSynonymDeletion::Result::kFailed:
+      return fail();
+    case records::CropSynonymDeletion::Result::kMissing:
       Say(missing);
       return;
-    }
-    guid = row.Text(u"CropSynonymGUID");
-    synonym = row.Text(u"CropSynonym");
+    case records::CropSynonymDeletion::Result::kDeleted:
+      break;
   }
-  // Nothing refers to a synonym, so there is no usage check.
-  const std::optional<store::Stamps> stamps = Audit().DeleteRecord(
-      {QStringLiteral("CropSynonym"), guid, guid},
-      QStringLiteral("Delete From CropSynonym Where CropSynonymID = ?"), {id.value});
-  if (!stamps) return fail();
   Forget(QString::number(id.value));
-  Say(QStringLiteral("Crop Synonym '") + synonym + QStringLiteral("' successfully deleted!"));
+  Say(QStringLiteral("Crop Synonym '") + deletion.synonym +
+      QStringLiteral("' successfully deleted!"));
   window().Clear(tab_index());
 }
 

@@ -2,13 +2,15 @@
 
 #include <QString>
 #include <memory>
-#include <optional>
 
 #include "editing/editing_tab.h"
 
 class QLineEdit;
 namespace Ui {
 class tabCropSynonym;
+}
+namespace tolvane::records {
+struct CropSynonymFields;
 }
 
 namespace tolvane::editing {
@@ -50,10 +52,8 @@ class CropSynonymTab : public EditingTab {
  private:
   // The checks Add and Update share: crop name, synonym and type, in that order.
   bool CheckFields();
-  // The ID of the crop named `name`, empty when there is none; nothing after a store failure.
-  std::optional<QString> CropIdByName(const QString& name);
-  // The stored name of a crop, empty when there is none; nothing after a store failure.
-  std::optional<QString> CropNameById(qint64 crop_id);
+  // What the boxes hold of the synonym, as typed.
+  records::CropSynonymFields Fields();
   // Empties the synonym boxes when the crop shown has no synonym.
   void EmptySynonymBoxes();
   std::unique_ptr<Ui::tabCropSynonym> form_;

@@ -7,12 +7,13 @@
 #include <QPushButton>
 
 #include "records/attached_references.h"
+#include "records/crop_synonyms.h"
+#include "records/crops.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
 #include "store/prompter.h"
-#include "store/schema.h"
 #include "ui_tabCrop.h"
 
 namespace tolvane::editing {
@@ -20,7 +21,6 @@ namespace {
 
 constexpr qsizetype kMaxCropNameLength = 50;
 
-const QString kCrop = QStringLiteral("Crop");
 const QString kCropName = QStringLiteral("CropName");
 const QString kAllLists = QStringLiteral("All");
 const QString kFillId = QStringLiteral("Please fill out the Crop ID field");
@@ -28,13 +28,6 @@ const QString kFillName = QStringLiteral("Please fill out the Crop Name field");
 const QString kAddFailed = QStringLiteral("Could not add this Crop");
 const QString kUpdateFailed = QStringLiteral("Could not update this Crop");
 const QString kDeleteFailed = QStringLiteral("Could not delete this Crop");
-
-const store::Table& CropTable() { return *store::FindTable(kCrop); }
-
-// "column = ?" as the store compares names: without regard to letter case.
-QString NameIs(const store::Connection& main, const QString& column) {
-  return store::EqualsText(column, main.dialect());
-}
 
 // Shows `text` in the name box, with the matching list item current when there is one.
 void ShowName(QComboBox* box, const QString& text) {
@@ -78,48 +71,28 @@ void CropTab::ShowCrop() {
     form.txtCropID->setFocus();
   };
 
-  {
-    store::Query crop(main, QStringLiteral("SELECT * FROM Crop WHERE CropID = ?"));
-    crop.Bind(*id);
-    if (!crop.Exec() || !crop.Next()) {
-      fail();
-      return;
-    }
-    form.txtCropID->setText(crop.Text(u"CropID"));
-    ShowName(form.cmbCropName, crop.Text(kCropName));
-    form.txtDataProvider->setText(crop.Text(u"DataProvider"));
-    form.txtVerifiedBy->setText(crop.Text(u"VerifiedBy"));
-    form.txtCropDescription->setPlainText(crop.Text(u"Description"));
-    form.txtCropTreatment->setPlainText(crop.Text(u"Treatment"));
-    form.txtCropBestPractices->setPlainText(crop.Text(u"BestPractices"));
-    form.txtCropAdded->setText(store::MakeStampText(
-        crop.Text(u"AddedByUser"), crop.Number(u"AddedByDate"), crop.Number(u"AddedByTime")));
-    form.txtCropChanged->setText(store::MakeStampText(
-        crop.Text(u"ChangedByUser"), crop.Number(u"ChangedByDate"), crop.Number(u"ChangedByTime")));
-  }
+  const records::Lookup<records::Crop> crop = records::Crops(main).FindById(*id);
+  if (!crop.found()) return fail();
+  form.txtCropID->setText(QString::number(crop->id));
+  ShowName(form.cmbCropName, crop->name);
+  form.txtDataProvider->setText(crop->data_provider);
+  form.txtVerifiedBy->setText(crop->verified_by);
+  form.txtCropDescription->setPlainText(crop->description);
+  form.txtCropTreatment->setPlainText(crop->treatment);
+  form.txtCropBestPractices->setPlainText(crop->best_practices);
+  form.txtCropAdded->setText(
+      store::MakeStampText(crop->added_by_user, crop->added_by_date, crop->added_by_time));
+  form.txtCropChanged->setText(
+      store::MakeStampText(crop->changed_by_user, crop->changed_by_date, crop->changed_by_time));
 
-  QStringList synonyms;
-  {
-    store::Query query(main, QStringLiteral("SELECT CropSynonym FROM CropSynonym "
-                                            "WHERE CropID = ? ORDER BY CropSynonym"));
-    query.Bind(*id);
-    if (query.Exec()) {
-      while (query.Next()) synonyms << query.Text(u"CropSynonym");
-    }
-    if (!main.Errors().empty()) {
-      fail();
-      return;
-    }
-  }
+  const std::optional<QStringList> synonyms = records::CropSynonyms(main).NamesOfCrop(*id);
+  if (!synonyms) return fail();
   form.lstSynonyms->clear();
-  form.lstSynonyms->addItems(synonyms);
+  form.lstSynonyms->addItems(*synonyms);
 
   const std::optional<QStringList> references =
       records::AttachedReferenceEntries(main, records::ReferenceOwner::kCrop, *id);
-  if (!references) {
-    fail();
-    return;
-  }
+  if (!references) return fail();
   form.lstLinks->clear();
   form.lstLinks->addItems(*references);
 
@@ -129,66 +102,39 @@ void CropTab::ShowCrop() {
 void CropTab::ChooseCropName() {
   const QString name = form().cmbCropName->currentText().trimmed();
   if (name.isEmpty()) return;
-  store::Connection& main = this->main();
-  const store::FirstText crop = store::ReadFirstText(
-      main, QStringLiteral("SELECT CropID FROM Crop WHERE ") + NameIs(main, kCropName), {name},
-      u"CropID");
-  if (!crop.ok) {
-    store::ReportMainErrors(prompter(), main);
+  const records::Lookup<qint32> crop = records::Crops(main()).FindIdByName(name);
+  if (crop.failed()) {
+    store::ReportMainErrors(prompter(), main());
     return;
   }
-  if (!crop.found) return;
-  form().txtCropID->setText(crop.value);
+  if (!crop.found()) return;
+  form().txtCropID->setText(QString::number(*crop));
   WithClickGuardDown([this] { ShowCrop(); });
 }
 
 void CropTab::SearchCrop() {
   Ui::tabCrop& form = this->form();
-  store::Connection& main = this->main();
   const QString text = form.cmbCropName->currentText().trimmed();
   if (text.isEmpty()) {
     Say(QStringLiteral("Please fill out the Crop name field"), form.cmbCropName);
     return;
   }
   const QString not_found = QStringLiteral("Could not find the Crop string '") + text + u'\'';
-  const QString part = store::ContainsPattern(text);
-  // Whole names before parts, and crop names before synonyms. Among several partial
-  // matches the first in alphabetical order wins, so a search always lands on the same crop.
-  const struct {
-    QString sql;
-    const QString& value;
-  } steps[] = {
-      {QStringLiteral("SELECT CropID FROM Crop WHERE ") + NameIs(main, kCropName), text},
-      {QStringLiteral("SELECT CropID FROM CropSynonym WHERE ") +
-           NameIs(main, QStringLiteral("CropSynonym")) + QStringLiteral(" ORDER BY CropSynonymID"),
-       text},
-      {QStringLiteral("SELECT CropID FROM Crop WHERE ") +
-           store::LikeText(kCropName, main.dialect()) +
-           QStringLiteral(" ORDER BY CropName, CropID"),
-       part},
-      {QStringLiteral("SELECT CropID FROM CropSynonym WHERE ") +
-           store::LikeText(QStringLiteral("CropSynonym"), main.dialect()) +
-           QStringLiteral(" ORDER BY CropSynonym, CropSynonymID"),
-       part},
-  };
-  for (const auto& step : steps) {
-    const store::FirstText found = store::ReadFirstText(main, step.sql, {step.value}, u"CropID");
-    if (!found.ok) {
-      store::ReportShowFailure(prompter(), main, not_found);
-      return;
-    }
-    if (found.found) {
-      form.txtCropID->setText(found.value);
-      ShowCrop();
-      return;
-    }
+  const records::Lookup<qint32> crop = records::Crops(main()).Search(text);
+  if (crop.failed()) {
+    store::ReportShowFailure(prompter(), main(), not_found);
+    return;
   }
-  Say(not_found);
+  if (!crop.found()) {
+    Say(not_found);
+    return;
+  }
+  form.txtCropID->setText(QString::number(*crop));
+  ShowCrop();
 }
 
 void CropTab::AddCrop() {
   Ui::tabCrop& form = this->form();
-  store::Connection& main = this->main();
   const QString name = form.cmbCropName->currentText().trimmed();
   if (name.isEmpty()) {
     Say(kFillName, form.cmbCropName);
@@ -198,36 +144,27 @@ void CropTab::AddCrop() {
     Say(QStringLiteral("Crop Name can't be longer than 50 letters"), form.cmbCropName);
     return;
   }
-  const store::FirstText twin = store::ReadFirstText(
-      main, QStringLiteral("SELECT CropID FROM Crop WHERE ") + NameIs(main, kCropName), {name},
-      u"CropID");
-  if (!twin.ok) {
-    store::ReportOperationFailure(prompter(), main, kAddFailed);
-    return;
-  }
-  if (twin.found) {
-    Say(QStringLiteral("The Crop Name '") + name +
-        QStringLiteral("' already exists, you can't add it again"));
-    return;
+
+  store::AuditTrail audit = Audit();
+  const records::CropAddition added = records::Crops(main()).Add(
+      audit, {name, form.txtDataProvider->text(), form.txtVerifiedBy->text(),
+              form.txtCropDescription->toPlainText(), form.txtCropTreatment->toPlainText(),
+              form.txtCropBestPractices->toPlainText()});
+  switch (added.result) {
+    case records::CropAddition::Result::kFailed:
+      store::ReportOperationFailure(prompter(), main(), kAddFailed);
+      return;
+    case records::CropAddition::Result::kNameTaken:
+      Say(QStringLiteral("The Crop Name '") + name +
+          QStringLiteral("' already exists, you can't add it again"));
+      return;
+    case records::CropAddition::Result::kAdded:
+      break;
   }
 
-  const std::optional<qint32> new_id = store::NextRecordId(main, CropTable());
-  const store::Stamps stamps = Audit().Now();
-  if (!new_id ||
-      !store::InsertRecord(main, CropTable(),
-                           {*new_id, store::NewRecordGuid(), name,
-                            store::EmptyIfNull(form.txtDataProvider->text().trimmed()),
-                            store::EmptyIfNull(form.txtVerifiedBy->text().trimmed()),
-                            store::EmptyIfNull(form.txtCropDescription->toPlainText().trimmed()),
-                            store::EmptyIfNull(form.txtCropTreatment->toPlainText().trimmed()),
-                            store::EmptyIfNull(form.txtCropBestPractices->toPlainText().trimmed()),
-                            UserName(), stamps.date, stamps.time, store::EmptyIfNull({}), 0, 0})) {
-    store::ReportOperationFailure(prompter(), main, kAddFailed);
-    return;
-  }
-
-  const QString key = QString::number(*new_id);
-  form.txtCropAdded->setText(store::MakeStampText(UserName(), stamps.date, stamps.time));
+  const QString key = QString::number(added.id);
+  form.txtCropAdded->setText(
+      store::MakeStampText(UserName(), added.stamps.date, added.stamps.time));
   form.txtCropChanged->clear();
   form.txtCropID->setText(key);
   // A new crop has no synonyms or references yet; the lists must not go on showing those
@@ -241,7 +178,6 @@ void CropTab::AddCrop() {
 
 void CropTab::UpdateCrop() {
   Ui::tabCrop& form = this->form();
-  store::Connection& main = this->main();
   const std::optional<qint32> id =
       UpdateId(form.txtCropID, kFillId,
                QStringLiteral("Please fill out the Crop ID field with digits only"), kUpdateFailed);
@@ -253,17 +189,13 @@ void CropTab::UpdateCrop() {
   }
 
   store::AuditTrail audit = Audit();
-  const store::UpdateOutcome outcome = store::UpdateChangedColumns(
-      audit, main, CropTable(), *id,
-      {{kCropName, name},
-       {QStringLiteral("DataProvider"), store::EmptyIfNull(form.txtDataProvider->text())},
-       {QStringLiteral("VerifiedBy"), store::EmptyIfNull(form.txtVerifiedBy->text())},
-       {QStringLiteral("Description"), store::EmptyIfNull(form.txtCropDescription->toPlainText())},
-       {QStringLiteral("Treatment"), store::EmptyIfNull(form.txtCropTreatment->toPlainText())},
-       {QStringLiteral("BestPractices"),
-        store::EmptyIfNull(form.txtCropBestPractices->toPlainText())}});
+  const store::UpdateOutcome outcome = records::Crops(main()).Update(
+      audit, *id,
+      {name, form.txtDataProvider->text(), form.txtVerifiedBy->text(),
+       form.txtCropDescription->toPlainText(), form.txtCropTreatment->toPlainText(),
+       form.txtCropBestPractices->toPlainText()});
   if (!outcome.ok) {
-    store::ReportOperationFailure(prompter(), main, kUpdateFailed);
+    store::ReportOperationFailure(prompter(), main(), kUpdateFailed);
     return;
   }
   if (outcome.changed.contains(kCropName)) fillers().FillCropLists(kAllLists);
@@ -276,7 +208,6 @@ void CropTab::UpdateCrop() {
 
 void CropTab::DeleteCrop() {
   Ui::tabCrop& form = this->form();
-  store::Connection& main = this->main();
   const QString id_text = form.txtCropID->text().trimmed();
   if (id_text.isEmpty()) {
     Say(kFillId, form.txtCropID);
@@ -292,105 +223,55 @@ void CropTab::DeleteCrop() {
     return;
   }
 
-  QString guid;
-  QString name;
-  {
-    store::Query stored(main,
-                        QStringLiteral("SELECT CropGUID, CropName FROM Crop WHERE CropID = ?"));
-    stored.Bind(id.value);
-    const bool found = stored.Exec() && stored.Next();
-    if (!main.Errors().empty()) {
-      store::ReportOperationFailure(prompter(), main, kDeleteFailed);
+  store::AuditTrail audit = Audit();
+  const records::CropDeletion deletion = records::Crops(main()).Delete(audit, id.value);
+  // The messages below name the crop, so the box names it too.
+  if (deletion.name) ShowName(form.cmbCropName, *deletion.name);
+  switch (deletion.result) {
+    case records::CropDeletion::Result::kFailed:
+      store::ReportOperationFailure(prompter(), main(), kDeleteFailed);
       return;
-    }
-    if (!found) {
+    case records::CropDeletion::Result::kMissing:
       Say(missing);
       return;
+    case records::CropDeletion::Result::kUsed: {
+      const QString name = deletion.name.value_or(QString());
+      CheckIfCropUsed(deletion.usage, name);
+      prompter().SetBusy(false);
+      Say(QStringLiteral("The Crop '") + name + QStringLiteral("' with Crop ID ") + id_text +
+          QStringLiteral(" has assigned data, so you can't delete it"));
+      return;
     }
-    guid = stored.Text(u"CropGUID");
-    name = stored.Text(kCropName);
-  }
-  // The messages below name the crop, so the box names it too.
-  ShowName(form.cmbCropName, name);
-
-  if (CheckIfCropUsed(id.value, name)) {
-    prompter().SetBusy(false);
-    Say(QStringLiteral("The Crop '") + name + QStringLiteral("' with Crop ID ") + id_text +
-        QStringLiteral(" has assigned data, so you can't delete it"));
-    return;
-  }
-
-  if (!Audit().DeleteRecord({kCrop, guid, guid},
-                            QStringLiteral("DELETE FROM Crop WHERE CropID = ?"), {id.value})) {
-    store::ReportOperationFailure(prompter(), main, kDeleteFailed);
-    return;
+    case records::CropDeletion::Result::kDeleted:
+      break;
   }
   fillers().FillCropLists(kAllLists);
   Forget(QString::number(id.value));
-  Say(QStringLiteral("Crop '") + name + QStringLiteral("' successfully deleted!"));
+  Say(QStringLiteral("Crop '") + deletion.name.value_or(QString()) +
+      QStringLiteral("' successfully deleted!"));
   window().Clear(tab_index());
 }
 
-bool CropTab::CheckIfCropUsed(qint32 crop_id, const QString& crop_name) {
-  store::Connection& main = this->main();
+void CropTab::CheckIfCropUsed(const records::CropUsage& usage, const QString& crop_name) {
   const QString crop = QStringLiteral("Crop '") + crop_name;
   const QString first =
       QStringLiteral(" that needs to be deleted first before the Crop can be deleted");
-  const auto failed = [&] {
-    store::ReportMainErrors(prompter(), main);
+  if (usage.import_country) {
+    Say(crop + QStringLiteral("' was used in a CropCountry (Import) record for country '") +
+        *usage.import_country + QStringLiteral("' so it can't be deleted"));
+  }
+  if (usage.synonym)
+    Say(crop + QStringLiteral("' had a Synonym '") + *usage.synonym + u'\'' + first);
+  if (usage.link_id) Say(crop + QStringLiteral("' had a Link with ID ") + *usage.link_id + first);
+  if (usage.sheet_pathogen) {
+    Say(crop + QStringLiteral("' is in a PathogenCrop record with Pathogen '") +
+        *usage.sheet_pathogen + u'\'' + first);
+  }
+  if (usage.failed) {
+    store::ReportMainErrors(prompter(), main());
     prompter().Message(QStringLiteral("Error in CheckIfCropUsed routine for Crop '") + crop_name +
                        QStringLiteral("' aborting delete functionality"));
-    return true;
-  };
-  bool used = false;
-
-  store::FirstText row = store::ReadFirstText(
-      main,
-      QStringLiteral("SELECT Country FROM CropCountry WHERE CropID = ? ORDER BY CropCountryID"),
-      {crop_id}, u"Country");
-  if (!row.ok) return failed();
-  if (row.found) {
-    used = true;
-    Say(crop + QStringLiteral("' was used in a CropCountry (Import) record for country '") +
-        row.value + QStringLiteral("' so it can't be deleted"));
   }
-
-  row = store::ReadFirstText(
-      main,
-      QStringLiteral("SELECT CropSynonym FROM CropSynonym WHERE CropID = ? ORDER BY CropSynonymID"),
-      {crop_id}, u"CropSynonym");
-  if (!row.ok) return failed();
-  if (row.found) {
-    used = true;
-    Say(crop + QStringLiteral("' had a Synonym '") + row.value + u'\'' + first);
-  }
-
-  row = store::ReadFirstText(
-      main, QStringLiteral("SELECT LinkID FROM CropLink WHERE CropID = ? ORDER BY CropLinkID"),
-      {crop_id}, u"LinkID");
-  if (!row.ok) return failed();
-  if (row.found) {
-    used = true;
-    Say(crop + QStringLiteral("' had a Link with ID ") + row.value + first);
-  }
-
-  row = store::ReadFirstText(
-      main,
-      QStringLiteral(
-          "SELECT PathogenID FROM PathogenCrop WHERE CropID = ? ORDER BY PathogenCropID"),
-      {crop_id}, u"PathogenID");
-  if (!row.ok) return failed();
-  if (row.found) {
-    used = true;
-    // A sheet whose pathogen is gone still holds the crop; it is named with an empty name.
-    const store::FirstText pathogen = store::ReadFirstText(
-        main, QStringLiteral("SELECT Pathogen FROM Pathogen WHERE PathogenID = ?"),
-        {row.value.toLongLong()}, u"Pathogen");
-    if (!pathogen.ok) return failed();
-    Say(crop + QStringLiteral("' is in a PathogenCrop record with Pathogen '") + pathogen.value +
-        u'\'' + first);
-  }
-  return used;
 }
 
 }  // namespace tolvane::editing

@@ -9,6 +9,9 @@ class QLineEdit;
 namespace Ui {
 class tabCrop;
 }
+namespace tolvane::records {
+struct CropUsage;
+}
 
 namespace tolvane::editing {
 
@@ -40,9 +43,9 @@ class CropTab : public EditingTab {
   void UpdateCrop();
   void DeleteCrop();
 
-  // Shows one message for each kind of record that still refers to the crop, and returns
-  // true when there is any (or when the check itself failed, so nothing gets deleted).
-  bool CheckIfCropUsed(qint32 crop_id, const QString& crop_name);
+  // Shows one message for each kind of record found to refer to the crop, then, when the
+  // check itself failed, the store errors and that the delete is aborted.
+  void CheckIfCropUsed(const records::CropUsage& usage, const QString& crop_name);
 
  private:
   std::unique_ptr<Ui::tabCrop> form_;

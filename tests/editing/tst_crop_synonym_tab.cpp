@@ -321,6 +321,19 @@ class TestCropSynonymTab : public QObject {
     QCOMPARE(site.crop_synonym_form().cmbCrop2->currentText(), crop_name);
   }
 
+  // Among several synonyms that hold the text, the first by name wins, whatever order the
+  // store keeps them in.
+  void FreeSearchTakesTheFirstSynonymByName() {
+    Site site;
+    site.AddSynonym(6, 3, "Zizania grain", "Common", "", {"", 0, 0});
+    site.AddSynonym(7, 2, "Einkorn grain", "Common", "", {"", 0, 0});
+    site.crop_synonym_form().cmbCrop2->setEditText("n grai");
+    site.Click("cmdSearchCrop2");
+    QCOMPARE(site.prompter().TakeTexts(), QStringList());
+    QCOMPARE(site.crop_synonym_form().txtCropID2->text(), QStringLiteral("2"));
+    QCOMPARE(site.crop_synonym_form().cmbCrop2->currentText(), QStringLiteral("Wheat"));
+  }
+
   void FreeSearchNeedsAText() {
     Site site;
     QVERIFY(site.Activate());

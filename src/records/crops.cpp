@@ -1,0 +1,192 @@
+#include "records/crops.h"
+
+#include "store/connection.h"
+#include "store/helpers.h"
+#include "store/schema.h"
+
+namespace tolvane::records {
+namespace {
+
+const QString kCrop = QStringLiteral("Crop");
+
+const store::Table& CropTable() { return *store::FindTable(kCrop); }
+
+}  // namespace
+
+Lookup<Crop> Crops::FindById(qint32 id) {
+  store::Query query(main_, QStringLiteral("SELECT * FROM Crop WHERE CropID = ?"));
+  query.Bind(id);
+  if (!query.Exec()) return Lookup<Crop>::Failed();
+  if (!query.Next()) {
+    return main_.Errors().empty() ? Lookup<Crop>::NotFound() : Lookup<Crop>::Failed();
+  }
+  Crop crop;
+  crop.id = static_cast<qint32>(query.Number(u"CropID"));
+  crop.guid = query.Text(u"CropGUID");
+  crop.name = query.Text(u"CropName");
+  crop.data_provider = query.Text(u"DataProvider");
+  crop.verified_by = query.Text(u"VerifiedBy");
+  crop.description = query.Text(u"Description");
+  crop.treatment = query.Text(u"Treatment");
+  crop.best_practices = query.Text(u"BestPractices");
+  crop.added_by_user = query.Text(u"AddedByUser");
+  crop.added_by_date = static_cast<qint32>(query.Number(u"AddedByDate"));
+  crop.added_by_time = static_cast<qint32>(query.Number(u"AddedByTime"));
+  crop.changed_by_user = query.Text(u"ChangedByUser");
+  crop.changed_by_date = static_cast<qint32>(query.Number(u"ChangedByDate"));
+  crop.changed_by_time = static_cast<qint32>(query.Number(u"ChangedByTime"));
+  return Lookup<Crop>::Of(crop);
+}
+
+Lookup<qint32> Crops::FirstCropId(const QString& sql, const QString& value) {
+  const store::FirstText first = store::ReadFirstText(main_, sql, {value}, u"CropID");
+  if (!first.ok) return Lookup<qint32>::Failed();
+  if (!first.found) return Lookup<qint32>::NotFound();
+  return Lookup<qint32>::Of(first.value.toInt());
+}
+
+Lookup<qint32> Crops::FindIdByName(const QString& name) {
+  return FirstCropId(QStringLiteral("SELECT CropID FROM Crop WHERE ") +
+                         store::EqualsText(QStringLiteral("CropName"), main_.dialect()) +
+                         QStringLiteral(" ORDER BY CropID"),
+                     name);
+}
+
+// A synonym that belongs to no crop finds none.
+Lookup<qint32> Crops::FindIdBySynonym(const QString& synonym) {
+  return FirstCropId(
+      QStringLiteral("SELECT CropID FROM CropSynonym WHERE CropID IS NOT NULL AND ") +
+          store::EqualsText(QStringLiteral("CropSynonym"), main_.dialect()) +
+          QStringLiteral(" ORDER BY CropSynonymID"),
+      synonym);
+}
+
+Lookup<qint32> Crops::FindIdByPartOfName(const QString& part) {
+  return FirstCropId(QStringLiteral("SELECT CropID FROM Crop WHERE ") +
+                         store::LikeText(QStringLiteral("CropName"), main_.dialect()) +
+                         QStringLiteral(" ORDER BY CropName, CropID"),
+                     store::ContainsPattern(part));
+}
+
+Lookup<qint32> Crops::FindIdByPartOfSynonym(const QString& part) {
+  return FirstCropId(
+      QStringLiteral("SELECT CropID FROM CropSynonym WHERE CropID IS NOT NULL AND ") +
+          store::LikeText(QStringLiteral("CropSynonym"), main_.dialect()) +
+          QStringLiteral(" ORDER BY CropSynonym, CropSynonymID"),
+      store::ContainsPattern(part));
+}
+
+Lookup<qint32> Crops::Search(const QString& text) {
+  // Whole names before parts, and crop names before synonyms.
+  for (Lookup<qint32> (Crops::*step)(const QString&) :
+       {&Crops::FindIdByName, &Crops::FindIdBySynonym, &Crops::FindIdByPartOfName,
+        &Crops::FindIdByPartOfSynonym}) {
+    Lookup<qint32> found = (this->*step)(text);
+    if (found.failed() || found.found()) return found;
+  }
+  return Lookup<qint32>::NotFound();
+}
+
+CropUsage Crops::FindUsage(qint32 id) {
+  CropUsage usage;
+  const auto first = [&](const QString& sql, QStringView column) {
+    const store::FirstText row = store::ReadFirstText(main_, sql, {id}, column);
+    if (!row.ok) usage.failed = true;
+    return row.found ? std::optional<QString>(row.value) : std::nullopt;
+  };
+  usage.import_country = first(
+      QStringLiteral("SELECT Country FROM CropCountry WHERE CropID = ? ORDER BY CropCountryID"),
+      u"Country");
+  if (usage.failed) return usage;
+  usage.synonym = first(
+      QStringLiteral("SELECT CropSynonym FROM CropSynonym WHERE CropID = ? ORDER BY CropSynonymID"),
+      u"CropSynonym");
+  if (usage.failed) return usage;
+  usage.link_id =
+      first(QStringLiteral("SELECT LinkID FROM CropLink WHERE CropID = ? ORDER BY CropLinkID"),
+            u"LinkID");
+  if (usage.failed) return usage;
+  // A sheet whose pathogen is gone still holds the crop: its pathogen reads as empty.
+  usage.sheet_pathogen = first(
+      QStringLiteral("SELECT Pathogen.Pathogen AS Pathogen FROM PathogenCrop LEFT JOIN Pathogen "
+                     "ON PathogenCrop.PathogenID = Pathogen.PathogenID "
+                     "WHERE PathogenCrop.CropID = ? ORDER BY PathogenCrop.PathogenCropID"),
+      u"Pathogen");
+  return usage;
+}
+
+std::optional<qint32> Crops::NextId() { return store::NextRecordId(main_, CropTable()); }
+
+CropAddition Crops::Add(store::AuditTrail& audit, const CropFields& fields) {
+  CropAddition outcome;
+  const QString name = fields.name.trimmed();
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return outcome;
+  const Lookup<qint32> twin = FindIdByName(name);
+  if (twin.failed()) return outcome;
+  if (twin.found()) {
+    outcome.result = CropAddition::Result::kNameTaken;
+    return outcome;
+  }
+  const std::optional<qint32> id = NextId();
+  if (!id) return outcome;
+  const store::Stamps stamps = audit.Now();
+  if (!store::InsertRecord(
+          main_, CropTable(),
+          {*id, store::NewRecordGuid(), name, store::EmptyIfNull(fields.data_provider.trimmed()),
+           store::EmptyIfNull(fields.verified_by.trimmed()),
+           store::EmptyIfNull(fields.description.trimmed()),
+           store::EmptyIfNull(fields.treatment.trimmed()),
+           store::EmptyIfNull(fields.best_practices.trimmed()), audit.user(), stamps.date,
+           stamps.time, store::EmptyIfNull({}), 0, 0}) ||
+      !transaction.Commit()) {
+    return outcome;
+  }
+  outcome.result = CropAddition::Result::kAdded;
+  outcome.id = *id;
+  outcome.stamps = stamps;
+  return outcome;
+}
+
+store::UpdateOutcome Crops::Update(store::AuditTrail& audit, qint32 id, const CropFields& fields) {
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return {};
+  store::UpdateOutcome outcome = store::UpdateChangedColumns(
+      audit, main_, CropTable(), id,
+      {{QStringLiteral("CropName"), fields.name},
+       {QStringLiteral("DataProvider"), store::EmptyIfNull(fields.data_provider)},
+       {QStringLiteral("VerifiedBy"), store::EmptyIfNull(fields.verified_by)},
+       {QStringLiteral("Description"), store::EmptyIfNull(fields.description)},
+       {QStringLiteral("Treatment"), store::EmptyIfNull(fields.treatment)},
+       {QStringLiteral("BestPractices"), store::EmptyIfNull(fields.best_practices)}});
+  if (outcome.ok && !transaction.Commit()) outcome.ok = false;
+  return outcome;
+}
+
+CropDeletion Crops::Delete(store::AuditTrail& audit, qint32 id) {
+  CropDeletion outcome;
+  // What refers to the crop cannot change between the check and the delete.
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return outcome;
+  const Lookup<Crop> crop = FindById(id);
+  if (crop.failed()) return outcome;
+  if (!crop.found()) {
+    outcome.result = CropDeletion::Result::kMissing;
+    return outcome;
+  }
+  outcome.name = crop->name;
+  outcome.usage = FindUsage(id);
+  if (outcome.usage.failed || outcome.usage.Found()) {
+    outcome.result = CropDeletion::Result::kUsed;
+    return outcome;
+  }
+  if (!audit.DeleteRecord({kCrop, crop->guid, crop->guid},
+                          QStringLiteral("DELETE FROM Crop WHERE CropID = ?"), {id}) ||
+      !transaction.Commit()) {
+    return outcome;
+  }
+  outcome.result = CropDeletion::Result::kDeleted;
+  return outcome;
+}
+
+}  // namespace tolvane::records
