@@ -2,6 +2,12 @@
 
 #include <optional>
 
+#include "records/attached_references.h"
+#include "records/countries.h"
+#include "records/crop_synonyms.h"
+#include "records/crops.h"
+#include "records/pathogen_synonyms.h"
+#include "records/pathogens.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
@@ -9,73 +15,62 @@
 namespace tolvane::cli {
 namespace {
 
-// What the command knows of each kind of record; every name here is a fixed schema name.
+// The kinds of record the command shows, each with its table (a fixed schema name).
 struct Kind {
-  QString word;           // as typed on the command line
-  QString table;          // the record's table
-  QString name_column;    // its name
-  QString synonym_table;  // empty for countries
-  QString synonym_column;
-  QString link_table;          // the table that attaches references; empty for countries
-  QStringList alternate_keys;  // further columns a record may be named by
+  QString word;  // as typed on the command line
+  QString table;
+  bool has_lists;  // synonyms and references; countries have neither
 };
 
 const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = {
-      {"crop", "Crop", "CropName", "CropSynonym", "CropSynonym", "CropLink", {}},
-      {"pathogen",
-       "Pathogen",
-       "Pathogen",
-       "PathogenSynonym",
-       "PathogenSynonym",
-       "PathogenLink",
-       {}},
-      {"country", "Country", "Country", {}, {}, {}, {"ISO_2", "ISO_3"}},
-  };
+      {"crop", "Crop", true}, {"pathogen", "Pathogen", true}, {"country", "Country", false}};
   return kinds;
 }
 
-// The key column's value of the record named by `key`, or nothing.
-std::optional<QVariant> FindRecord(store::Connection& main, const Kind& kind,
-                                   const store::Table& table, const QString& key) {
-  // The first row's `column`, or nothing when there is none or the store failed (its
-  // errors then stay on the connection).
-  const auto first = [&main](const QString& sql, const QVariant& value,
-                             const QString& column) -> std::optional<QVariant> {
-    store::Query query(main, sql);
-    query.Bind(value);
-    if (!query.Exec() || !query.Next()) return std::nullopt;
-    return query.Value(column);
+// The key of the record named by `key`, found as the tabs find it: an ID, then the name, then
+// the kind's other names (a synonym, an ISO code). Nothing when there is none, or when the
+// store failed (its errors then stay on the connection: a failed read is no "not found").
+std::optional<QVariant> FindRecord(store::Connection& main, const Kind& kind, const QString& key) {
+  const QString text = key.trimmed();
+  const store::IdText id = store::CheckIdText(text);
+  // Tries each lookup in turn until one finds the record or one fails.
+  std::optional<QVariant> found;
+  bool failed = false;
+  const auto attempt = [&](auto lookup, auto to_key) {
+    if (found || failed) return;
+    const auto result = lookup();
+    if (result.failed()) {
+      failed = true;
+    } else if (result.found()) {
+      found = to_key(*result);
+    }
   };
-  const QString key_column = table.key_column;
-  const store::IdText id = store::CheckIdText(key);
-  if (!table.id_column.isEmpty() && id.IsNumber()) {
-    if (auto found = first(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
-                               .arg(key_column, store::SqlName(table.name)),
-                           id.value, key_column)) {
-      return found;
+  const auto as_id = [](qint32 value) { return QVariant(value); };
+  if (kind.word == u"crop") {
+    records::Crops crops(main);
+    if (id.IsNumber()) {
+      attempt([&] { return crops.FindById(id.value); },
+              [](const records::Crop& crop) { return QVariant(crop.id); });
     }
-    // A lookup that failed is no "not found": the next one would clear its errors.
-    if (!main.Errors().empty()) return std::nullopt;
-  }
-  QStringList name_columns = {kind.name_column};
-  name_columns << kind.alternate_keys;
-  for (const QString& column : name_columns) {
-    if (auto found = first(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                               .arg(key_column, store::SqlName(table.name),
-                                    store::EqualsText(column, main.dialect())),
-                           key.trimmed(), key_column)) {
-      return found;
+    attempt([&] { return crops.FindIdByName(text); }, as_id);
+    attempt([&] { return crops.FindIdBySynonym(text); }, as_id);
+  } else if (kind.word == u"pathogen") {
+    records::Pathogens pathogens(main);
+    if (id.IsNumber()) {
+      attempt([&] { return pathogens.FindById(id.value); },
+              [](const records::Pathogen& pathogen) { return QVariant(pathogen.id); });
     }
-    if (!main.Errors().empty()) return std::nullopt;
+    attempt([&] { return pathogens.FindIdByName(text); }, as_id);
+    attempt([&] { return pathogens.FindIdBySynonym(text); }, as_id);
+  } else {
+    records::Countries countries(main);
+    const auto as_name = [](const records::Country& country) { return QVariant(country.name); };
+    attempt([&] { return countries.ByName(text); }, as_name);
+    attempt([&] { return countries.ByIso2(text); }, as_name);
+    attempt([&] { return countries.ByIso3(text); }, as_name);
   }
-  if (!kind.synonym_table.isEmpty()) {
-    return first(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                     .arg(key_column, kind.synonym_table,
-                          store::EqualsText(kind.synonym_column, main.dialect())),
-                 key.trimmed(), key_column);
-  }
-  return std::nullopt;
+  return failed ? std::nullopt : found;
 }
 
 void PrintField(QTextStream& out, const QString& label, const QString& value) {
@@ -97,7 +92,7 @@ bool ShowRecord(store::Connection& main, const QString& kind_word, const QString
   }
   const store::Table& table = *store::FindTable(kind->table);
   main.ClearErrors();
-  const std::optional<QVariant> found = FindRecord(main, *kind, table, key);
+  const std::optional<QVariant> found = FindRecord(main, *kind, key);
   if (!found) {
     problem = main.Errors().empty()
                   ? QStringLiteral("No %1 has the ID or name '%2'").arg(kind->word, key.trimmed())
@@ -125,27 +120,25 @@ bool ShowRecord(store::Connection& main, const QString& kind_word, const QString
              store::MakeStampText(record.Text(u"ChangedByUser"),
                                   static_cast<qint32>(record.Number(u"ChangedByDate")),
                                   static_cast<qint32>(record.Number(u"ChangedByTime"))));
-  if (kind->synonym_table.isEmpty()) return true;
+  if (!kind->has_lists) return true;
 
-  const qint64 id = record.Number(table.id_column);
-  const auto print_list = [&](const QString& label, const QString& sql) {
-    store::Query query(main, sql);
-    query.Bind(id);
-    if (!query.Exec()) return false;
-    QStringList items;
-    while (query.Next()) items << query.Text(u"Item");
-    PrintField(out, label, items.join(QStringLiteral("; ")));
-    return main.Errors().empty();
-  };
-  const bool listed =
-      print_list(QStringLiteral("Synonyms"),
-                 QStringLiteral("SELECT %1 AS Item FROM %2 WHERE %3 = ? ORDER BY %1")
-                     .arg(kind->synonym_column, kind->synonym_table, table.id_column)) &&
-      print_list(QStringLiteral("References"),
-                 QStringLiteral("SELECT COALESCE(Link.Link, Link.Description) AS Item FROM %1 "
-                                "INNER JOIN Link ON %1.LinkID = Link.LinkID "
-                                "WHERE %1.%2 = ? ORDER BY Link.Link")
-                     .arg(kind->link_table, table.id_column));
+  // The synonyms and references as the record's tab lists them: a publication without a
+  // link stands by its citation.
+  const qint32 id = static_cast<qint32>(record.Number(table.id_column));
+  const std::optional<QStringList> synonyms = kind->word == u"crop"
+                                                  ? records::CropSynonyms(main).NamesOfCrop(id)
+                                                  : records::PathogenSynonyms(main).TextsOf(id);
+  const std::optional<QStringList> references = records::AttachedReferenceEntries(
+      main,
+      kind->word == u"crop" ? records::ReferenceOwner::kCrop : records::ReferenceOwner::kPathogen,
+      id);
+  const bool listed = synonyms && references;
+  if (synonyms) PrintField(out, QStringLiteral("Synonyms"), synonyms->join(QStringLiteral("; ")));
+  if (references) {
+    QStringList entries;
+    for (const QString& entry : *references) entries << entry.trimmed();
+    PrintField(out, QStringLiteral("References"), entries.join(QStringLiteral("; ")));
+  }
   if (!listed) problem = main.ErrorText().trimmed();
   return listed;
 }

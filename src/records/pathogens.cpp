@@ -68,6 +68,15 @@ Lookup<qint32> Pathogens::FindIdByName(const QString& name) {
                           {name}, u"PathogenID"));
 }
 
+Lookup<qint32> Pathogens::FindIdBySynonym(const QString& synonym) {
+  return AsId(
+      FirstNumber(main_,
+                  QStringLiteral("SELECT PathogenID FROM PathogenSynonym WHERE ") +
+                      store::EqualsText(QStringLiteral("PathogenSynonym"), main_.dialect()) +
+                      QStringLiteral(" ORDER BY PathogenSynonymID"),
+                  {synonym}, u"PathogenID"));
+}
+
 Lookup<qint32> Pathogens::FindIdByNameOrSynonym(const QString& text) {
   const store::Dialect dialect = main_.dialect();
   const QString from_pathogen = QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ");

@@ -88,6 +88,9 @@ class Pathogens {
   // case aside); with twins, the lowest ID.
   Lookup<qint32> FindIdByName(const QString& name);
 
+  // The pathogen of the first synonym (by ID) that equals `synonym`, letter case aside.
+  Lookup<qint32> FindIdBySynonym(const QString& synonym);
+
   // Finds a pathogen by a name or a synonym: the exact pathogen name, the exact synonym,
   // then a pathogen name containing the text, then a synonym containing it. A partial match
   // takes the first by the matched text, then by ID, so one text always finds one pathogen.

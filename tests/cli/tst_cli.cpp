@@ -163,7 +163,8 @@ class TestCli : public QObject {
             "AddedByTime) VALUES (7, 'G7', 'Maize', 'Ann', 20100210, 93005)",
             "INSERT INTO CropSynonym (CropSynonymID, CropID, CropSynonym) VALUES (1, 7, 'Corn')",
             "INSERT INTO Link (LinkID, Link) VALUES (3, 'https://example.org/maize')",
-            "INSERT INTO Link (LinkID, Description) VALUES (4, 'Seed health manual')",
+            // A publication as the Reference tab stores one: an empty link and its citation.
+            "INSERT INTO Link (LinkID, Link, Description) VALUES (4, '', 'Seed health manual')",
             "INSERT INTO CropLink (CropID, LinkID) VALUES (7, 3)",
             "INSERT INTO CropLink (CropID, LinkID) VALUES (7, 4)"}) {
         QVERIFY2(query.exec(QString::fromLatin1(sql)), sql);
