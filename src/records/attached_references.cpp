@@ -35,7 +35,8 @@ std::optional<QStringList> AttachedReferenceEntries(store::Connection& main, Ref
   if (!query.Exec()) return std::nullopt;
   QStringList entries;
   while (query.Next()) {
-    QString entry = ReferenceEntry(query.Value(u"Link"), query.Value(u"Description"));
+    QString entry = ReferenceEntry(query.Value(u"Link"), query.Value(u"Description"),
+                                   DescriptionCut::kCutFirst);
     if (!entry.isEmpty()) entries << std::move(entry);
   }
   if (!main.Errors().empty()) return std::nullopt;

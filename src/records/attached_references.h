@@ -12,9 +12,9 @@ namespace tolvane::records {
 // The records that references are attached to, each through its own link table.
 enum class ReferenceOwner { kCrop, kPathogen, kPathogenCrop };
 
-// The entries (ReferenceEntry, records/references.h) of the references attached to one
-// record, in link order; a reference with neither link nor description has none. Nothing
-// when the statement fails (the connection holds the errors).
+// The entries (ReferenceEntry with the description cut first, records/references.h) of the
+// references attached to one record, in link order; a reference with neither link nor description
+// has none. Nothing when the statement fails (the connection holds the errors).
 std::optional<QStringList> AttachedReferenceEntries(store::Connection& main, ReferenceOwner owner,
                                                     qint64 owner_id);
 

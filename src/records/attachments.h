@@ -23,7 +23,8 @@ struct SelectionQuery {
   QVariantList values;
 };
 
-// The entries of a selection statement's rows (ReferenceEntry of Item and Description); a
+// The entries of a selection statement's rows (ReferenceEntry of Item and Description, the
+// description trimmed before it is cut); a
 // row with neither gives none. Nothing when the statement fails (the connection holds the
 // errors).
 std::optional<QStringList> SelectionEntries(store::Connection& main, const SelectionQuery& query);

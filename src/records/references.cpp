@@ -69,18 +69,21 @@ LinkParts SplitLink(const QString& link) {
   return {store::EmptyIfNull(link.left(units)), store::EmptyIfNull(link.mid(units))};
 }
 
-QString ReferenceEntry(const QString& link, const QString& description) {
+QString ReferenceEntry(const QString& link, const QString& description, DescriptionCut cut) {
   const QString address = link.trimmed();
   if (!address.isEmpty()) return address;
   if (description.isNull()) return {};
-  return LeftCharacters(description.trimmed(), kLinkPartLength).trimmed() + u' ';
+  const QString citation = cut == DescriptionCut::kTrimFirst
+                               ? LeftCharacters(description.trimmed(), kLinkPartLength)
+                               : LeftCharacters(description, kLinkPartLength).trimmed();
+  return citation + u' ';
 }
 
-QString ReferenceEntry(const QVariant& link, const QVariant& description) {
+QString ReferenceEntry(const QVariant& link, const QVariant& description, DescriptionCut cut) {
   // A stored empty description is still a description: only a null one is missing.
   return ReferenceEntry(
       link.isNull() ? QString() : link.toString(),
-      description.isNull() ? QString() : store::EmptyIfNull(description.toString()));
+      description.isNull() ? QString() : store::EmptyIfNull(description.toString()), cut);
 }
 
 bool IsPublicationType(const QString& type) {
@@ -106,7 +109,9 @@ Lookup<qint32> FindReferenceByEntry(store::Connection& main, const QString& entr
     while (query.Next()) {
       if (!query.Text(u"Link").isEmpty()) continue;
       const auto id = static_cast<qint32>(query.Number(u"LinkID"));
-      if (ReferenceEntry({}, query.Raw(u"Description")).trimmed() == wanted) {
+      const QString description = store::EmptyIfNull(query.Raw(u"Description"));
+      if (ReferenceEntry({}, description, DescriptionCut::kTrimFirst).trimmed() == wanted ||
+          ReferenceEntry({}, description, DescriptionCut::kCutFirst).trimmed() == wanted) {
         return Lookup<qint32>::Of(id);
       }
       if (!first) first = id;

@@ -38,15 +38,20 @@ inline QString JoinLink(const QString& link, const QString& continuation) {
   return link + continuation;
 }
 
-// The text by which a reference stands in every list (the selector, the reference lists of
-// the crop, pathogen and sheet tabs, the selection window): its link, trimmed; for a
-// reference without a link, its description trimmed, cut to 255 characters, trimmed again,
-// and one blank after it. The closing blank marks an entry that stands for a description.
-// A null description is a missing one: with an empty link the reference has no entry
-// (empty text).
-QString ReferenceEntry(const QString& link, const QString& description);
+// The text by which a reference stands in a list: its link, trimmed; for a reference
+// without a link, the first 255 characters of its description and one blank after them.
+// The closing blank marks an entry that stands for a description. A null description is a
+// missing one: with an empty link the reference has no entry (empty text).
+// The lists differ only in when the description is trimmed: the selector of the Reference
+// tab and the selection window trim it before cutting it (blanks in front do not shorten
+// the entry), the reference lists of the crop, pathogen and sheet tabs cut it first and trim
+// the cut. FindReferenceByEntry finds a reference by either entry.
+enum class DescriptionCut { kTrimFirst, kCutFirst };
+QString ReferenceEntry(const QString& link, const QString& description,
+                       DescriptionCut cut = DescriptionCut::kTrimFirst);
 // The same of a row's Link and Description values: a null value is a missing one.
-QString ReferenceEntry(const QVariant& link, const QVariant& description);
+QString ReferenceEntry(const QVariant& link, const QVariant& description,
+                       DescriptionCut cut = DescriptionCut::kTrimFirst);
 
 // True for the one type whose references may be stored without a link.
 bool IsPublicationType(const QString& type);

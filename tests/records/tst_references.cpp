@@ -23,36 +23,42 @@ class TestReferences : public QObject {
   Q_OBJECT
 
  private slots:
-  // One rule for every list: the link, else the description trimmed, cut to 255
-  // characters, trimmed again, and a closing blank; a null description gives no entry.
+  // One rule for every list: the link, else the first 255 characters of the description and
+  // a closing blank, the description trimmed before or after the cut; a null description
+  // gives no entry.
   void Entries_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("trim_first");
+    QTest::addColumn<QString>("cut_first");
     QTest::newRow("link") << " a.pdf "
                           << "citation"
+                          << "a.pdf"
                           << "a.pdf";
     QTest::newRow("citation") << "  "
                               << " Smith 2001 "
+                              << "Smith 2001 "
                               << "Smith 2001 ";
-    QTest::newRow("empty citation") << "" << QString::fromLatin1("", 0) << " ";
-    QTest::newRow("neither") << "" << QString() << "";
+    QTest::newRow("empty citation") << "" << QString::fromLatin1("", 0) << " "
+                                    << " ";
+    QTest::newRow("neither") << "" << QString() << ""
+                             << "";
     QTest::newRow("blanks before a long citation")
         << ""
-        << "  " + QString(300, u'd') << QString(255, u'd') + u' ';
-    QTest::newRow("blank at the cut")
-        << "" << QString(254, u'd') + "  e" << QString(254, u'd') + u' ';
+        << "  " + QString(300, u'd') << QString(255, u'd') + u' ' << QString(253, u'd') + u' ';
     QTest::newRow("wide letter at the cut")
-        << "" << QString(254, u'd') + kWide + "e" << QString(254, u'd') + kWide + u' ';
+        << "" << QString(254, u'd') + kWide + "e" << QString(254, u'd') + kWide + u' '
+        << QString(254, u'd') + kWide + u' ';
   }
   void Entries() {
     QFETCH(QString, link);
     QFETCH(QString, description);
-    QFETCH(QString, entry);
-    QCOMPARE(ReferenceEntry(link, description), entry);
-    QCOMPARE(
-        ReferenceEntry(QVariant(link), description.isNull() ? QVariant() : QVariant(description)),
-        entry);
+    QFETCH(QString, trim_first);
+    QFETCH(QString, cut_first);
+    QCOMPARE(ReferenceEntry(link, description), trim_first);
+    const QVariant stored = description.isNull() ? QVariant() : QVariant(description);
+    QCOMPARE(ReferenceEntry(QVariant(link), stored, DescriptionCut::kTrimFirst), trim_first);
+    QCOMPARE(ReferenceEntry(QVariant(link), stored, DescriptionCut::kCutFirst), cut_first);
   }
 
   // Characters 1 to 255 go into Link, the rest into OptionalLinkPath; joined, they give the link.
