@@ -15,6 +15,7 @@ namespace tolvane::core {
 class Session;
 }  // namespace tolvane::core
 namespace tolvane::store {
+class AuditTrail;
 class Connection;
 class Prompter;
 }  // namespace tolvane::store
@@ -56,6 +57,8 @@ class Attachments : public QObject {
   store::Prompter& prompter();
   store::Connection& main();
   void Say(const QString& text, QWidget* focus = nullptr);
+  // The audit trail, stamped with the signed-in user.
+  store::AuditTrail Audit();
   // Shows the record whose ID was just put into a tab's ID box.
   void ShowOn(int tab_index, const QString& id);
   // Puts the entries of a record's attached references or pathogens into its list; says

@@ -4,18 +4,12 @@
 #include <QPushButton>
 
 #include "core/session.h"
+#include "records/attachments.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "ui_frmSelect.h"
 
 namespace tolvane::editing {
-namespace {
-
-// A description stands in a list by its first 255 characters.
-constexpr qsizetype kDescriptionEntryLength = 255;
-
-}  // namespace
-
 QString SelectedEntry(const QListWidget* list) {
   const QListWidgetItem* item = list->currentItem();
   return item && item->isSelected() ? item->text() : QString();
@@ -65,28 +59,14 @@ void FrmSelect::FillSelectList() {
   }
 
   store::Connection& main = session_.main();
-  QStringList entries;
-  bool ok = false;
-  {
-    store::Query rows(main, request_.query);
-    for (const QVariant& value : request_.values) rows.Bind(value);
-    if (rows.Exec()) {
-      while (rows.Next()) {
-        const QString item = rows.Text(u"Item");
-        if (!item.isEmpty()) {
-          entries << item;
-        } else if (!rows.IsNull(u"Description")) {
-          entries << rows.Raw(u"Description").trimmed().left(kDescriptionEntryLength) + u' ';
-        }
-      }
-      ok = main.Errors().empty();
-    }
-  }
-  list->addItems(entries);
-  if (!ok) {
+  const std::optional<QStringList> entries =
+      records::SelectionEntries(main, {request_.query, request_.values});
+  if (entries) {
+    list->addItems(*entries);
+  } else {
     store::ReportOperationFailure(prompter, main, QStringLiteral("Could not fill the list"));
   }
-  settle(ok);
+  settle(entries.has_value());
 }
 
 void FrmSelect::Select() {

@@ -13,7 +13,7 @@
 #include "editing/frm_pdf_window.h"
 #include "editing/frm_select.h"
 #include "editing/frm_web_browser.h"
-#include "editing/reference_tab.h"
+#include "records/references.h"
 #include "shell/frm_main.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
@@ -169,18 +169,14 @@ void LinkViewers::ShowReference(int index) {
       store::ReportShowFailure(window_.session().prompter(), main,
                                QStringLiteral("Could not show this Link"));
     };
-    const std::optional<qint32> link_id = FindReferenceByEntry(main, entry);
-    if (!link_id && !main.Errors().empty()) return failed();
-    if (link_id) {
-      store::Query query(
-          main, QStringLiteral("SELECT Link, OptionalLinkPath FROM Link WHERE LinkID = ?"));
-      query.Bind(*link_id);
-      if (!query.Exec()) return failed();
-      if (query.Next()) {
-        const QString whole = (query.Raw(u"Link") + query.Raw(u"OptionalLinkPath")).trimmed();
-        if (!whole.isEmpty()) link = whole;
-      } else if (!main.Errors().empty()) {
-        return failed();
+    const records::Lookup<qint32> link_id = records::FindReferenceByEntry(main, entry);
+    if (link_id.failed()) return failed();
+    if (link_id.found()) {
+      const records::Lookup<records::Reference> reference =
+          records::References(main).ById(*link_id);
+      if (reference.failed()) return failed();
+      if (reference.found() && !reference->link.trimmed().isEmpty()) {
+        link = reference->link.trimmed();
       }
     }
   }

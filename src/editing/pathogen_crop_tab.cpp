@@ -9,12 +9,14 @@
 #include <utility>
 
 #include "records/attached_references.h"
+#include "records/named_parents.h"
+#include "records/pathogen_crops.h"
 #include "shell/list_fillers.h"
+#include "store/audit_trail.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
 #include "store/prompter.h"
-#include "store/schema.h"
 #include "ui_tabPathogenCrop.h"
 #include "ui_tabPathogenCrop2.h"
 #include "ui_tabPathogenCrop3.h"
@@ -22,19 +24,9 @@
 namespace tolvane::editing {
 namespace {
 
-constexpr qsizetype kMaxTitleLength = 50;
-constexpr qsizetype kMaxImportanceLength = 20;
-
-const QString kSheetTable = QStringLiteral("PathogenCrop");
-const QString kTitle = QStringLiteral("Title");
-const QString kImportance = QStringLiteral("Importance");
-const QString kPathogenId = QStringLiteral("PathogenID");
-const QString kCropId = QStringLiteral("CropID");
 const QString kAddFailed = QStringLiteral("Could not add this PathogenCrop record");
 const QString kUpdateFailed = QStringLiteral("Could not update this PathogenCrop record");
 const QString kDeleteFailed = QStringLiteral("Could not delete this PathogenCrop record");
-
-const store::Table& SheetTable() { return *store::FindTable(kSheetTable); }
 
 // Shows `text` in a name box, with the matching list item current when there is one.
 void ShowName(QComboBox* box, const QString& text) {
@@ -42,56 +34,19 @@ void ShowName(QComboBox* box, const QString& text) {
   box->setEditText(text);
 }
 
-// The nine free texts of a sheet and their boxes, in the order of the table.
-std::array<std::pair<QString, QPlainTextEdit*>, 9> LongTexts(Ui::tabPathogenCrop& one,
-                                                             Ui::tabPathogenCrop2& two,
-                                                             Ui::tabPathogenCrop3& three) {
-  return {{{QStringLiteral("Description"), one.txtPathCropDescription},
-           {QStringLiteral("Significance"), one.txtPathSignificance},
-           {QStringLiteral("Symptoms"), one.txtSymptoms},
-           {QStringLiteral("BiologyTransmission"), two.txtBiology},
-           {QStringLiteral("Detection_or_Indexing"), two.txtDetection},
-           {QStringLiteral("Treatment"), two.txtPathTreatment},
-           {QStringLiteral("ParticleMorphology"), three.txtParticleMorphology},
-           {QStringLiteral("Cause"), three.txtCause},
-           {QStringLiteral("GeographicalDistribution"), three.txtGeographical}}};
-}
-
-// The pathogen or the crop side of a sheet. Table and column names are fixed here, never
-// taken from the screen.
-struct Side {
-  QString table;
-  QString id_column;
-  QString name_column;
-};
-const Side kPathogenSide{QStringLiteral("Pathogen"), kPathogenId, QStringLiteral("Pathogen")};
-const Side kCropSide{QStringLiteral("Crop"), kCropId, QStringLiteral("CropName")};
-
-// The name of the pathogen or crop with `id`; not found for a sheet whose parent is gone.
-store::FirstText NameOf(store::Connection& main, const Side& side, qint64 id) {
-  return store::ReadFirstText(main,
-                              QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                  .arg(store::SqlName(side.name_column), store::SqlName(side.table),
-                                       store::SqlName(side.id_column)),
-                              {id}, side.name_column);
-}
-
-// The ID of the pathogen or crop called `name`, letter case aside.
-store::FirstText IdOf(store::Connection& main, const Side& side, const QString& name) {
-  return store::ReadFirstText(
-      main,
-      QStringLiteral("SELECT %1 FROM %2 WHERE ")
-              .arg(store::SqlName(side.id_column), store::SqlName(side.table)) +
-          store::EqualsText(side.name_column, main.dialect()),
-      {name}, side.id_column);
-}
-
-store::FirstText SheetOfPair(store::Connection& main, qint64 pathogen_id, qint64 crop_id) {
-  return store::ReadFirstText(
-      main,
-      QStringLiteral("SELECT PathogenCropID FROM PathogenCrop "
-                     "WHERE PathogenID = ? AND CropID = ? ORDER BY PathogenCropID"),
-      {pathogen_id, crop_id}, u"PathogenCropID");
+// The boxes of the nine free texts of a sheet, in the order of records::SheetTextColumns.
+std::array<QPlainTextEdit*, records::kSheetTextCount> TextBoxes(Ui::tabPathogenCrop& one,
+                                                                Ui::tabPathogenCrop2& two,
+                                                                Ui::tabPathogenCrop3& three) {
+  return {one.txtPathCropDescription,
+          one.txtPathSignificance,
+          one.txtSymptoms,
+          two.txtBiology,
+          two.txtDetection,
+          two.txtPathTreatment,
+          three.txtParticleMorphology,
+          three.txtCause,
+          three.txtGeographical};
 }
 
 // Sets the failure that a statement did not report itself, for the failure path to show.
@@ -211,6 +166,15 @@ QLineEdit* PathogenCropTab::SheetIdBoxOf(int tab_index) {
   }
 }
 
+records::SheetValues PathogenCropTab::ScreenValues() {
+  records::SheetValues values;
+  const auto text_boxes = TextBoxes(form(), form2(), form3());
+  for (std::size_t i = 0; i < text_boxes.size(); ++i) {
+    values.texts[i] = text_boxes[i]->toPlainText().trimmed();
+  }
+  return values;
+}
+
 void PathogenCropTab::UpdateFrom(int tab_index) {
   if (tab_index == shell::kPathogenCrop2Tab || tab_index == shell::kPathogenCrop3Tab) {
     UpdateFromPart(tab_index);
@@ -231,43 +195,18 @@ void PathogenCropTab::ShowPathogenCrop() {
   };
 
   // Everything is read before a box changes, so a failure leaves the three tabs as they were.
-  const auto long_texts = LongTexts(form(), form2(), form3());
-  QStringList texts;
-  QString title;
-  QString importance;
-  QString added;
-  QString changed;
-  qint64 pathogen_id = 0;
-  qint64 crop_id = 0;
-  {
-    store::Query sheet(main, QStringLiteral("SELECT * FROM PathogenCrop WHERE PathogenCropID = ?"));
-    sheet.Bind(*id);
-    if (!sheet.Exec() || !sheet.Next()) {
-      fail();
-      return;
-    }
-    title = sheet.Text(kTitle);
-    importance = sheet.Text(kImportance);
-    pathogen_id = sheet.Number(kPathogenId);
-    crop_id = sheet.Number(kCropId);
-    for (const auto& [column, box] : long_texts) texts << sheet.Text(column);
-    added = store::MakeStampText(sheet.Text(u"AddedByUser"), sheet.Number(u"AddedByDate"),
-                                 sheet.Number(u"AddedByTime"));
-    changed = store::MakeStampText(sheet.Text(u"ChangedByUser"), sheet.Number(u"ChangedByDate"),
-                                   sheet.Number(u"ChangedByTime"));
-  }
-  const store::FirstText pathogen = NameOf(main, kPathogenSide, pathogen_id);
-  const store::FirstText crop = pathogen.ok ? NameOf(main, kCropSide, crop_id) : store::FirstText{};
-  if (!crop.ok) {
-    fail();
-    return;
-  }
+  const records::Lookup<records::PathogenCrop> sheet = records::PathogenCrops(main).ById(*id);
+  if (!sheet.found()) return fail();
+  const records::SheetValues& values = sheet->values;
+  const records::Lookup<QString> pathogen =
+      records::NameOfParent(main, records::NamedParent::kPathogen, values.pathogen_id);
+  if (pathogen.failed()) return fail();
+  const records::Lookup<QString> crop =
+      records::NameOfParent(main, records::NamedParent::kCrop, values.crop_id);
+  if (crop.failed()) return fail();
   const std::optional<QStringList> references =
       records::AttachedReferenceEntries(main, records::ReferenceOwner::kPathogenCrop, *id);
-  if (!references) {
-    fail();
-    return;
-  }
+  if (!references) return fail();
 
   const QString key = QString::number(*id);
   for (QLineEdit* box : {form().txtPathCropID, form2().txtPathCrop2ID, form3().txtPathCrop3ID}) {
@@ -275,28 +214,36 @@ void PathogenCropTab::ShowPathogenCrop() {
   }
   for (QLineEdit* box :
        {form().txtPathCropTitle, form2().txtPathCropTitle2, form3().txtPathCropTitle3}) {
-    box->setText(title);
+    box->setText(values.title);
   }
   for (QLineEdit* box : {form().txtPathogen5ID, form2().txtPathogen6ID, form3().txtPathogen7ID}) {
-    box->setText(QString::number(pathogen_id));
+    box->setText(QString::number(values.pathogen_id));
   }
   for (QLineEdit* box : {form().txtCrop4ID, form2().txtCrop6ID, form3().txtCrop7ID}) {
-    box->setText(QString::number(crop_id));
+    box->setText(QString::number(values.crop_id));
   }
   // A sheet whose pathogen or crop is gone shows no name, rather than the one shown before.
+  const QString pathogen_name = pathogen.found() ? *pathogen : QString();
+  const QString crop_name = crop.found() ? *crop : QString();
   for (QComboBox* box : {form().cmbPathogen2, form2().cmbPathogen3, form3().cmbPathogen4}) {
-    ShowName(box, pathogen.value);
+    ShowName(box, pathogen_name);
   }
-  for (QComboBox* box : {form().cmbCrop4, form2().cmbCrop5, form3().cmbCrop6})
-    ShowName(box, crop.value);
-  ShowName(form().cmbPathCropImportance, importance);
-  for (std::size_t i = 0; i < long_texts.size(); ++i) {
-    long_texts[i].second->setPlainText(texts.at(static_cast<qsizetype>(i)));
+  for (QComboBox* box : {form().cmbCrop4, form2().cmbCrop5, form3().cmbCrop6}) {
+    ShowName(box, crop_name);
   }
+  ShowName(form().cmbPathCropImportance, values.importance);
+  const auto text_boxes = TextBoxes(form(), form2(), form3());
+  for (std::size_t i = 0; i < text_boxes.size(); ++i) {
+    text_boxes[i]->setPlainText(values.texts[i]);
+  }
+  const QString added =
+      store::MakeStampText(sheet->added_user, sheet->added_date, sheet->added_time);
   for (QLineEdit* box :
        {form().txtPathCropAdded, form2().txtPathCrop2Added, form3().txtPathCrop3Added}) {
     box->setText(added);
   }
+  const QString changed =
+      store::MakeStampText(sheet->changed_user, sheet->changed_date, sheet->changed_time);
   for (QLineEdit* box :
        {form().txtPathCropChanged, form2().txtPathCrop2Changed, form3().txtPathCrop3Changed}) {
     box->setText(changed);
@@ -313,25 +260,22 @@ void PathogenCropTab::ShowPathogenCropFromPart(int tab_index) {
       QStringLiteral("Could not find the Pathogen Crop ID ") + box->text().trimmed();
   const std::optional<qint32> id = ShowId(box, not_found);
   if (!id) return;
-  const store::FirstText sheet =
-      store::ReadFirstText(main,
-                           QStringLiteral("SELECT PathogenCropID FROM PathogenCrop "
-                                          "WHERE PathogenCropID = ?"),
-                           {*id}, u"PathogenCropID");
-  if (!sheet.ok || !sheet.found) {
+  const records::Lookup<records::PathogenCrop> sheet = records::PathogenCrops(main).ById(*id);
+  if (!sheet.found()) {
     store::ReportShowFailure(prompter(), main, not_found);
     box->setFocus();
     return;
   }
-  form().txtPathCropID->setText(sheet.value);
+  form().txtPathCropID->setText(QString::number(sheet->id));
   ShowPathogenCrop();
 }
 
 PathogenCropTab::Pair PathogenCropTab::ShowPairSheet(qint32 pathogen_id, qint32 crop_id) {
-  const store::FirstText sheet = SheetOfPair(main(), pathogen_id, crop_id);
-  if (!sheet.ok) return Pair::kFailed;
-  if (!sheet.found) return Pair::kNone;
-  form().txtPathCropID->setText(sheet.value);
+  const records::Lookup<qint32> sheet =
+      records::PathogenCrops(main()).IdOfPair(pathogen_id, crop_id);
+  if (sheet.failed()) return Pair::kFailed;
+  if (!sheet.found()) return Pair::kNone;
+  form().txtPathCropID->setText(QString::number(*sheet));
   ShowPathogenCrop();
   return Pair::kShown;
 }
@@ -347,9 +291,10 @@ void PathogenCropTab::ShowSheetPathogen(int tab_index) {
     store::ReportShowFailure(prompter(), main, not_found);
     selector.pathogen_id->setFocus();
   };
-  const store::FirstText pathogen = NameOf(main, kPathogenSide, *id);
-  if (!pathogen.ok || !pathogen.found) return fail();
-  ShowName(selector.pathogen, pathogen.value);
+  const records::Lookup<QString> pathogen =
+      records::NameOfParent(main, records::NamedParent::kPathogen, *id);
+  if (!pathogen.found()) return fail();
+  ShowName(selector.pathogen, *pathogen);
 
   const store::IdText crop_id = store::CheckIdText(selector.crop_id->text());
   if (!crop_id.IsNumber()) return;
@@ -367,9 +312,10 @@ void PathogenCropTab::ShowSheetCrop(int tab_index) {
     store::ReportShowFailure(prompter(), main, not_found);
     selector.crop_id->setFocus();
   };
-  const store::FirstText crop = NameOf(main, kCropSide, *id);
-  if (!crop.ok || !crop.found) return fail();
-  ShowName(selector.crop, crop.value);
+  const records::Lookup<QString> crop =
+      records::NameOfParent(main, records::NamedParent::kCrop, *id);
+  if (!crop.found()) return fail();
+  ShowName(selector.crop, *crop);
 
   const store::IdText pathogen_id = store::CheckIdText(selector.pathogen_id->text());
   if (!pathogen_id.IsNumber()) return;
@@ -395,10 +341,11 @@ void PathogenCropTab::ChooseSheetPathogen(int tab_index) {
   const Selector selector = SelectorOf(tab_index);
   const QString name = selector.pathogen->currentText().trimmed();
   if (name.isEmpty()) return;
-  const store::FirstText pathogen = IdOf(main(), kPathogenSide, name);
-  if (!pathogen.ok) return store::ReportMainErrors(prompter(), main());
-  if (!pathogen.found) return;
-  selector.pathogen_id->setText(pathogen.value);
+  const records::Lookup<qint32> pathogen =
+      records::IdOfParent(main(), records::NamedParent::kPathogen, name);
+  if (pathogen.failed()) return store::ReportMainErrors(prompter(), main());
+  if (!pathogen.found()) return;
+  selector.pathogen_id->setText(QString::number(*pathogen));
   WithClickGuardDown([this, tab_index] { ShowSheetPathogen(tab_index); });
 }
 
@@ -406,10 +353,11 @@ void PathogenCropTab::ChooseSheetCrop(int tab_index) {
   const Selector selector = SelectorOf(tab_index);
   const QString name = selector.crop->currentText().trimmed();
   if (name.isEmpty()) return;
-  const store::FirstText crop = IdOf(main(), kCropSide, name);
-  if (!crop.ok) return store::ReportMainErrors(prompter(), main());
-  if (!crop.found) return;
-  selector.crop_id->setText(crop.value);
+  const records::Lookup<qint32> crop =
+      records::IdOfParent(main(), records::NamedParent::kCrop, name);
+  if (crop.failed()) return store::ReportMainErrors(prompter(), main());
+  if (!crop.found()) return;
+  selector.crop_id->setText(QString::number(*crop));
   WithClickGuardDown([this, tab_index] { ShowSheetCrop(tab_index); });
 }
 
@@ -440,72 +388,44 @@ void PathogenCropTab::AddPathogenCrop() {
     default:
       break;
   }
-  QString title = form().txtPathCropTitle->text().trimmed();
-  if (title.size() > kMaxTitleLength) {
+  const QString title = form().txtPathCropTitle->text().trimmed();
+  if (title.size() > records::kSheetTitleLimit) {
     return Say(QStringLiteral("Title can't be longer than 50 letters"), form().txtPathCropTitle);
   }
   const QString importance = form().cmbPathCropImportance->currentText().trimmed();
-  if (importance.size() > kMaxImportanceLength) {
+  if (importance.size() > records::kSheetImportanceLimit) {
     return Say(QStringLiteral("PathogenCrop Importance can't be longer than 20 letters"),
                form().cmbPathCropImportance);
   }
 
   // The names decide: IDs typed by hand give way to those of the names.
-  const store::FirstText pathogen_row = IdOf(main, kPathogenSide, pathogen);
-  if (!pathogen_row.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
-  if (!pathogen_row.found) {
-    return Say(
-        QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
-        form().cmbPathogen2);
-  }
-  form().txtPathogen5ID->setText(pathogen_row.value);
-  const store::FirstText crop_row = IdOf(main, kCropSide, crop);
-  if (!crop_row.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
-  if (!crop_row.found) {
-    return Say(QStringLiteral("The Crop Name '") + crop + QStringLiteral("' does not exist"),
-               form().cmbCrop4);
-  }
-  form().txtCrop4ID->setText(crop_row.value);
-  const qint64 pathogen_id = pathogen_row.value.toLongLong();
-  const qint64 crop_id = crop_row.value.toLongLong();
-
-  const store::FirstText twin = SheetOfPair(main, pathogen_id, crop_id);
-  if (!twin.ok) return store::ReportOperationFailure(prompter(), main, kAddFailed);
-  if (twin.found) {
-    return Say(QStringLiteral("The PathogenCrop record for Pathogen '") + pathogen +
-               QStringLiteral("' and Crop '") + crop +
-               QStringLiteral("' already exists, you can't add it again"));
-  }
-
-  if (title.isEmpty()) {
-    const QString formed = pathogen + QStringLiteral(" for ") + crop;
-    if (formed.size() <= kMaxTitleLength) title = formed;
-  }
-
-  QVariantList values;
-  const store::Stamps stamps = Audit().Now();
-  std::optional<qint32> new_id;
-  {
-    // The number is read and used in one go, so no other writer takes it in between.
-    store::Transaction transaction(main);
-    if (transaction.Begun()) new_id = store::NextRecordId(main, SheetTable());
-    if (new_id) {
-      values << *new_id << store::NewRecordGuid() << pathogen_id << crop_id
-             << store::EmptyIfNull(title);
-      const auto long_texts = LongTexts(form(), form2(), form3());
-      values << store::EmptyIfNull(long_texts[0].second->toPlainText().trimmed())
-             << store::EmptyIfNull(importance);
-      for (std::size_t i = 1; i < long_texts.size(); ++i) {
-        values << store::EmptyIfNull(long_texts[i].second->toPlainText().trimmed());
-      }
-      values << UserName() << stamps.date << stamps.time << store::EmptyIfNull({}) << 0 << 0;
-    }
-    if (!new_id || !store::InsertRecord(main, SheetTable(), values) || !transaction.Commit()) {
+  records::SheetValues values = ScreenValues();
+  values.title = title;
+  values.importance = importance;
+  store::AuditTrail audit = Audit();
+  const records::AddSheetOutcome outcome =
+      records::PathogenCrops(main).Add(audit, pathogen, crop, std::move(values));
+  if (outcome.pathogen_id) form().txtPathogen5ID->setText(QString::number(*outcome.pathogen_id));
+  if (outcome.crop_id) form().txtCrop4ID->setText(QString::number(*outcome.crop_id));
+  switch (outcome.result) {
+    case records::AddSheetOutcome::Result::kNoPathogen:
+      return Say(
+          QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
+          form().cmbPathogen2);
+    case records::AddSheetOutcome::Result::kNoCrop:
+      return Say(QStringLiteral("The Crop Name '") + crop + QStringLiteral("' does not exist"),
+                 form().cmbCrop4);
+    case records::AddSheetOutcome::Result::kTwin:
+      return Say(QStringLiteral("The PathogenCrop record for Pathogen '") + pathogen +
+                 QStringLiteral("' and Crop '") + crop +
+                 QStringLiteral("' already exists, you can't add it again"));
+    case records::AddSheetOutcome::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main, kAddFailed);
-    }
+    case records::AddSheetOutcome::Result::kAdded:
+      break;
   }
 
-  form().txtPathCropID->setText(QString::number(*new_id));
+  form().txtPathCropID->setText(QString::number(outcome.id));
   ShowPathogenCrop();
   Say(QStringLiteral("The Pathogen Crop record for Pathogen '") + pathogen +
       QStringLiteral("' and Crop '") + crop + QStringLiteral("' succesfully added!"));
@@ -564,11 +484,11 @@ void PathogenCropTab::UpdatePathogenCrop() {
       break;
   }
   const QString title = form().txtPathCropTitle->text().trimmed();
-  if (title.size() > kMaxTitleLength) {
+  if (title.size() > records::kSheetTitleLimit) {
     return Say(QStringLiteral("Title can't be longer than 50 letters"), form().txtPathCropTitle);
   }
   const QString importance = form().cmbPathCropImportance->currentText().trimmed();
-  if (importance.size() > kMaxImportanceLength) {
+  if (importance.size() > records::kSheetImportanceLimit) {
     return Say(QStringLiteral("Pathogen Crop Importance can't be longer than 20 letters"),
                form().cmbPathCropImportance);
   }
@@ -596,71 +516,19 @@ void PathogenCropTab::UpdatePathogenCrop() {
     }
   }
 
-  // The columns in the order their change records are written.
-  std::vector<std::pair<QString, QString>> screen = {
-      {kTitle, title},
-      {kPathogenId, QString::number(pathogen_id.value)},
-      {kCropId, QString::number(crop_id.value)}};
-  const auto long_texts = LongTexts(form(), form2(), form3());
-  screen.emplace_back(long_texts[0].first, long_texts[0].second->toPlainText().trimmed());
-  screen.emplace_back(kImportance, importance);
-  for (std::size_t i = 1; i < long_texts.size(); ++i) {
-    screen.emplace_back(long_texts[i].first, long_texts[i].second->toPlainText().trimmed());
-  }
+  records::SheetValues values = ScreenValues();
+  values.pathogen_id = pathogen_id.value;
+  values.crop_id = crop_id.value;
+  values.title = title;
+  values.importance = importance;
+  store::AuditTrail audit = Audit();
+  const store::UpdateOutcome outcome = records::PathogenCrops(main).Update(audit, id.value, values);
+  if (!outcome.ok) return store::ReportOperationFailure(prompter(), main, kUpdateFailed);
+  if (outcome.changed.isEmpty() || !outcome.stamps) return;
 
-  QStringList changed;
-  std::optional<store::Stamps> last_stamps;
-  const bool ok = [&] {
-    // All columns or none: a failure part way leaves the sheet and its trail as they were.
-    store::Transaction transaction(main);
-    if (!transaction.Begun()) return false;
-    std::vector<store::ColumnChange> changes;
-    {
-      store::Query stored(main,
-                          QStringLiteral("SELECT * FROM PathogenCrop WHERE PathogenCropID = ?"));
-      stored.Bind(id.value);
-      if (!stored.Exec()) return false;
-      if (!stored.Next()) {
-        if (main.Errors().empty()) {
-          AddOwnError(main, QStringLiteral("The PathogenCrop record no longer exists"));
-        }
-        return false;
-      }
-      const QString guid = stored.Text(u"PathogenCropGUID");
-      for (const auto& [column, value] : screen) {
-        const QString old_value = store::EmptyIfNull(stored.Text(column));
-        if (old_value != store::EmptyIfNull(value)) {
-          changes.push_back({kSheetTable, column, old_value, store::EmptyIfNull(value), guid,
-                             id.value, id.value});
-        }
-      }
-    }
-    // A sheet never comes to name a pathogen or crop that is not there.
-    for (const store::ColumnChange& change : changes) {
-      const bool is_pathogen = change.field == kPathogenId;
-      if (!is_pathogen && change.field != kCropId) continue;
-      const Side& side = is_pathogen ? kPathogenSide : kCropSide;
-      const store::FirstText parent = NameOf(main, side, change.new_value.toLongLong());
-      if (!parent.ok) return false;
-      if (!parent.found) {
-        AddOwnError(main,
-                    QStringLiteral("There is no %1 with ID %2").arg(side.table, change.new_value));
-        return false;
-      }
-    }
-    store::AuditTrail audit = Audit();
-    for (const store::ColumnChange& change : changes) {
-      last_stamps = audit.UpdateColumn(change);
-      if (!last_stamps) return false;
-      changed << change.field;
-    }
-    return transaction.Commit();
-  }();
-  if (!ok) return store::ReportOperationFailure(prompter(), main, kUpdateFailed);
-  if (changed.isEmpty() || !last_stamps) return;
-
-  if (changed.contains(kImportance)) fillers().FillImportanceList();
-  const QString stamp = store::MakeStampText(UserName(), last_stamps->date, last_stamps->time);
+  if (outcome.changed.contains(QStringLiteral("Importance"))) fillers().FillImportanceList();
+  const QString stamp =
+      store::MakeStampText(UserName(), outcome.stamps->date, outcome.stamps->time);
   for (QLineEdit* box :
        {form().txtPathCropChanged, form2().txtPathCrop2Changed, form3().txtPathCrop3Changed}) {
     box->setText(stamp);
@@ -687,56 +555,28 @@ void PathogenCropTab::DeletePathogenCrop() {
       break;
   }
 
-  QString guid;
-  qint64 pathogen_id = 0;
-  qint64 crop_id = 0;
-  {
-    store::Query stored(main, QStringLiteral("SELECT PathogenCropGUID, PathogenID, CropID "
-                                             "FROM PathogenCrop WHERE PathogenCropID = ?"));
-    stored.Bind(id.value);
-    const bool found = stored.Exec() && stored.Next();
-    if (!main.Errors().empty())
+  store::AuditTrail audit = Audit();
+  const records::DeleteSheetOutcome outcome = records::PathogenCrops(main).Delete(audit, id.value);
+  const QString sheet = QStringLiteral("PathogenCrop record for Pathogen '") + outcome.pathogen +
+                        QStringLiteral("' and Crop '") + outcome.crop + u'\'';
+  switch (outcome.result) {
+    case records::DeleteSheetOutcome::Result::kNotFound:
+      return Say(missing);
+    case records::DeleteSheetOutcome::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main, kDeleteFailed);
-    if (!found) return Say(missing);
-    guid = stored.Text(u"PathogenCropGUID");
-    pathogen_id = stored.Number(kPathogenId);
-    crop_id = stored.Number(kCropId);
-  }
-  const store::FirstText pathogen = NameOf(main, kPathogenSide, pathogen_id);
-  const store::FirstText crop = pathogen.ok ? NameOf(main, kCropSide, crop_id) : store::FirstText{};
-  if (!crop.ok) return store::ReportOperationFailure(prompter(), main, kDeleteFailed);
-  const QString sheet = QStringLiteral("PathogenCrop record for Pathogen '") + pathogen.value +
-                        QStringLiteral("' and Crop '") + crop.value + u'\'';
-
-  // A sheet that still has references attached is kept, so no attachment is left pointing
-  // at a sheet that is gone; the references are removed from it first.
-  QStringList attached;
-  const bool ok = [&] {
-    store::Transaction transaction(main);
-    if (!transaction.Begun()) return false;
-    store::Query links(main, QStringLiteral("SELECT DISTINCT LinkID FROM PathogenCropLink "
-                                            "WHERE PathogenCropID = ? ORDER BY LinkID"));
-    links.Bind(id.value);
-    if (!links.Exec()) return false;
-    while (links.Next()) attached << links.Text(u"LinkID");
-    if (!main.Errors().empty()) return false;
-    if (!attached.isEmpty()) return true;
-    return Audit().DeleteRecord({kSheetTable, guid, guid},
-                                QStringLiteral("DELETE FROM PathogenCrop WHERE PathogenCropID = ?"),
-                                {id.value}) &&
-           transaction.Commit();
-  }();
-  if (!ok) return store::ReportOperationFailure(prompter(), main, kDeleteFailed);
-  if (attached.size() == 1) {
-    return Say(sheet + QStringLiteral(" had a Link with ID ") + attached.first() +
-               QStringLiteral(" that needs to be deleted first before the PathogenCrop record "
-                              "can be deleted"));
-  }
-  if (!attached.isEmpty()) {
-    return Say(sheet + QStringLiteral(" had Links with IDs ") +
-               attached.join(QStringLiteral(", ")) +
-               QStringLiteral(" that need to be deleted first before the PathogenCrop record "
-                              "can be deleted"));
+    case records::DeleteSheetOutcome::Result::kReferencesAttached:
+      // A sheet that still has references attached is kept; they are removed from it first.
+      if (outcome.attached.size() == 1) {
+        return Say(sheet + QStringLiteral(" had a Link with ID ") + outcome.attached.first() +
+                   QStringLiteral(" that needs to be deleted first before the PathogenCrop "
+                                  "record can be deleted"));
+      }
+      return Say(sheet + QStringLiteral(" had Links with IDs ") +
+                 outcome.attached.join(QStringLiteral(", ")) +
+                 QStringLiteral(" that need to be deleted first before the PathogenCrop record "
+                                "can be deleted"));
+    case records::DeleteSheetOutcome::Result::kDeleted:
+      break;
   }
 
   Forget(QString::number(id.value));

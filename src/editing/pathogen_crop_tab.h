@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editing/editing_tab.h"
+#include "records/pathogen_crops.h"
 
 class QComboBox;
 class QLineEdit;
@@ -68,6 +69,8 @@ class PathogenCropTab : public EditingTab {
   };
   Selector SelectorOf(int tab_index);
   QLineEdit* SheetIdBoxOf(int tab_index);
+  // The nine free texts on the three tabs, trimmed; the rest of the values is left empty.
+  records::SheetValues ScreenValues();
 
   // Looks for the sheet of a pathogen and a crop and shows it when there is one.
   enum class Pair { kShown, kNone, kFailed };

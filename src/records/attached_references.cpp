@@ -2,18 +2,10 @@
 
 #include <QVariant>
 
+#include "records/references.h"
 #include "store/connection.h"
 
 namespace tolvane::records {
-
-std::optional<QString> AttachedReferenceEntry(const QVariant& link, const QVariant& description) {
-  // A publication may be stored with an empty link rather than none: either way its
-  // citation stands for it.
-  const QString address = link.toString().trimmed();
-  if (!address.isEmpty()) return address;
-  if (!description.isNull()) return description.toString().left(255).trimmed() + u' ';
-  return std::nullopt;
-}
 
 std::optional<QStringList> AttachedReferenceEntries(store::Connection& main, ReferenceOwner owner,
                                                     qint64 owner_id) {
@@ -43,9 +35,9 @@ std::optional<QStringList> AttachedReferenceEntries(store::Connection& main, Ref
   if (!query.Exec()) return std::nullopt;
   QStringList entries;
   while (query.Next()) {
-    if (auto entry = AttachedReferenceEntry(query.Value(u"Link"), query.Value(u"Description"))) {
-      entries << *entry;
-    }
+    QString entry = ReferenceEntry(query.Value(u"Link"), query.Value(u"Description"),
+                                   DescriptionCut::kCutFirst);
+    if (!entry.isEmpty()) entries << std::move(entry);
   }
   if (!main.Errors().empty()) return std::nullopt;
   return entries;

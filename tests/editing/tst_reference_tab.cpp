@@ -6,10 +6,11 @@
 #include "core/session.h"
 #include "editing/reference_tab.h"
 #include "editing_fixture.h"
+#include "records/references.h"
 #include "shell/list_fillers.h"
 #include "ui_frmMain.h"
 
-using tolvane::editing::FindReferenceByEntry;
+using tolvane::records::FindReferenceByEntry;
 using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace shell = tolvane::shell;
@@ -491,8 +492,9 @@ class TestReferenceTab : public QObject {
       InsertLink(site, i + 1, links[i], links[i].isEmpty() ? "publication" : "Web",
                  descriptions[i]);
     }
-    const std::optional<qint32> id = FindReferenceByEntry(site.main(), entry);
-    QCOMPARE(id.value_or(0), found);
+    const tolvane::records::Lookup<qint32> id = FindReferenceByEntry(site.main(), entry);
+    QVERIFY(!id.failed());
+    QCOMPARE(id.found() ? *id : 0, found);
     QVERIFY(site.main().Errors().empty());
 
     // The same through the selector, when the entry is one of its items.

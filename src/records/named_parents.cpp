@@ -1,0 +1,52 @@
+#include "records/named_parents.h"
+
+#include "store/connection.h"
+#include "store/schema.h"
+
+namespace tolvane::records {
+namespace {
+
+// Table and column names are fixed here, never taken from the caller.
+struct Names {
+  QString table;
+  QString id_column;
+  QString name_column;
+};
+
+Names NamesOf(NamedParent parent) {
+  switch (parent) {
+    case NamedParent::kCrop:
+      return {QStringLiteral("Crop"), QStringLiteral("CropID"), QStringLiteral("CropName")};
+    case NamedParent::kPathogen:
+      break;
+  }
+  return {QStringLiteral("Pathogen"), QStringLiteral("PathogenID"), QStringLiteral("Pathogen")};
+}
+
+}  // namespace
+
+Lookup<QString> NameOfParent(store::Connection& main, NamedParent parent, qint64 id) {
+  const Names names = NamesOf(parent);
+  store::Query query(main, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                               .arg(store::SqlName(names.name_column), store::SqlName(names.table),
+                                    store::SqlName(names.id_column)));
+  query.Bind(id);
+  if (!query.Exec()) return Lookup<QString>::Failed();
+  if (query.Next()) return Lookup<QString>::Of(query.Text(names.name_column));
+  return main.Errors().empty() ? Lookup<QString>::NotFound() : Lookup<QString>::Failed();
+}
+
+Lookup<qint32> IdOfParent(store::Connection& main, NamedParent parent, const QString& name) {
+  const Names names = NamesOf(parent);
+  store::Query query(main, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1")
+                               .arg(store::SqlName(names.id_column), store::SqlName(names.table),
+                                    store::EqualsText(names.name_column, main.dialect())));
+  query.Bind(name);
+  if (!query.Exec()) return Lookup<qint32>::Failed();
+  if (query.Next()) {
+    return Lookup<qint32>::Of(static_cast<qint32>(query.Number(names.id_column)));
+  }
+  return main.Errors().empty() ? Lookup<qint32>::NotFound() : Lookup<qint32>::Failed();
+}
+
+}  // namespace tolvane::records
