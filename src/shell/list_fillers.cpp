@@ -9,14 +9,12 @@
 
 #include "core/session.h"
 #include "records/lookup_lists.h"
+#include "records/references.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 
 namespace tolvane::shell {
 namespace {
-
-// A reference without a link stands in a list by this much of its description.
-constexpr qsizetype kEntryDescriptionLength = 255;
 
 // Keeps a box quiet while it is refilled: the tabs react to a choice in their lists, and a
 // refill is not a choice. Repaints wait until the box is full.
@@ -215,7 +213,7 @@ void ListFillers::FillReferenceList() {
     records::Names entries{{}, references.ok};
     entries.items.reserve(static_cast<qsizetype>(references.rows.size()));
     for (const records::ReferenceRow& row : references.rows) {
-      QString entry = ReferenceEntry(row.link, row.description);
+      QString entry = records::ReferenceEntry(row.link, row.description);
       if (!entry.isEmpty()) entries.items.push_back(std::move(entry));
     }
     return entries;
@@ -250,13 +248,6 @@ void FillFixedPathogenList(core::Session& session, QComboBox& box, const QString
 
 void FillFixedRegionList(core::Session& session, QComboBox& box, const QString& exclusion) {
   FillFixedBox(session, box, /*clear=*/true, records::ReadRegions, exclusion);
-}
-
-QString ReferenceEntry(const QString& link, const QString& description) {
-  const QString trimmed_link = link.trimmed();
-  if (!trimmed_link.isEmpty()) return trimmed_link;
-  if (description.isNull()) return {};
-  return description.trimmed().left(kEntryDescriptionLength) + u' ';
 }
 
 }  // namespace tolvane::shell

@@ -75,9 +75,4 @@ void FillFixedCountryList(core::Session& session, QComboBox& box, const QString&
 void FillFixedPathogenList(core::Session& session, QComboBox& box, const QString& exclusion = {});
 void FillFixedRegionList(core::Session& session, QComboBox& box, const QString& exclusion = {});
 
-// The text by which a reference stands in a list: its link, or, for a publication without
-// one, the start of its description followed by one blank. A null description is a missing
-// one: with an empty link, the reference has no entry (empty text).
-QString ReferenceEntry(const QString& link, const QString& description);
-
 }  // namespace tolvane::shell

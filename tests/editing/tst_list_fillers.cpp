@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "editing/editing_tabs.h"
+#include "records/references.h"
 #include "shell/frm_main.h"
 #include "shell/list_fillers.h"
 #include "support/test_site.h"
@@ -313,10 +314,10 @@ class TestListFillers : public QObject {
   }
 
   void ReferenceEntryOfOneReference() {
-    QCOMPARE(ReferenceEntry(QStringLiteral(" a.pdf "), QStringLiteral("x")),
+    QCOMPARE(tolvane::records::ReferenceEntry(QStringLiteral(" a.pdf "), QStringLiteral("x")),
              QStringLiteral("a.pdf"));
-    QCOMPARE(ReferenceEntry(QString(), QStringLiteral(" Citation ")), QStringLiteral("Citation "));
-    QCOMPARE(ReferenceEntry(QString(), QString()), QString());
+    QCOMPARE(tolvane::records::ReferenceEntry(QString(), QStringLiteral(" Citation ")), QStringLiteral("Citation "));
+    QCOMPARE(tolvane::records::ReferenceEntry(QString(), QString()), QString());
   }
 
   void RegionsAreTrimmedAndBlanksLeftOut() {
