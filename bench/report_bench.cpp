@@ -14,6 +14,7 @@
 
 #include "bench_support.h"
 #include "core/session.h"
+#include "records/lookup_lists.h"
 #include "reports/csv_writer.h"
 #include "reports/report_builder.h"
 #include "reports/windows/frm_report_grid.h"
@@ -65,8 +66,7 @@ int main(int argc, char** argv) {
     err << "sqlite3 is not on the PATH; it is the baseline" << Qt::endl;
     return 1;
   }
-  session.crop_names() =
-      reports::ReadCropNames(session.main()).value_or(std::vector<core::CropNameEntry>{});
+  session.SetCropNames(records::ReadCropNamesAndIds(session.main()).crops);
   QTemporaryDir scratch;
 
   const std::vector<Case> cases = {

@@ -97,7 +97,7 @@ int Check(core::Session& session, int writers, int count) {
                                  "Field = 'Description' AND ChangeOfID = 1"));
   // The last change record of the shared crop must hold what the crop holds now.
   const QString last_change = main.Scalar(QStringLiteral(
-      "SELECT New FROM Change WHERE Table_ = 'Crop' AND Field = 'Description' "
+      "SELECT To_ FROM Change WHERE Table_ = 'Crop' AND Field = 'Description' "
       "AND ChangeOfID = 1 ORDER BY ChangeID DESC LIMIT 1")).toString();
   const QString description =
       main.Scalar(QStringLiteral("SELECT Description FROM Crop WHERE CropID = 1")).toString();

@@ -48,7 +48,7 @@ class TestStress : public QObject {
   // Every write waits for the other's lock instead of failing, no ID or name is given twice,
   // and every update left its change record.
   void TwoWritersLoseNothing() {
-    constexpr int kCount = 60;
+    constexpr int kCount = 300;
     TestSite site;
     const QString home = site.Path(QStringLiteral("home"));
     QVERIFY(store::InsertRecord(site.main(), *store::FindTable(u"Crop"),
