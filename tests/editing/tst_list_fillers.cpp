@@ -316,7 +316,8 @@ class TestListFillers : public QObject {
   void ReferenceEntryOfOneReference() {
     QCOMPARE(tolvane::records::ReferenceEntry(QStringLiteral(" a.pdf "), QStringLiteral("x")),
              QStringLiteral("a.pdf"));
-    QCOMPARE(tolvane::records::ReferenceEntry(QString(), QStringLiteral(" Citation ")), QStringLiteral("Citation "));
+    QCOMPARE(tolvane::records::ReferenceEntry(QString(), QStringLiteral(" Citation ")),
+             QStringLiteral("Citation "));
     QCOMPARE(tolvane::records::ReferenceEntry(QString(), QString()), QString());
   }
 

@@ -77,35 +77,36 @@ int Write(core::Session& session, const QString& tag, int count) {
   return failures == 0 ? 0 : 1;
 }
 
-qint64 Count(store::Connection& main, const QString& sql) {
-  return main.Scalar(sql).toLongLong();
-}
+qint64 Count(store::Connection& main, const QString& sql) { return main.Scalar(sql).toLongLong(); }
 
 int Check(core::Session& session, int writers, int count) {
   store::Connection& main = session.main();
-  const qint64 duplicate_ids = Count(
-      main, QStringLiteral("SELECT COUNT(*) FROM (SELECT CropID FROM Crop GROUP BY CropID "
-                           "HAVING COUNT(*) > 1)"));
-  const qint64 duplicate_names = Count(
-      main, QStringLiteral("SELECT COUNT(*) FROM (SELECT \"User\" FROM \"User\" "
-                           "GROUP BY \"User\" COLLATE NOCASE HAVING COUNT(*) > 1)"));
+  const qint64 duplicate_ids =
+      Count(main, QStringLiteral("SELECT COUNT(*) FROM (SELECT CropID FROM Crop GROUP BY CropID "
+                                 "HAVING COUNT(*) > 1)"));
+  const qint64 duplicate_names =
+      Count(main, QStringLiteral("SELECT COUNT(*) FROM (SELECT \"User\" FROM \"User\" "
+                                 "GROUP BY \"User\" COLLATE NOCASE HAVING COUNT(*) > 1)"));
   const qint64 crops = Count(main, QStringLiteral("SELECT COUNT(*) FROM Crop WHERE CropID <> 1"));
-  const qint64 users =
-      Count(main, QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"User\" LIKE 'Shared user %'"));
+  const qint64 users = Count(
+      main, QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"User\" LIKE 'Shared user %'"));
   const qint64 changes =
       Count(main, QStringLiteral("SELECT COUNT(*) FROM Change WHERE Table_ = 'Crop' AND "
                                  "Field = 'Description' AND ChangeOfID = 1"));
   // The last change record of the shared crop must hold what the crop holds now.
-  const QString last_change = main.Scalar(QStringLiteral(
-      "SELECT To_ FROM Change WHERE Table_ = 'Crop' AND Field = 'Description' "
-      "AND ChangeOfID = 1 ORDER BY ChangeID DESC LIMIT 1")).toString();
+  const QString last_change =
+      main.Scalar(QStringLiteral(
+                      "SELECT To_ FROM Change WHERE Table_ = 'Crop' AND Field = 'Description' "
+                      "AND ChangeOfID = 1 ORDER BY ChangeID DESC LIMIT 1"))
+          .toString();
   const QString description =
       main.Scalar(QStringLiteral("SELECT Description FROM Crop WHERE CropID = 1")).toString();
   const qint64 expected = qint64(writers) * count;
   const qint64 lost = (expected - crops) + (expected - changes) + (count - users) +
                       (last_change == description ? 0 : 1);
-  QTextStream(stdout) << "duplicate IDs: " << duplicate_ids << "\nduplicate names: "
-                      << duplicate_names << "\nlost writes: " << lost << '\n';
+  QTextStream(stdout) << "duplicate IDs: " << duplicate_ids
+                      << "\nduplicate names: " << duplicate_names << "\nlost writes: " << lost
+                      << '\n';
   return duplicate_ids == 0 && duplicate_names == 0 && lost == 0 ? 0 : 1;
 }
 
