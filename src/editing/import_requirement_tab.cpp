@@ -10,6 +10,7 @@
 #include "core/session.h"
 #include "editing/flag_zip.h"
 #include "records/countries.h"
+#include "records/crops.h"
 #include "records/import_requirements.h"
 #include "shell/list_fillers.h"
 #include "store/error_reports.h"
@@ -107,7 +108,7 @@ void ImportRequirementTab::ShowImportRequirement() {
     form.picFlag1->hide();
   }
 
-  const records::Lookup<QString> crop = records::CropNameById(main(), record->crop_id);
+  const records::Lookup<QString> crop = records::Crops(main()).FindNameById(record->crop_id);
   if (crop.failed()) return fail();
   if (crop.found()) form.cmbCrop->setEditText(*crop);
 
@@ -142,7 +143,7 @@ void ImportRequirementTab::ChooseImportCrop() {
   Ui::tabImportReq& form = this->form();
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty()) return;
-  const records::Lookup<qint32> crop_id = records::CropIdByName(main(), crop);
+  const records::Lookup<qint32> crop_id = records::Crops(main()).FindIdByName(crop);
   if (crop_id.failed()) return store::ReportMainErrors(prompter(), main());
   if (!crop_id.found()) return;
   form.txtCrop5ID->setText(QString::number(*crop_id));
@@ -162,7 +163,7 @@ void ImportRequirementTab::ChooseImportCountry() {
 
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty()) return;
-  const records::Lookup<qint32> crop_id = records::CropIdByName(main(), crop);
+  const records::Lookup<qint32> crop_id = records::Crops(main()).FindIdByName(crop);
   if (crop_id.failed()) return store::ReportMainErrors(prompter(), main());
   if (crop_id.found() && !FindRequirementForPair(*crop_id)) {
     store::ReportMainErrors(prompter(), main());
@@ -179,7 +180,7 @@ void ImportRequirementTab::ShowImportCrop() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtCrop5ID->setFocus();
   };
-  const records::Lookup<QString> crop = records::CropNameById(main(), *crop_id);
+  const records::Lookup<QString> crop = records::Crops(main()).FindNameById(*crop_id);
   if (!crop.found()) return fail();
   form.cmbCrop->setEditText(*crop);
   if (form.cmbCountry2->currentText().trimmed().isEmpty()) return;
@@ -191,7 +192,7 @@ void ImportRequirementTab::FindImportCrop() {
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty())
     return Say(QStringLiteral("Please fill out the Crop name field"), form.cmbCrop);
-  const records::Lookup<qint32> crop_id = records::FirstCropIdByPartialName(main(), crop);
+  const records::Lookup<qint32> crop_id = records::Crops(main()).FindIdByPartOfName(crop);
   if (!crop_id.found()) {
     return store::ReportShowFailure(
         prompter(), main(), QStringLiteral("Could not find the crop string '") + crop + u'\'');
@@ -256,7 +257,7 @@ std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
     return std::nullopt;
   }
 
-  const records::Lookup<qint32> crop_id = records::CropIdByName(main(), pair.crop);
+  const records::Lookup<qint32> crop_id = records::Crops(main()).FindIdByName(pair.crop);
   if (crop_id.failed()) {
     store::ReportOperationFailure(prompter(), main(), failure);
     return std::nullopt;
@@ -347,7 +348,7 @@ void ImportRequirementTab::UpdateImportRequirement() {
   if (outcome.changed.isEmpty() || !outcome.stamps) return;
 
   if (outcome.changed.contains(u"CropID")) {
-    const records::Lookup<QString> crop = records::CropNameById(main(), pair->crop_id);
+    const records::Lookup<QString> crop = records::Crops(main()).FindNameById(pair->crop_id);
     if (crop.found()) form.cmbCrop->setEditText(*crop);
   }
   form.txtImportChanged->setText(

@@ -45,6 +45,14 @@ Lookup<qint32> Crops::FirstCropId(const QString& sql, const QString& value) {
   return Lookup<qint32>::Of(first.value.toInt());
 }
 
+Lookup<QString> Crops::FindNameById(qint64 id) {
+  store::Query row(main_, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"));
+  row.Bind(id);
+  if (!row.Exec()) return Lookup<QString>::Failed();
+  if (row.Next()) return Lookup<QString>::Of(row.Text(u"CropName"));
+  return main_.Errors().empty() ? Lookup<QString>::NotFound() : Lookup<QString>::Failed();
+}
+
 Lookup<qint32> Crops::FindIdByName(const QString& name) {
   return FirstCropId(QStringLiteral("SELECT CropID FROM Crop WHERE ") +
                          store::EqualsText(QStringLiteral("CropName"), main_.dialect()) +

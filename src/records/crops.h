@@ -77,6 +77,8 @@ class Crops {
   explicit Crops(store::Connection& main) : main_(main) {}
 
   Lookup<Crop> FindById(qint32 id);
+  // The name of the crop with this ID, trimmed.
+  Lookup<QString> FindNameById(qint64 id);
   // The crop that bears `name`. Other kinds (import requirements, data sheets, reports) find
   // a crop by its name through here.
   Lookup<qint32> FindIdByName(const QString& name);

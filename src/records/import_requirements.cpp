@@ -1,5 +1,6 @@
 #include "records/import_requirements.h"
 
+#include "records/crops.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
@@ -22,30 +23,6 @@ Lookup<qint32> FirstId(store::Connection& main, const QString& sql, const QVaria
 }
 
 }  // namespace
-
-Lookup<qint32> CropIdByName(store::Connection& main, const QString& name) {
-  return FirstId(main,
-                 QStringLiteral("SELECT CropID FROM Crop WHERE ") +
-                     store::EqualsText(QStringLiteral("CropName"), main.dialect()) +
-                     QStringLiteral(" ORDER BY CropID"),
-                 {name.trimmed()}, u"CropID");
-}
-
-Lookup<QString> CropNameById(store::Connection& main, qint64 crop_id) {
-  store::Query row(main, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"));
-  row.Bind(crop_id);
-  if (!row.Exec()) return Lookup<QString>::Failed();
-  if (row.Next()) return Lookup<QString>::Of(row.Text(u"CropName"));
-  return main.Errors().empty() ? Lookup<QString>::NotFound() : Lookup<QString>::Failed();
-}
-
-Lookup<qint32> FirstCropIdByPartialName(store::Connection& main, const QString& text) {
-  return FirstId(main,
-                 QStringLiteral("SELECT CropID FROM Crop WHERE ") +
-                     store::LikeText(QStringLiteral("CropName"), main.dialect()) +
-                     QStringLiteral(" ORDER BY CropName, CropID"),
-                 {store::ContainsPattern(text.trimmed())}, u"CropID");
-}
 
 Lookup<ImportRequirement> ImportRequirements::ById(qint32 id) {
   store::Query row(main_, QStringLiteral("SELECT * FROM CropCountry WHERE CropCountryID = ?"));
@@ -157,7 +134,7 @@ ImportRequirementDelete ImportRequirements::Delete(store::AuditTrail& audit, qin
     outcome.status = ImportRequirementDelete::Status::kHasPathogens;
     return outcome;
   }
-  const Lookup<QString> crop = CropNameById(main_, record->crop_id);
+  const Lookup<QString> crop = Crops(main_).FindNameById(record->crop_id);
   if (crop.failed()) return outcome;
   if (!audit.DeleteRecord({QStringLiteral("CropCountry"), record->guid, record->guid},
                           QStringLiteral("DELETE FROM CropCountry WHERE CropCountryID = ?"),

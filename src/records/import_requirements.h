@@ -51,12 +51,6 @@ struct ImportRequirementDelete {
   QString country;
 };
 
-// The crop lookups the import requirements are driven by: a crop by its exact name (as the
-// store compares names), by its ID, and by part of its name in name order.
-Lookup<qint32> CropIdByName(store::Connection& main, const QString& name);
-Lookup<QString> CropNameById(store::Connection& main, qint64 crop_id);
-Lookup<qint32> FirstCropIdByPartialName(store::Connection& main, const QString& text);
-
 // Every statement about import requirements and the list of their import pathogens (attaching
 // and detaching those is the attachments' business). Reads need only the main connection;
 // writes take the audit trail of the signed-in user and each runs in one write transaction.
