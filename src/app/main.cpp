@@ -5,7 +5,9 @@
 
 #include "core/session.h"
 #include "editing/editing_tabs.h"
+#include "editing/import_requirement_tab.h"
 #include "exchange/windows/exchange_commands.h"
+#include "reports/windows/evidence_window.h"
 #include "reports/windows/report_commands.h"
 #include "shell/frm_main.h"
 #include "shell/frm_user.h"
@@ -65,6 +67,15 @@ int main(int argc, char* argv[]) {
     tolvane::editing::InstallEditingTabs(*main_window);
     tolvane::exchange::InstallExchangeCommands(*main_window);
     tolvane::reports::InstallReportCommands(*main_window);
+    // The Import Req tab's Evidence Sheet button opens the report library's sheet.
+    if (auto* import_tab = dynamic_cast<tolvane::editing::ImportRequirementTab*>(
+            main_window->OperationsOf(tolvane::shell::kImportTab))) {
+      QObject::connect(import_tab, &tolvane::editing::ImportRequirementTab::EvidenceSheetRequested,
+                       main_window.get(), [&](const QString& crop, const QString& country) {
+                         tolvane::reports::ShowEvidenceSheet(session, crop, country,
+                                                             main_window.get());
+                       });
+    }
     QObject::connect(main_window.get(), &FrmMain::Ended, &app, &QApplication::quit);
     sign_in->hide();
     main_window->Load();

@@ -45,6 +45,10 @@ ImportRequirementTab::ImportRequirementTab(shell::FrmMain& window)
     // Nothing is chosen until the person chooses.
     box->setCurrentIndex(-1);
   }
+  connect(form.cmdEvidenceSheet, &QPushButton::clicked, this, [this] {
+    emit EvidenceSheetRequested(this->form().cmbCrop->currentText().trimmed(),
+                                this->form().cmbCountry2->currentText().trimmed());
+  });
   connect(form.cmdSearchImportID, &QPushButton::clicked, this,
           &ImportRequirementTab::ShowImportRequirement);
   connect(form.cmdSearchCrop5, &QPushButton::clicked, this, &ImportRequirementTab::FindImportCrop);

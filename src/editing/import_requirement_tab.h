@@ -48,6 +48,11 @@ class ImportRequirementTab : public EditingTab {
   void UpdateImportRequirement();
   void DeleteImportRequirement();
 
+ signals:
+  // Evidence Sheet: the crop and the country the tab shows (trimmed). The program hands
+  // them to the report windows, which this library does not know.
+  void EvidenceSheetRequested(const QString& crop, const QString& country);
+
  private:
   // What add and update agree on: the crop and the country as stored.
   struct Pair {

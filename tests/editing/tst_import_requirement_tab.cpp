@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/session.h"
@@ -215,6 +216,22 @@ class TestImportRequirementTab : public QObject {
     QCOMPARE(site.prompter().TakeTexts(), QStringList{});
     QVERIFY(site.import_form().picFlag1->isHidden());
     QCOMPARE(site.import_form().cmbCountry2->currentText(), QStringLiteral("Nowhere"));
+  }
+
+  void EvidenceSheetAsksForTheShownPair() {
+    MainWindowSite site;
+    AddCrops(site);
+    AddRequirement(site, 1, 2, QStringLiteral("Kenya"));
+    auto* tab = dynamic_cast<tolvane::editing::ImportRequirementTab*>(
+        site.window().OperationsOf(tolvane::shell::kImportTab));
+    QVERIFY(tab);
+    QSignalSpy asked(tab, &tolvane::editing::ImportRequirementTab::EvidenceSheetRequested);
+    site.import_form().txtCropCountryID->setText(QStringLiteral("1"));
+    site.Click(QStringLiteral("cmdSearchImportID"));
+    site.Click(QStringLiteral("cmdEvidenceSheet"));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).toString(), site.import_form().cmbCrop->currentText().trimmed());
+    QCOMPARE(asked.at(0).at(1).toString(), QStringLiteral("Kenya"));
   }
 
   void AddAndUpdateCheckTheFields_data() {
