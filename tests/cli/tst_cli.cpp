@@ -184,6 +184,43 @@ class TestCli : public QObject {
     }
   }
 
+  void ReportAndEvidenceSheet() {
+    QTemporaryDir dir;
+    QCOMPARE(Cli(dir.path(), {"add-user", "Ann", "--organization", "Kew"}).code, 0);
+    {
+      auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+      db.setDatabaseName(dir.filePath(QStringLiteral("Database/Tolvane.mdb")));
+      QVERIFY(db.open());
+      QSqlQuery query(db);
+      for (const char* sql :
+           {"INSERT INTO Crop (CropID, CropGUID, CropName) VALUES (7, 'G7', 'Maize')",
+            "INSERT INTO CropCountry (CropCountryID, CropCountryGUID, CropID, Country, NonGMO, "
+            "ImportPermitRequired) VALUES (1, 'G1', 7, 'Kenya', 'Yes', 'No')"}) {
+        QVERIFY2(query.exec(QString::fromLatin1(sql)), sql);
+      }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+
+    // The import requirements list with no column ticked: crop and country.
+    const Run csv = Cli(dir.path(), {"report", "imports", "--country", "kenya"});
+    QCOMPARE(csv.err, QString());
+    QCOMPARE(csv.code, 0);
+    QVERIFY2(csv.out.contains(QStringLiteral("Maize,Kenya")), qPrintable(csv.out));
+    QCOMPARE(Cli(dir.path(), {"report", "nothing"}).code, 2);
+    QCOMPARE(Cli(dir.path(), {"report", "crops", "--format", "doc"}).code, 2);
+
+    const QString sheet = dir.filePath(QStringLiteral("sheet.pdf"));
+    const Run evidence =
+        Cli(dir.path(), {"evidence", "--crop", "Maize", "--country", "Kenya", "--output", sheet});
+    QVERIFY2(evidence.code == 0, qPrintable(evidence.err));
+    QFile pdf(sheet);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    QVERIFY(Cli(dir.path(), {"evidence", "--crop", "Rice", "--country", "Kenya", "--output",
+                             dir.filePath(QStringLiteral("none.pdf"))})
+                .code != 0);
+  }
+
   void ExportWritesAnArchiveHoldingTheExchangeStore() {
     QTemporaryDir dir;
     QCOMPARE(Cli(dir.path(), {"add-user", "O'Hara", "--organization", "Kew"}).code, 0);
