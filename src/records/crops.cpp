@@ -39,18 +39,12 @@ Lookup<Crop> Crops::FindById(qint32 id) {
 }
 
 Lookup<qint32> Crops::FirstCropId(const QString& sql, const QString& value) {
-  const store::FirstText first = store::ReadFirstText(main_, sql, {value}, u"CropID");
-  if (!first.ok) return Lookup<qint32>::Failed();
-  if (!first.found) return Lookup<qint32>::NotFound();
-  return Lookup<qint32>::Of(first.value.toInt());
+  return FirstIdOf(main_, sql, {value}, u"CropID");
 }
 
 Lookup<QString> Crops::FindNameById(qint64 id) {
-  store::Query row(main_, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"));
-  row.Bind(id);
-  if (!row.Exec()) return Lookup<QString>::Failed();
-  if (row.Next()) return Lookup<QString>::Of(row.Text(u"CropName"));
-  return main_.Errors().empty() ? Lookup<QString>::NotFound() : Lookup<QString>::Failed();
+  return FirstTextOf(main_, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"), {id},
+                     u"CropName");
 }
 
 Lookup<qint32> Crops::FindIdByName(const QString& name) {

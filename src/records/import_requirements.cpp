@@ -12,16 +12,6 @@ const store::Table& CropCountryTable() {
   return *table;
 }
 
-// The first row's number in `column`, or not found, or a failed read.
-Lookup<qint32> FirstId(store::Connection& main, const QString& sql, const QVariantList& values,
-                       QStringView column) {
-  store::Query rows(main, sql);
-  for (const QVariant& value : values) rows.Bind(value);
-  if (!rows.Exec()) return Lookup<qint32>::Failed();
-  if (rows.Next()) return Lookup<qint32>::Of(static_cast<qint32>(rows.Number(column)));
-  return main.Errors().empty() ? Lookup<qint32>::NotFound() : Lookup<qint32>::Failed();
-}
-
 }  // namespace
 
 Lookup<ImportRequirement> ImportRequirements::ById(qint32 id) {
@@ -40,11 +30,11 @@ Lookup<ImportRequirement> ImportRequirements::ById(qint32 id) {
 }
 
 Lookup<qint32> ImportRequirements::IdForPair(qint64 crop_id, const QString& country) {
-  return FirstId(main_,
-                 QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
-                     store::EqualsText(QStringLiteral("Country"), main_.dialect()) +
-                     QStringLiteral(" AND CropID = ? ORDER BY CropCountryID"),
-                 {country.trimmed(), crop_id}, u"CropCountryID");
+  return FirstIdOf(main_,
+                   QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
+                       store::EqualsText(QStringLiteral("Country"), main_.dialect()) +
+                       QStringLiteral(" AND CropID = ? ORDER BY CropCountryID"),
+                   {country.trimmed(), crop_id}, u"CropCountryID");
 }
 
 std::optional<QStringList> ImportRequirements::PathogenNames(qint32 id) {

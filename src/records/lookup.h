@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QString>
+#include <QStringView>
+#include <QVariantList>
 #include <optional>
 #include <utility>
+
+namespace tolvane::store {
+class Connection;
+}
 
 namespace tolvane::records {
 
@@ -24,5 +31,14 @@ class Lookup {
   bool ok_;
   std::optional<T> value_;
 };
+
+// The first row of a statement read as a lookup: its `column` as a number, as an ID, or as
+// text (trimmed, empty when null); not found without a row, failed when the store failed.
+Lookup<qint64> FirstNumberOf(store::Connection& main, const QString& sql,
+                             const QVariantList& values, QStringView column);
+Lookup<qint32> FirstIdOf(store::Connection& main, const QString& sql, const QVariantList& values,
+                         QStringView column);
+Lookup<QString> FirstTextOf(store::Connection& main, const QString& sql, const QVariantList& values,
+                            QStringView column);
 
 }  // namespace tolvane::records

@@ -27,26 +27,20 @@ Names NamesOf(NamedParent parent) {
 
 Lookup<QString> NameOfParent(store::Connection& main, NamedParent parent, qint64 id) {
   const Names names = NamesOf(parent);
-  store::Query query(main, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                               .arg(store::SqlName(names.name_column), store::SqlName(names.table),
-                                    store::SqlName(names.id_column)));
-  query.Bind(id);
-  if (!query.Exec()) return Lookup<QString>::Failed();
-  if (query.Next()) return Lookup<QString>::Of(query.Text(names.name_column));
-  return main.Errors().empty() ? Lookup<QString>::NotFound() : Lookup<QString>::Failed();
+  return FirstTextOf(main,
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                         .arg(store::SqlName(names.name_column), store::SqlName(names.table),
+                              store::SqlName(names.id_column)),
+                     {id}, names.name_column);
 }
 
 Lookup<qint32> IdOfParent(store::Connection& main, NamedParent parent, const QString& name) {
   const Names names = NamesOf(parent);
-  store::Query query(main, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1")
-                               .arg(store::SqlName(names.id_column), store::SqlName(names.table),
-                                    store::EqualsText(names.name_column, main.dialect())));
-  query.Bind(name);
-  if (!query.Exec()) return Lookup<qint32>::Failed();
-  if (query.Next()) {
-    return Lookup<qint32>::Of(static_cast<qint32>(query.Number(names.id_column)));
-  }
-  return main.Errors().empty() ? Lookup<qint32>::NotFound() : Lookup<qint32>::Failed();
+  return FirstIdOf(main,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1")
+                       .arg(store::SqlName(names.id_column), store::SqlName(names.table),
+                            store::EqualsText(names.name_column, main.dialect())),
+                   {name}, names.id_column);
 }
 
 }  // namespace tolvane::records

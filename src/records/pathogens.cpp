@@ -1,5 +1,6 @@
 #include "records/pathogens.h"
 
+#include "records/crops.h"
 #include "store/audit_trail.h"
 #include "store/connection.h"
 #include "store/helpers.h"
@@ -9,32 +10,6 @@ namespace tolvane::records {
 namespace {
 
 const store::Table& PathogenTable() { return *store::FindTable(u"Pathogen"); }
-
-// The number in `column` of the first row of `sql`.
-Lookup<qint64> FirstNumber(store::Connection& main, const QString& sql, const QVariantList& values,
-                           QStringView column) {
-  store::Query query(main, sql);
-  for (const QVariant& value : values) query.Bind(value);
-  if (!query.Exec()) return Lookup<qint64>::Failed();
-  if (!query.Next()) {
-    return main.Errors().empty() ? Lookup<qint64>::NotFound() : Lookup<qint64>::Failed();
-  }
-  return Lookup<qint64>::Of(query.Number(column));
-}
-
-// The text in `column` of the first row of `sql`.
-Lookup<QString> FirstText(store::Connection& main, const QString& sql, const QVariantList& values,
-                          QStringView column) {
-  const store::FirstText first = store::ReadFirstText(main, sql, values, column);
-  if (!first.ok) return Lookup<QString>::Failed();
-  return first.found ? Lookup<QString>::Of(first.value) : Lookup<QString>::NotFound();
-}
-
-Lookup<qint32> AsId(const Lookup<qint64>& number) {
-  if (number.failed()) return Lookup<qint32>::Failed();
-  if (!number.found()) return Lookup<qint32>::NotFound();
-  return Lookup<qint32>::Of(static_cast<qint32>(*number));
-}
 
 }  // namespace
 
@@ -61,20 +36,19 @@ Lookup<Pathogen> Pathogens::FindById(qint32 id) {
 }
 
 Lookup<qint32> Pathogens::FindIdByName(const QString& name) {
-  return AsId(FirstNumber(main_,
-                          QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ") +
-                              store::EqualsText(QStringLiteral("Pathogen"), main_.dialect()) +
-                              QStringLiteral(" ORDER BY PathogenID"),
-                          {name}, u"PathogenID"));
+  return FirstIdOf(main_,
+                   QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ") +
+                       store::EqualsText(QStringLiteral("Pathogen"), main_.dialect()) +
+                       QStringLiteral(" ORDER BY PathogenID"),
+                   {name}, u"PathogenID");
 }
 
 Lookup<qint32> Pathogens::FindIdBySynonym(const QString& synonym) {
-  return AsId(
-      FirstNumber(main_,
-                  QStringLiteral("SELECT PathogenID FROM PathogenSynonym WHERE ") +
-                      store::EqualsText(QStringLiteral("PathogenSynonym"), main_.dialect()) +
-                      QStringLiteral(" ORDER BY PathogenSynonymID"),
-                  {synonym}, u"PathogenID"));
+  return FirstIdOf(main_,
+                   QStringLiteral("SELECT PathogenID FROM PathogenSynonym WHERE ") +
+                       store::EqualsText(QStringLiteral("PathogenSynonym"), main_.dialect()) +
+                       QStringLiteral(" ORDER BY PathogenSynonymID"),
+                   {synonym}, u"PathogenID");
 }
 
 Lookup<qint32> Pathogens::FindIdByNameOrSynonym(const QString& text) {
@@ -97,7 +71,7 @@ Lookup<qint32> Pathogens::FindIdByNameOrSynonym(const QString& text) {
        pattern},
   };
   for (const auto& [sql, value] : searches) {
-    const Lookup<qint32> id = AsId(FirstNumber(main_, sql, {value}, u"PathogenID"));
+    const Lookup<qint32> id = FirstIdOf(main_, sql, {value}, u"PathogenID");
     if (id.failed() || id.found()) return id;
   }
   return Lookup<qint32>::NotFound();
@@ -126,20 +100,17 @@ PathogenUses Pathogens::Uses(qint32 id) {
     uses.failed = true;
     return uses;
   };
-  const auto crop_name = [this](qint64 crop_id) {
-    return FirstText(main_, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"), {crop_id},
-                     u"CropName");
-  };
+  const auto crop_name = [this](qint64 crop_id) { return Crops(main_).FindNameById(crop_id); };
 
   const Lookup<QString> synonym =
-      FirstText(main_,
-                QStringLiteral("SELECT PathogenSynonym FROM PathogenSynonym WHERE PathogenID = ? "
-                               "ORDER BY PathogenSynonymID"),
-                {id}, u"PathogenSynonym");
+      FirstTextOf(main_,
+                  QStringLiteral("SELECT PathogenSynonym FROM PathogenSynonym WHERE PathogenID = ? "
+                                 "ORDER BY PathogenSynonymID"),
+                  {id}, u"PathogenSynonym");
   if (synonym.failed()) return fail();
   if (synonym.found()) uses.synonym = *synonym;
 
-  const Lookup<qint64> link = FirstNumber(
+  const Lookup<qint64> link = FirstNumberOf(
       main_,
       QStringLiteral(
           "SELECT LinkID FROM PathogenLink WHERE PathogenID = ? ORDER BY PathogenLinkID"),
@@ -147,7 +118,7 @@ PathogenUses Pathogens::Uses(qint32 id) {
   if (link.failed()) return fail();
   if (link.found()) uses.reference_id = *link;
 
-  const Lookup<qint64> sheet = FirstNumber(
+  const Lookup<qint64> sheet = FirstNumberOf(
       main_,
       QStringLiteral(
           "SELECT CropID FROM PathogenCrop WHERE PathogenID = ? ORDER BY PathogenCropID"),
@@ -159,7 +130,7 @@ PathogenUses Pathogens::Uses(qint32 id) {
     uses.sheet_crop = crop.found() ? *crop : QString();
   }
 
-  const Lookup<qint64> import = FirstNumber(
+  const Lookup<qint64> import = FirstNumberOf(
       main_,
       QStringLiteral("SELECT CropCountryID FROM CropCountryPathogen WHERE PathogenID = ? "
                      "ORDER BY CropCountryPathogenID"),
