@@ -200,6 +200,25 @@ bool Users::SetColumn(const QString& column, const QString& value, const QString
   return true;
 }
 
+UserOutcome Users::RenameArrived(const QString& guid, const QString& name,
+                                 store::AuditTrail& trail) {
+  store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
+  if (!transaction.Begun()) return UserOutcome::kFailed;
+  const store::FirstText current = store::ReadFirstText(
+      main_, QStringLiteral("SELECT %1 FROM %1 WHERE UserGUID = ?").arg(SqlName(kUser)), {guid},
+      kUser);
+  if (!current.ok) return UserOutcome::kFailed;
+  if (!current.found) return UserOutcome::kGone;
+  if (current.value == name) return UserOutcome::kDone;
+  bool failed = false;
+  const std::optional<UserRecord> holder = Find(name, &failed);
+  if (failed) return UserOutcome::kFailed;
+  if (holder && holder->guid != guid) return UserOutcome::kNameTaken;
+  if (!ReplaceEverywhere(current.value, name)) return UserOutcome::kReplaceFailed;
+  if (!SetColumn(kUser, name, guid, trail, trail.Now())) return UserOutcome::kFailed;
+  return transaction.Commit() ? UserOutcome::kDone : UserOutcome::kFailed;
+}
+
 UserOutcome Users::Update(const UserRecord& selected, const QString& name,
                           const QString& organization, store::AuditTrail& trail) {
   const QString old_name = selected.name.trimmed();

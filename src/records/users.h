@@ -80,6 +80,9 @@ class Users {
   UserOutcome Update(const UserRecord& selected, const QString& name, const QString& organization,
                      store::AuditTrail& trail);
 
+  // Renames the user of `guid` to `name` for a rename made at another site, which arrives
+  // with its own change record: every trace follows, as in a rename made here.
+  UserOutcome RenameArrived(const QString& guid, const QString& name, store::AuditTrail& trail);
   // Deletes `selected` with its replacement record. With a replacing user its traces go to
   // that user first; without one, a user with traces is refused (kAssigned).
   UserOutcome Delete(const UserRecord& selected, const QString& replacing,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tolvane::shell {
 namespace {
@@ -27,6 +28,17 @@ bool QtPrompter::AskOkCancel(const QString& text, const QString& title) {
 bool QtPrompter::AskYesNo(const QString& text, const QString& title) {
   return QMessageBox::question(parent_, TitleOr(title), text, QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
+}
+
+store::Prompter::Choice QtPrompter::AskOkCancelDetails(const QString& text, const QString& title) {
+  if (busy_) QApplication::restoreOverrideCursor();
+  QMessageBox box(QMessageBox::Question, TitleOr(title), text,
+                  QMessageBox::Ok | QMessageBox::Cancel, parent_);
+  QPushButton* details = box.addButton(QStringLiteral("Details…"), QMessageBox::ActionRole);
+  box.exec();
+  if (busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (box.clickedButton() == details) return Choice::kDetails;
+  return box.clickedButton() == box.button(QMessageBox::Ok) ? Choice::kOk : Choice::kCancel;
 }
 
 void QtPrompter::SetBusy(bool busy) {

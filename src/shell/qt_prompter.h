@@ -16,6 +16,7 @@ class QtPrompter : public store::Prompter {
   void Message(const QString& text, const QString& title = {}) override;
   bool AskOkCancel(const QString& text, const QString& title = {}) override;
   bool AskYesNo(const QString& text, const QString& title = {}) override;
+  Choice AskOkCancelDetails(const QString& text, const QString& title = {}) override;
   void SetBusy(bool busy) override;
 
  private:

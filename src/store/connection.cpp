@@ -261,6 +261,37 @@ bool Transaction::End(bool commit) {
   return ok;
 }
 
+Statement::Statement(Connection& connection, const QString& sql)
+    : connection_(connection), sql_(sql), query_(connection.Database()) {
+  query_.setForwardOnly(true);
+}
+
+bool Statement::Run(const QVariantList& values, qint64* rows_affected) {
+  connection_.ClearErrors();
+  query_.finish();
+  if (!prepared_) {
+    if (!connection_.IsOpen() || !query_.prepare(sql_)) {
+      connection_.AddSqlError(query_.lastError());
+      return false;
+    }
+    prepared_ = true;
+  }
+  for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values[i]);
+  if (!query_.exec()) {
+    connection_.AddSqlError(query_.lastError());
+    return false;
+  }
+  if (rows_affected != nullptr) *rows_affected = query_.numRowsAffected();
+  return true;
+}
+
+bool Statement::Next() {
+  if (query_.next()) return true;
+  if (query_.lastError().isValid()) connection_.AddSqlError(query_.lastError());
+  query_.finish();
+  return false;
+}
+
 FirstText ReadFirstText(Connection& connection, const QString& sql, const QVariantList& values,
                         QStringView column) {
   Query query(connection, sql);

@@ -113,6 +113,26 @@ class Query {
   bool fetch_failed_ = false;
 };
 
+// One statement prepared once and run many times with new values: the long loops of the
+// import write row after row through one of these instead of preparing each statement anew.
+class Statement {
+ public:
+  Statement(Connection& connection, const QString& sql);
+  // Runs the statement with `values` bound in order; false on failure (errors on the
+  // connection). `rows_affected` receives how many rows it touched.
+  bool Run(const QVariantList& values, qint64* rows_affected = nullptr);
+  // For a statement that returns rows: the next row of the last Run, and its columns by
+  // position.
+  bool Next();
+  QVariant ValueAt(int index) const { return query_.value(index); }
+
+ private:
+  Connection& connection_;
+  QString sql_;
+  QSqlQuery query_;
+  bool prepared_ = false;
+};
+
 // The first row of a statement: whether the statement ran, whether there was a row, and
 // that row's `column` as the program reads text (trimmed, empty when null).
 struct FirstText {

@@ -13,6 +13,13 @@ class Prompter {
   virtual void Message(const QString& text, const QString& title = {}) = 0;
   virtual bool AskOkCancel(const QString& text, const QString& title = {}) = 0;
   virtual bool AskYesNo(const QString& text, const QString& title = {}) = 0;
+  // An OK/Cancel question that offers a look at the details first (the import's summary):
+  // Details answers nothing yet, the caller shows them and asks again. Where no details can
+  // be shown, it is a plain OK/Cancel question.
+  enum class Choice { kOk, kCancel, kDetails };
+  virtual Choice AskOkCancelDetails(const QString& text, const QString& title = {}) {
+    return AskOkCancel(text, title) ? Choice::kOk : Choice::kCancel;
+  }
   virtual void SetBusy(bool busy) = 0;
 };
 

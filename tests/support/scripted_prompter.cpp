@@ -15,6 +15,14 @@ bool ScriptedPrompter::AskYesNo(const QString& text, const QString& title) {
   return Ask(text, title);
 }
 
+store::Prompter::Choice ScriptedPrompter::AskOkCancelDetails(const QString& text,
+                                                             const QString& title) {
+  if (choices_.isEmpty()) return Ask(text, title) ? Choice::kOk : Choice::kCancel;
+  texts_ << QStringLiteral("? ") + text;
+  titles_ << title;
+  return choices_.takeFirst();
+}
+
 bool ScriptedPrompter::Ask(const QString& text, const QString& title) {
   texts_ << QStringLiteral("? ") + text;
   titles_ << title;

@@ -14,10 +14,14 @@ class ScriptedPrompter : public store::Prompter {
   void Message(const QString& text, const QString& title = {}) override;
   bool AskOkCancel(const QString& text, const QString& title = {}) override;
   bool AskYesNo(const QString& text, const QString& title = {}) override;
+  Choice AskOkCancelDetails(const QString& text, const QString& title = {}) override;
   void SetBusy(bool busy) override { busy_ = busy; }
 
   // Answers for the next questions, in order; a question with no answer left gets false.
   void Answer(std::initializer_list<bool> answers) { answers_ << answers; }
+  // Answers for the next OK/Cancel/Details questions; without one left, the bool answers
+  // above serve (true for OK).
+  void Choose(std::initializer_list<Choice> choices) { choices_ << choices; }
 
   // Every text shown or asked, in order; questions are prefixed with "? ".
   const QStringList& texts() const { return texts_; }
@@ -31,6 +35,7 @@ class ScriptedPrompter : public store::Prompter {
   QStringList texts_;
   QStringList titles_;
   QList<bool> answers_;
+  QList<Choice> choices_;
   bool busy_ = false;
 };
 

@@ -1,0 +1,177 @@
+#include "exchange/import_command.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <filesystem>
+
+#include "exchange/archive_7z.h"
+#include "exchange/change_set_export.h"
+#include "exchange/change_set_import.h"
+#include "exchange/import_summary.h"
+#include "store/error_reports.h"
+#include "store/helpers.h"
+#include "store/store_files.h"
+
+namespace tolvane::exchange {
+namespace {
+
+const QString kUnchanged = QStringLiteral(
+    "The import failed and was undone: the main database is "
+    "unchanged.");
+
+QString Now(const store::Clock& clock) {
+  return clock.Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+}  // namespace
+
+ImportCommand::ImportCommand(core::Session& session, ShowReport show_report)
+    : session_(session), show_report_(std::move(show_report)) {}
+
+QString ImportCommand::ReportFile() const {
+  return QDir(session_.folders().program).filePath(QString::fromLatin1(kImportReportFileName));
+}
+
+void ImportCommand::Failed(const QString& message) {
+  store::Prompter& prompter = session_.prompter();
+  prompter.SetBusy(false);
+  store::ReportBothErrors(prompter, session_.main(), session_.exchange());
+  if (!message.isEmpty()) prompter.Message(message);
+  prompter.Message(kUnchanged);
+}
+
+bool ImportCommand::Unpack() {
+  const core::Folders& folders = session_.folders();
+  const QString archive = QDir(folders.exchange).filePath(QString::fromLatin1(kArchiveFileName));
+  if (!QFileInfo(archive).isFile()) return true;
+  // The exchange store lets go of its file while the file is replaced.
+  store::CloseConnections(session_.connections());
+  const QString problem = UnpackExchangeDatabase(archive, folders.ExchangeDatabaseFile());
+  const bool opened = store::OpenConnections(
+      session_.connections(), {folders.MainDatabaseFile(), folders.ExchangeDatabaseFile()},
+      session_.prompter());
+  if (!problem.isEmpty()) {
+    session_.prompter().SetBusy(false);
+    session_.prompter().Message(
+        QStringLiteral("%1 could not be unpacked: %2\nNothing was imported, and the file was kept.")
+            .arg(archive, problem));
+    return false;
+  }
+  QFile::remove(archive);
+  return opened;
+}
+
+bool ImportCommand::MakeImportBackup() {
+  store::Connection& main = session_.main();
+  const core::Folders& folders = session_.folders();
+  const QString backup = QDir(folders.main_database).filePath(QString::fromLatin1(kBackupFileName));
+  bool copied = false;
+  if (main.Database().driverName() == u"QSQLITE") {
+    // A copy through the store itself is consistent even while others write to it; it is
+    // made under a working name and takes the backup's name only when it is complete.
+    const QString working = backup + QStringLiteral(".part");
+    QFile::remove(working);
+    copied = main.Run(QStringLiteral("VACUUM INTO ?"), {working});
+    if (copied) {
+      std::error_code error;
+      std::filesystem::rename(QFile::encodeName(working).toStdString(),
+                              QFile::encodeName(backup).toStdString(), error);
+      copied = !error;
+    }
+    if (!copied) QFile::remove(working);
+  } else if (main.dialect() == store::Dialect::kSqlite) {
+    copied = store::CopyDataFile(folders.MainDatabaseFile(), backup, false);
+  } else {
+    // A server store keeps its own backups; the import is all or nothing all the same.
+    copied = true;
+  }
+  if (!copied) {
+    session_.prompter().SetBusy(false);
+    session_.prompter().Message(
+        QStringLiteral("Error when trying to make a backup copy of the ZEB database"));
+  }
+  return copied;
+}
+
+bool ImportCommand::Preview(const QString& heading) {
+  store::AuditTrail audit(session_.main(), session_.clock(), session_.user().name);
+  const ImportResult result =
+      ChangeSetImport(session_.main(), session_.exchange(), audit).Run(true);
+  session_.prompter().SetBusy(false);
+  if (!result.ok) {
+    Failed(result.failure);
+    return false;
+  }
+  show_report_(result.report.Text(heading));
+  return true;
+}
+
+bool ImportCommand::Run(const ImportOptions& options) {
+  store::Prompter& prompter = session_.prompter();
+  store::BusyScope busy(prompter);
+  if (!Unpack()) return false;
+
+  ImportPlan plan;
+  if (!plan.Build(session_.main(), session_.exchange())) {
+    Failed(plan.error());
+    return false;
+  }
+  if (plan.NothingNew()) {
+    prompter.SetBusy(false);
+    if (options.ask && !prompter.AskOkCancel(QStringLiteral(
+                           "There doesn't seem to be any new changes in the import database, do "
+                           "you still want to import?"))) {
+      return false;
+    }
+    prompter.SetBusy(true);
+  }
+  const std::optional<QString> summary = BuildImportSummary(plan, session_.main());
+  if (!summary) {
+    Failed(QStringLiteral("Error in getting Import Summary"));
+    return false;
+  }
+  prompter.SetBusy(false);
+  if (options.dry_run) {
+    prompter.Message(*summary);
+    return Preview(QStringLiteral("Import preview, %1: what the import would change (nothing "
+                                  "has been changed)")
+                       .arg(Now(session_.clock())));
+  }
+  while (options.ask) {
+    const store::Prompter::Choice choice = prompter.AskOkCancelDetails(*summary);
+    if (choice == store::Prompter::Choice::kCancel) return false;
+    if (choice == store::Prompter::Choice::kOk) break;
+    if (!Preview(QStringLiteral("Import preview, %1: what OK will change (nothing has been "
+                                "changed yet)")
+                     .arg(Now(session_.clock())))) {
+      return false;
+    }
+  }
+  prompter.SetBusy(true);
+  if (!MakeImportBackup()) return false;
+
+  store::AuditTrail audit(session_.main(), session_.clock(), session_.user().name);
+  const ImportResult result =
+      ChangeSetImport(session_.main(), session_.exchange(), audit).Run(false);
+  prompter.SetBusy(false);
+  if (!result.ok) {
+    Failed(result.failure);
+    return false;
+  }
+  prompter.Message(QStringLiteral("Import finished!"));
+  const QString report =
+      result.report.Text(QStringLiteral("Import of %1, %2")
+                             .arg(QString::fromLatin1(kArchiveFileName), Now(session_.clock())));
+  QSaveFile file(ReportFile());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(report.toUtf8()) < 0 ||
+      !file.commit()) {
+    prompter.Message(QStringLiteral("The import report could not be written to %1: %2")
+                         .arg(ReportFile(), file.errorString()));
+  }
+  show_report_(report);
+  return true;
+}
+
+}  // namespace tolvane::exchange

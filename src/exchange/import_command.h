@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "core/session.h"
+
+namespace tolvane::exchange {
+
+// Fixed names: the backup beside the main database, the report in the program folder.
+inline constexpr char kBackupFileName[] = "ZEB_Backup.mdb";
+inline constexpr char kImportReportFileName[] = "ImportReport.txt";
+
+// How the Import command runs: in the window it asks; `tolvane-cli import --yes` answers OK
+// itself; a dry run goes as far as the import inside its transaction, reports and rolls back.
+struct ImportOptions {
+  bool ask = true;
+  bool dry_run = false;
+};
+
+// The Import command: unpacks ZEB_Import.7z, says when nothing is new, shows the summary
+// (with a preview on request), backs the main database up, imports the change set all or
+// nothing, and ends with the closing message and the import report. Every message goes
+// through the session's prompter; the report goes to `show_report` (a window, or standard
+// output) and to ImportReport.txt.
+class ImportCommand {
+ public:
+  using ShowReport = std::function<void(const QString& text)>;
+  ImportCommand(core::Session& session, ShowReport show_report);
+
+  // True when the change set was imported (or, for a dry run, previewed); false when the
+  // command failed or was cancelled.
+  bool Run(const ImportOptions& options = {});
+
+  QString ReportFile() const;
+
+ private:
+  bool Unpack();
+  bool MakeImportBackup();
+  bool Preview(const QString& heading);
+  void Failed(const QString& message);
+
+  core::Session& session_;
+  ShowReport show_report_;
+};
+
+}  // namespace tolvane::exchange
