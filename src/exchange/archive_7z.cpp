@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -88,7 +90,14 @@ QString PackExchangeDatabase(const QString& database_file, const QString& archiv
   return problem;
 }
 
-QString UnpackExchangeDatabase(const QString& archive_file, const QString& target_file) {
+QString UnpackExchangeDatabase(const QString& archive_file, const QString& target_file,
+                               qint64 room) {
+  if (room < 0) {
+    // What the member may fill: the target folder's free space, less a reserve for the stores
+    // that live beside it. A member that would take more is refused before the disk is full.
+    constexpr qint64 kReserve = 64 << 20;
+    room = QStorageInfo(QFileInfo(target_file).absolutePath()).bytesAvailable() - kReserve;
+  }
   std::unique_ptr<archive, ReaderFree> reader(archive_read_new());
   archive_read_support_format_7zip(reader.get());
   archive_read_support_filter_all(reader.get());
@@ -109,7 +118,16 @@ QString UnpackExchangeDatabase(const QString& archive_file, const QString& targe
     if (!target.open(QIODevice::WriteOnly)) {
       return QStringLiteral("%1 cannot be written: %2").arg(target_file, target.errorString());
     }
+    const QString too_big =
+        QStringLiteral("%1 unpacks to more than the %2 MB free beside %3; it was not unpacked")
+            .arg(archive_file)
+            .arg(std::max<qint64>(room, 0) >> 20)
+            .arg(target_file);
+    if (archive_entry_size_is_set(entry) != 0 && archive_entry_size(entry) > room) {
+      return too_big;
+    }
     QByteArray chunk(kChunk, Qt::Uninitialized);
+    qint64 written = 0;
     for (;;) {
       const la_ssize_t read = archive_read_data(reader.get(), chunk.data(), kChunk);
       if (read < 0) {
@@ -117,6 +135,8 @@ QString UnpackExchangeDatabase(const QString& archive_file, const QString& targe
             .arg(archive_file, ArchiveError(reader.get()));
       }
       if (read == 0) break;
+      written += read;
+      if (written > room) return too_big;
       if (target.write(chunk.constData(), read) != read) {
         return QStringLiteral("%1 cannot be written: %2").arg(target_file, target.errorString());
       }

@@ -14,7 +14,10 @@ QString PackExchangeDatabase(const QString& database_file, const QString& archiv
 
 // Reads the member ZEB_Import.mdb of a 7z archive into `target_file` (written under a
 // temporary name, then renamed). Only that member is read, and only into the file given:
-// no path stored in the archive is ever used. Empty text, or why it failed.
-QString UnpackExchangeDatabase(const QString& archive_file, const QString& target_file);
+// no path stored in the archive is ever used. A member larger than `room` bytes (by default
+// the free space beside the target, less a reserve) is refused, whatever its archive's size.
+// Empty text, or why it failed.
+QString UnpackExchangeDatabase(const QString& archive_file, const QString& target_file,
+                               qint64 room = -1);
 
 }  // namespace tolvane::exchange

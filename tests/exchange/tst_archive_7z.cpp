@@ -94,23 +94,57 @@ class TestArchive7z : public QObject {
     QCOMPARE(Read(dir.filePath("target.mdb")), bytes);
   }
 
+  // Each archive is made in a folder that holds ZEB_Import.mdb (the sample) and evil.mdb,
+  // by the 7-Zip arguments given, or written as the bytes given.
   void BadArchivesAreNamedAndLeaveTheTarget_data() {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("seven_zip");
+    QTest::addColumn<qint64>("room");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("not an archive") << QByteArray("hello") << "%1 cannot be read: ";
-    QTest::newRow("missing") << QByteArray() << "%1 cannot be read: ";
+    const QStringList none;
+    QTest::newRow("not an archive")
+        << QByteArray("hello") << none << qint64(-1) << "%1 cannot be read: ";
+    QTest::newRow("empty file") << QByteArray("") << none << qint64(-1) << "%1 cannot be read: ";
+    QTest::newRow("missing") << QByteArray() << none << qint64(-1) << "%1 cannot be read: ";
+    QTest::newRow("cut short") << QByteArray("cut") << none << qint64(-1) << "%1 cannot be read: ";
+    QTest::newRow("password") << QByteArray()
+                              << QStringList{"a", "-psecret", "../a.7z", "ZEB_Import.mdb"}
+                              << qint64(-1) << "%1 cannot be read: ";
+    // A stored path that climbs out of the folder names no member of ours.
+    QTest::newRow("path with ../")
+        << QByteArray() << QStringList{"a", "-spf2", "../a.7z", "../in/evil.mdb"} << qint64(-1)
+        << "%1 holds no ZEB_Import.mdb";
+    // A member that unpacks to more than the room there is: refused, not written.
+    QTest::newRow("bomb") << QByteArray() << QStringList{"a", "../a.7z", "ZEB_Import.mdb"}
+                          << qint64(100000) << "%1 unpacks to more than the 0 MB free beside ";
   }
 
   void BadArchivesAreNamedAndLeaveTheTarget() {
     QFETCH(QByteArray, content);
+    QFETCH(QStringList, seven_zip);
+    QFETCH(qint64, room);
     QFETCH(QString, problem);
     QTemporaryDir dir;
-    const QString archive = dir.filePath("ZEB_Import.7z");
-    if (!content.isEmpty()) Write(archive, content);
+    const QString archive = dir.filePath("a.7z");
+    QVERIFY(QDir().mkpath(dir.filePath("in")));
+    Write(dir.filePath("in/ZEB_Import.mdb"), Sample());
+    Write(dir.filePath("in/evil.mdb"), "evil");
+    if (!seven_zip.isEmpty()) {
+      QCOMPARE(SevenZipRun(seven_zip, dir.filePath("in")).code, 0);
+    } else if (content == "cut") {
+      QCOMPARE(PackExchangeDatabase(dir.filePath("in/ZEB_Import.mdb"), archive), QString());
+      QFile file(archive);
+      QVERIFY(file.resize(file.size() / 2));
+    } else if (!content.isNull()) {
+      Write(archive, content);
+    }
     Write(dir.filePath("target.mdb"), "previous");
-    const QString said = UnpackExchangeDatabase(archive, dir.filePath("target.mdb"));
+    const QString said = UnpackExchangeDatabase(archive, dir.filePath("target.mdb"), room);
     QVERIFY2(said.startsWith(problem.arg(archive)), qPrintable(said));
     QCOMPARE(Read(dir.filePath("target.mdb")), QByteArray("previous"));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.removeAll(QStringLiteral("a.7z"));
+    QCOMPARE(left, QStringList{"target.mdb"});  // no half-written member beside it
   }
 
   void ArchiveWithoutTheMemberIsNamed() {
