@@ -1,5 +1,9 @@
 #include "cli/cli_prompter.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace tolvane::cli {
 namespace {
 
@@ -13,8 +17,16 @@ void Print(const QString& text) {
 void CliPrompter::Message(const QString& text, const QString&) { Print(text); }
 
 bool CliPrompter::AskOkCancel(const QString& text, const QString&) {
-  Print(text + QStringLiteral(" [answered Cancel]"));
-  return false;
+  // Someone at a terminal is asked; a script without one gets Cancel.
+  if (isatty(fileno(stdin)) == 0) {
+    Print(text + QStringLiteral(" [answered Cancel]"));
+    return false;
+  }
+  Print(text);
+  QTextStream err(stderr);
+  err << "OK or Cancel? " << Qt::flush;
+  const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
+  return answer == u"ok" || answer == u"o" || answer == u"y" || answer == u"yes";
 }
 
 bool CliPrompter::AskYesNo(const QString& text, const QString&) {

@@ -6,7 +6,8 @@
 
 namespace tolvane::cli {
 
-// Messages go to standard error; questions are answered no, since the tool runs unattended.
+// Messages go to standard error. An OK/Cancel question is asked at a terminal and answered
+// Cancel without one; Yes/No questions are answered no, since the tool runs unattended.
 class CliPrompter : public store::Prompter {
  public:
   void Message(const QString& text, const QString& title = {}) override;

@@ -1,13 +1,17 @@
 #include "cli/commands.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "cli/show_record.h"
 #include "core/settings.h"
 #include "core/user_accounts.h"
 #include "exchange/change_guid_repair.h"
 #include "exchange/change_set_export.h"
+#include "exchange/deletion_list.h"
 #include "exchange/export_date.h"
+#include "exchange/import_command.h"
+#include "records/lookup_lists.h"
 #include "store/data_sources.h"
 #include "store/error_reports.h"
 
@@ -94,6 +98,37 @@ int ExportChanges(core::Session& session, const QString& since, bool pack, QText
   if (!change_set.ExportChanges(*cutoff, pack)) return 1;
   out << "Exchange database: " << change_set.ExchangeFile() << '\n';
   if (pack) out << "Archive to send:   " << change_set.ArchiveFile() << '\n';
+  return 0;
+}
+
+int ImportChanges(core::Session& session, bool yes, bool dry_run, QTextStream& out) {
+  if (!session.StartUp()) return 1;
+  const auto print = [&out](const QString& text, const QString&) {
+    out << text << (text.endsWith(u'\n') ? "" : "\n");
+  };
+  exchange::ImportCommand command(session, print);
+  const bool done = command.Run({!yes, dry_run});
+  out.flush();
+  return done ? 0 : 1;
+}
+
+bool LoadCropNames(core::Session& session) {
+  records::CropNames names = records::ReadCropNamesAndIds(session.main());
+  if (!names.ok) {
+    store::ReportMainErrors(session.prompter(), session.main());
+    return false;
+  }
+  session.SetCropNames(std::move(names.crops));
+  return true;
+}
+
+int ListDeletions(core::Session& session, QTextStream& out) {
+  if (!session.StartUp() || !LoadCropNames(session)) return 1;
+  if (!exchange::WriteDeletionList(session)) return 1;
+  QFile file(exchange::DeletionListFile(session));
+  if (!file.open(QIODevice::ReadOnly)) return 1;
+  out << QString::fromUtf8(file.readAll()).remove(u'\r');
+  out.flush();
   return 0;
 }
 

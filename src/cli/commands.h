@@ -24,6 +24,13 @@ int Show(core::Session& session, const QString& kind, const QString& key, QTextS
 // into ZEB_Import.7z. Succeeds only when every step did.
 int ExportChanges(core::Session& session, const QString& since, bool pack, QTextStream& out,
                   QTextStream& err);
+// Imports the change set of the exchange folder. The summary (and, for a dry run, what the
+// import would change) goes to `out`. Without `yes` the summary's question is asked.
+int ImportChanges(core::Session& session, bool yes, bool dry_run, QTextStream& out);
+// Fills the crop name cache, as the main window's crop lists would have left it.
+bool LoadCropNames(core::Session& session);
+// Writes DeletionList.txt and prints it: the rows here that the change set would delete.
+int ListDeletions(core::Session& session, QTextStream& out);
 // Gives change records without a GUID one, in both stores.
 int RepairChangeGuids(core::Session& session);
 

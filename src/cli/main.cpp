@@ -31,6 +31,13 @@ constexpr char kUsage[] =
     "  export --since YYYY-MM-DD [--no-pack]\n"
     "          export every change since that day into ZEB_Import.mdb and pack it into\n"
     "          ZEB_Import.7z (--no-pack leaves the archive as it was); prints where they are\n"
+    "  import [--yes] [--dry-run]\n"
+    "          import ZEB_Import.7z (else ZEB_Import.mdb) of the exchange folder: prints the\n"
+    "          summary and asks first unless --yes; --dry-run prints what the import would\n"
+    "          change and leaves the main database as it is\n"
+    "  deletions\n"
+    "          write DeletionList.txt and print it: the rows here that the change set of the\n"
+    "          exchange folder would delete\n"
     "  repair-change-guids\n"
     "          give change records without a GUID one, in both stores\n"
     "The program folder is $TOLVANE_HOME, or ~/.local/share/tolvane when it is not set.\n";
@@ -110,6 +117,21 @@ int main(int argc, char* argv[]) {
       return tolvane::cli::ExportChanges(session, options[since + 1], !no_pack, out, err);
     }
     err << "export takes --since YYYY-MM-DD and, optionally, --no-pack\n" << kUsage;
+    return 2;
+  }
+  if (command == u"import") {
+    const QStringList options = arguments.mid(1);
+    const bool yes = options.contains(QStringLiteral("--yes"));
+    const bool dry_run = options.contains(QStringLiteral("--dry-run"));
+    if (options.size() == int(yes) + int(dry_run)) {
+      return tolvane::cli::ImportChanges(session, yes, dry_run, out);
+    }
+    err << "import takes --yes and --dry-run, each at most once\n" << kUsage;
+    return 2;
+  }
+  if (command == u"deletions") {
+    if (arguments.size() == 1) return tolvane::cli::ListDeletions(session, out);
+    err << "deletions takes no arguments\n" << kUsage;
     return 2;
   }
   if (command == u"repair-change-guids") {

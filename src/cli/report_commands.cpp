@@ -5,6 +5,7 @@
 #include <QMap>
 #include <optional>
 
+#include "cli/commands.h"
 #include "records/lookup_lists.h"
 #include "reports/csv_writer.h"
 #include "reports/evidence_sheet.h"
@@ -49,17 +50,6 @@ std::optional<Parsed> Parse(const QStringList& arguments, const QStringList& kno
     parsed.options.insert(name, value);
   }
   return parsed;
-}
-
-// The crop name cache, as the main window's crop lists would have left it.
-bool LoadCropNames(core::Session& session) {
-  records::CropNames names = records::ReadCropNamesAndIds(session.main());
-  if (!names.ok) {
-    store::ReportMainErrors(session.prompter(), session.main());
-    return false;
-  }
-  session.SetCropNames(std::move(names.crops));
-  return true;
 }
 
 }  // namespace

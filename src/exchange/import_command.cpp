@@ -104,7 +104,7 @@ bool ImportCommand::Preview(const QString& heading) {
     Failed(result.failure);
     return false;
   }
-  show_report_(result.report.Text(heading));
+  show_report_(result.report.Text(heading), {});
   return true;
 }
 
@@ -120,8 +120,9 @@ bool ImportCommand::Run(const ImportOptions& options) {
   }
   if (plan.NothingNew()) {
     prompter.SetBusy(false);
-    if (options.ask && !prompter.AskOkCancel(QStringLiteral(
-                           "There doesn't seem to be any new changes in the import database, do "
+    if (options.ask && !options.dry_run &&
+        !prompter.AskOkCancel(
+            QStringLiteral("There doesn't seem to be any new changes in the import database, do "
                            "you still want to import?"))) {
       return false;
     }
@@ -133,8 +134,8 @@ bool ImportCommand::Run(const ImportOptions& options) {
     return false;
   }
   prompter.SetBusy(false);
+  if (!options.ask || options.dry_run) show_report_(*summary + u'\n', {});
   if (options.dry_run) {
-    prompter.Message(*summary);
     return Preview(QStringLiteral("Import preview, %1: what the import would change (nothing "
                                   "has been changed)")
                        .arg(Now(session_.clock())));
@@ -165,12 +166,13 @@ bool ImportCommand::Run(const ImportOptions& options) {
       result.report.Text(QStringLiteral("Import of %1, %2")
                              .arg(QString::fromLatin1(kArchiveFileName), Now(session_.clock())));
   QSaveFile file(ReportFile());
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(report.toUtf8()) < 0 ||
-      !file.commit()) {
+  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Text) &&
+                       file.write(report.toUtf8()) >= 0 && file.commit();
+  if (!written) {
     prompter.Message(QStringLiteral("The import report could not be written to %1: %2")
                          .arg(ReportFile(), file.errorString()));
   }
-  show_report_(report);
+  show_report_(report, written ? ReportFile() : QString());
   return true;
 }
 

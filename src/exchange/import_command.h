@@ -25,7 +25,8 @@ struct ImportOptions {
 // output) and to ImportReport.txt.
 class ImportCommand {
  public:
-  using ShowReport = std::function<void(const QString& text)>;
+  // `file` names where the report was written; empty for a summary or a preview.
+  using ShowReport = std::function<void(const QString& text, const QString& file)>;
   ImportCommand(core::Session& session, ShowReport show_report);
 
   // True when the change set was imported (or, for a dry run, previewed); false when the

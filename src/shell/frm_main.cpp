@@ -208,12 +208,7 @@ void FrmMain::closeEvent(QCloseEvent* event) {
 void FrmMain::ConnectMenus() {
   connect(ui_->mnuSession, &QAction::triggered, this, &FrmMain::SessionInformation);
   connect(ui_->mnuHelp, &QAction::triggered, this, &FrmMain::ShowHelpWindow);
-  // The import and the deletion list come with their own windows; until then their commands
-  // stay visible but cannot be chosen. Export and the reports are connected by their own
-  // install functions.
-  for (QAction* command : {ui_->mnuImport, ui_->mnuListDeletions}) {
-    command->setEnabled(false);
-  }
+  // The exchange and the reports connect their own entries through their install functions.
 }
 
 }  // namespace tolvane::shell

@@ -148,8 +148,8 @@ class Site {
     if (!QFile::copy(file, target)) Fail();
     QString report;
     prompter().TakeTexts();
-    const bool ok = exchange::ImportCommand(session(), [&](const QString& text) {
-                      report = text;
+    const bool ok = exchange::ImportCommand(session(), [&](const QString& text, const QString&) {
+                      report += text;
                     }).Run({false, false});
     if (ok != expect_ok) {
       QTest::qFail(qPrintable(prompter().texts().join(u'\n') + report), __FILE__, __LINE__);

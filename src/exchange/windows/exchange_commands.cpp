@@ -9,9 +9,13 @@
 #include "core/session.h"
 #include "exchange/change_guid_repair.h"
 #include "exchange/change_set_export.h"
+#include "exchange/deletion_list.h"
+#include "exchange/import_command.h"
 #include "exchange/send_offer.h"
 #include "exchange/windows/frm_get_export_date.h"
+#include "exchange/windows/frm_import_report.h"
 #include "shell/frm_main.h"
+#include "store/error_reports.h"
 #include "ui_frmMain.h"
 
 namespace tolvane::exchange {
@@ -21,7 +25,27 @@ ExchangeCommands::ExchangeCommands(shell::FrmMain& window)
       window_(window),
       launch_mail_([](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
+      }),
+      show_report_([this](const QString& text, const QString& file) {
+        FrmImportReport report(text, file, &window_);
+        report.exec();
       }) {}
+
+void ExchangeCommands::Import() { ImportCommand(window_.session(), show_report_).Run(); }
+
+void ExchangeCommands::ListImportDeletions() {
+  core::Session& session = window_.session();
+  editor_.End();
+  if (!WriteDeletionList(session)) return;
+  QString problem;
+  if (!editor_.Start(session.settings().editor, DeletionListFile(session), problem)) {
+    session.main().ClearErrors();
+    session.exchange().ClearErrors();
+    session.main().AddError(store::StoreError::Own(problem));
+    store::ReportBothErrors(session.prompter(), session.main(), session.exchange());
+    session.prompter().Message(kDeletionListFailed);
+  }
+}
 
 void ExchangeCommands::Export() {
   qint32 cutoff = 0;
@@ -70,6 +94,13 @@ void ExchangeCommands::RepairChangeGuids() {
 
 ExchangeCommands& InstallExchangeCommands(shell::FrmMain& window) {
   auto* commands = new ExchangeCommands(window);  // owned by the window
+  QAction* import_entry = window.ui().mnuImport;
+  import_entry->setEnabled(true);
+  QObject::connect(import_entry, &QAction::triggered, commands, &ExchangeCommands::Import);
+  QAction* deletions_entry = window.ui().mnuListDeletions;
+  deletions_entry->setEnabled(true);
+  QObject::connect(deletions_entry, &QAction::triggered, commands,
+                   &ExchangeCommands::ListImportDeletions);
   QAction* export_entry = window.ui().mnuExport;
   export_entry->setEnabled(true);
   QObject::connect(export_entry, &QAction::triggered, commands, &ExchangeCommands::Export);
