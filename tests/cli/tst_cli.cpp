@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -9,34 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+#include "cli_run.h"
 
-struct Run {
-  int code;
-  QString out;
-  QString err;
-};
-
-// Runs the tool; `as_nobody` runs it as a user who may read the site but not write to it.
-Run Cli(const QString& home, const QStringList& arguments, bool as_nobody = false) {
-  QProcess process;
-  if (as_nobody && ::geteuid() == 0) {
-    process.setChildProcessModifier([] {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(127);
-    });
-  }
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("TOLVANE_HOME"), home);
-  environment.insert(QStringLiteral("ODBCINI"), home + QStringLiteral("/no-odbc.ini"));
-  environment.insert(QStringLiteral("ODBCSYSINI"), home);
-  process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(CLI_PATH), arguments);
-  process.waitForFinished(60000);
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
-}
-
-}  // namespace
+using tolvane::test::Cli;
+using tolvane::test::Run;
 
 class TestCli : public QObject {
   Q_OBJECT
