@@ -37,6 +37,28 @@ QString Located(const QString& message, qint64 x, const QString& guid, qint64 se
                        .arg(local);
 }
 
+// A large import touches more pages than the store's usual page cache holds, and spilling
+// them to the file halfway through the transaction costs more than the rest of the import.
+// For its length the cache may grow to 256 MB (SQLite takes only what it uses).
+class LargerPageCache {
+ public:
+  explicit LargerPageCache(Connection& main) : main_(main) {
+    if (main_.Database().driverName() != u"QSQLITE") return;
+    before_ = main_.Scalar(QStringLiteral("PRAGMA cache_size"));
+    main_.Run(QStringLiteral("PRAGMA cache_size = -262144"));
+  }
+  ~LargerPageCache() {
+    if (before_.isValid())
+      main_.Run(QStringLiteral("PRAGMA cache_size = %1").arg(before_.toLongLong()));
+  }
+  LargerPageCache(const LargerPageCache&) = delete;
+  LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+ private:
+  Connection& main_;
+  QVariant before_;
+};
+
 }  // namespace
 
 // The statements the long loops run again and again, each prepared once.
@@ -59,18 +81,23 @@ bool ChangeSetImport::Fail(const QString& message) {
   return false;
 }
 
-ImportResult ChangeSetImport::Run(bool dry_run) {
+ImportResult ChangeSetImport::Run(bool dry_run, ImportPlan* prepared) {
   result_ = {};
   touched_.clear();
   renamed_users_.clear();
   cache_ = std::make_unique<Cache>();
+  const LargerPageCache page_cache(main_);
   {
     store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
     const bool done = [&] {
       if (!transaction.Begun()) {
         return Fail(QStringLiteral("The main database could not be locked for the import"));
       }
-      if (!plan_.Build(main_, exchange_)) return Fail(plan_.error());
+      if (prepared != nullptr && prepared->StillCurrent(main_, exchange_)) {
+        plan_ = dry_run ? *prepared : std::move(*prepared);
+      } else if (!plan_.Build(main_, exchange_)) {
+        return Fail(plan_.error());
+      }
       ReportPlannedSkips();
       for (const TablePlan& plan : plan_.tables()) {
         if (plan.id_table != nullptr && !RenumberAndFollow(plan)) return false;

@@ -30,7 +30,10 @@ class ChangeSetImport {
   ChangeSetImport(store::Connection& main, store::Connection& exchange, store::AuditTrail& audit);
   ~ChangeSetImport();
 
-  ImportResult Run(bool dry_run);
+  // `prepared`, when given, is a plan built before the transaction began (for the summary);
+  // it is used again when nothing has been committed to either store since, and built anew
+  // otherwise. A real run takes it over; a dry run leaves it as it was.
+  ImportResult Run(bool dry_run, ImportPlan* prepared = nullptr);
 
  private:
   struct Cache;

@@ -95,10 +95,10 @@ bool ImportCommand::MakeImportBackup() {
   return copied;
 }
 
-bool ImportCommand::Preview(const QString& heading) {
+bool ImportCommand::Preview(const QString& heading, ImportPlan& plan) {
   store::AuditTrail audit(session_.main(), session_.clock(), session_.user().name);
   const ImportResult result =
-      ChangeSetImport(session_.main(), session_.exchange(), audit).Run(true);
+      ChangeSetImport(session_.main(), session_.exchange(), audit).Run(true, &plan);
   session_.prompter().SetBusy(false);
   if (!result.ok) {
     Failed(result.failure);
@@ -138,7 +138,8 @@ bool ImportCommand::Run(const ImportOptions& options) {
   if (options.dry_run) {
     return Preview(QStringLiteral("Import preview, %1: what the import would change (nothing "
                                   "has been changed)")
-                       .arg(Now(session_.clock())));
+                       .arg(Now(session_.clock())),
+                   plan);
   }
   while (options.ask) {
     const store::Prompter::Choice choice = prompter.AskOkCancelDetails(*summary);
@@ -146,7 +147,8 @@ bool ImportCommand::Run(const ImportOptions& options) {
     if (choice == store::Prompter::Choice::kOk) break;
     if (!Preview(QStringLiteral("Import preview, %1: what OK will change (nothing has been "
                                 "changed yet)")
-                     .arg(Now(session_.clock())))) {
+                     .arg(Now(session_.clock())),
+                 plan)) {
       return false;
     }
   }
@@ -155,7 +157,7 @@ bool ImportCommand::Run(const ImportOptions& options) {
 
   store::AuditTrail audit(session_.main(), session_.clock(), session_.user().name);
   const ImportResult result =
-      ChangeSetImport(session_.main(), session_.exchange(), audit).Run(false);
+      ChangeSetImport(session_.main(), session_.exchange(), audit).Run(false, &plan);
   prompter.SetBusy(false);
   if (!result.ok) {
     Failed(result.failure);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/session.h"
+#include "exchange/import_plan.h"
 
 namespace tolvane::exchange {
 
@@ -38,7 +39,8 @@ class ImportCommand {
  private:
   bool Unpack();
   bool MakeImportBackup();
-  bool Preview(const QString& heading);
+  // Runs the import on `plan` and rolls it back, showing what it would change.
+  bool Preview(const QString& heading, ImportPlan& plan);
   void Failed(const QString& message);
 
   core::Session& session_;

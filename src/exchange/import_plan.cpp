@@ -72,8 +72,29 @@ const TablePlan* ImportPlan::Table(QStringView name) const {
   return const_cast<ImportPlan*>(this)->Table(name);
 }
 
+namespace {
+
+// A mark that changes whenever anything is committed to either store, by this connection
+// (total_changes) or by any other (data_version); empty for a store that is not SQLite.
+QString CommitMark(Connection& main, Connection& exchange) {
+  QString mark;
+  for (Connection* connection : {&main, &exchange}) {
+    if (connection->Database().driverName() != u"QSQLITE") return {};
+    mark += connection->Scalar(QStringLiteral("PRAGMA data_version")).toString() + u'/' +
+            connection->Scalar(QStringLiteral("SELECT total_changes()")).toString() + u';';
+  }
+  return mark;
+}
+
+}  // namespace
+
+bool ImportPlan::StillCurrent(Connection& main, Connection& exchange) const {
+  return !built_at_.isEmpty() && built_at_ == CommitMark(main, exchange);
+}
+
 bool ImportPlan::Build(Connection& main, Connection& exchange) {
   error_.clear();
+  built_at_ = CommitMark(main, exchange);
   if (!CheckExchangeTables(exchange) || !ReadDeletedHere(main)) return false;
 
   // The sending site's IDs of parents that did not travel themselves.

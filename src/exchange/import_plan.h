@@ -130,6 +130,10 @@ class ImportPlan {
     return deleted_here_.value(table).contains(guid);
   }
 
+  // Whether nothing has been committed to either store since the plan was built, so that it
+  // still holds. Only SQLite tells; for another store the answer is no.
+  bool StillCurrent(store::Connection& main, store::Connection& exchange) const;
+
   // Whether the import would change anything: a new row, a new change record, a deletion.
   bool NothingNew() const;
 
@@ -164,6 +168,8 @@ class ImportPlan {
   // The GUIDs this site deleted or replaced, per table.
   QHash<QString, QSet<QString>> deleted_here_;
   QString error_;
+  // What the stores said of their commits when the plan was begun; empty when they cannot tell.
+  QString built_at_;
 };
 
 }  // namespace tolvane::exchange

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "exchange/archive_7z.h"
+#include "exchange/change_set_import.h"
 #include "exchange/windows/exchange_commands.h"
 #include "exchange_rows.h"
 #include "shell/frm_main.h"
@@ -273,6 +274,32 @@ class TestImportCommand : public QObject {
     QVERIFY(sites.b.main()
                 .Scalar(QStringLiteral("SELECT MAX(CropSynonymID) FROM CropSynonym"))
                 .toLongLong() < 100);
+  }
+
+  // The plan the summary was made from serves the import only while nothing else has been
+  // committed to the store; a crop another program adds meanwhile is numbered with the rest.
+  void APlanIsMadeAgainAfterAnotherCommit() {
+    Pair sites;
+    sites.a.At(kDay, 93000);
+    sites.a.Add("Crop", {"bean", "", "", "", "", ""});
+    sites.Send();
+    QVERIFY(sites.ImportIntoB(false, true));  // unpacks the archive
+    tolvane::exchange::ImportPlan plan;
+    QVERIFY(plan.Build(sites.b.main(), sites.b.session().exchange()));
+    QVERIFY(plan.StillCurrent(sites.b.main(), sites.b.session().exchange()));
+    {
+      tolvane::store::Connection other(QStringLiteral("another program"));
+      QVERIFY(other.Open(sites.b.session().folders().MainDatabaseFile()));
+      Put(other, "Crop", {2, "{other}", "pea", "", "", "", "", "", "Cy", kDay, 91000, "", 0, 0});
+    }
+    QVERIFY(!plan.StillCurrent(sites.b.main(), sites.b.session().exchange()));
+    tolvane::store::AuditTrail audit(sites.b.main(), sites.b.site().clock(), "Bob");
+    QVERIFY(tolvane::exchange::ChangeSetImport(sites.b.main(), sites.b.session().exchange(), audit)
+                .Run(false, &plan)
+                .ok);
+    QCOMPARE(sites.b.main().Scalar("SELECT GROUP_CONCAT(CropName, ',') FROM (SELECT CropName "
+                                   "FROM Crop ORDER BY CropID)"),
+             QVariant("maize,pea,bean"));
   }
 
   // A site that imports its own change set finds nothing new, and OK changes nothing.
