@@ -47,33 +47,6 @@ const std::vector<std::pair<QString, int>> kShares = {{"Change", 200},
                                                       {"ReplacedGUID", 40},
                                                       {"User", 10}};
 
-const QStringList kWords = {"seed",      "germplasm",  "infection",  "transmission",
-                            "embryo",    "laboratory", "incubation", "blotter",
-                            "symptoms",  "lesions",    "quarantine", "treatment",
-                            "fungicide", "storage",    "detection",  "ELISA",
-                            "PCR",       "indexing",   "inoculum",   "Côte d'Ivoire"};
-
-class Filler {
- public:
-  QString Words(int length) {
-    QString text;
-    while (text.size() < length) text += kWords.at(Pick(0, kWords.size() - 1)) + u' ';
-    return text.trimmed();
-  }
-  int Pick(qsizetype low, qsizetype high) {
-    return std::uniform_int_distribution<int>(static_cast<int>(low),
-                                              static_cast<int>(high))(random_);
-  }
-  QString Guid() {
-    QByteArray bytes(16, Qt::Uninitialized);
-    for (char& byte : bytes) byte = static_cast<char>(Pick(0, 255));
-    return tolvane::store::RecordGuid(QUuid::fromRfc4122(bytes));
-  }
-
- private:
-  std::mt19937 random_{20100210};
-};
-
 int Generate(const QString& site, qint64 rows) {
   tolvane::bench::IsolateDataSources(site);
   QDir().mkpath(site + "/Database");
@@ -87,7 +60,7 @@ int Generate(const QString& site, qint64 rows) {
   QSqlQuery(db).exec("PRAGMA journal_mode = OFF");
   QSqlQuery(db).exec("PRAGMA synchronous = OFF");
   db.transaction();
-  Filler fill;
+  tolvane::bench::Filler fill;
   for (const auto& [name, share] : kShares) {
     const tolvane::store::Table& table = *tolvane::store::FindTable(name);
     const qint64 count = std::max<qint64>(1, rows * share / 1000);
@@ -142,12 +115,6 @@ int Generate(const QString& site, qint64 rows) {
   return 0;
 }
 
-double PeakMb(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
 // The floor: sqlite3 copying every row of the period with one INSERT ... SELECT per table
 // into an empty exchange store. Run in a child forked before the benchmark grows.
 QString FloorScript(const QString& target) {
@@ -184,27 +151,12 @@ int RunBench(const QString& site) {
   for (int round = 0; round < 2; ++round) {
     QFile::remove(floor);
     QFile::copy(empty, floor);
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t child = fork();
-    if (child == 0) {
-      const QByteArray program = QFile::encodeName(sqlite3);
-      const QByteArray file = QFile::encodeName(site + "/Database/Tolvane.mdb");
-      const QByteArray sql = script.toUtf8();
-      execl(program.constData(), "sqlite3", "-batch", file.constData(), sql.constData(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    floor_ms = timer.nsecsElapsed() / 1e6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      QTextStream(stderr) << "sqlite3 failed\n";
+    if (!tolvane::bench::RunSqlite3(sqlite3, site + "/Database/Tolvane.mdb", script, floor_ms)) {
       return 1;
     }
   }
-  const double floor_peak = PeakMb(RUSAGE_CHILDREN);
-  const double before = PeakMb(RUSAGE_SELF);
+  const double floor_peak = tolvane::bench::PeakMb(RUSAGE_CHILDREN);
+  const double before = tolvane::bench::PeakMb(RUSAGE_SELF);
 
   tolvane::bench::StderrPrompter prompter;
   tolvane::store::Clock clock;
@@ -223,7 +175,7 @@ int RunBench(const QString& site) {
   pack_timer.start();
   if (!change_set.ExportChanges(kCutoff, true)) return 1;
   const double with_pack_ms = pack_timer.nsecsElapsed() / 1e6;
-  const double ours_peak = PeakMb(RUSAGE_SELF);
+  const double ours_peak = tolvane::bench::PeakMb(RUSAGE_SELF);
 
   const qint64 rows =
       session.exchange()
