@@ -21,6 +21,7 @@ namespace tolvane::editing {
 namespace {
 
 const QString kUnsavedMark = QStringLiteral(" *");
+constexpr int kBrowserWidth = 330;
 
 // The text a tracked box shows, as an Update would read it.
 QString ShownText(const QWidget* box) {
@@ -132,9 +133,11 @@ void EditingTab::InstallBrowser() {
   auto* find = new QShortcut(QKeySequence::Find, window_.Page(tab_index_));
   find->setContext(Qt::WidgetWithChildrenShortcut);
   connect(find, &QShortcut::activated, browser_, &RecordBrowser::FocusFilter);
+  // Wide enough for a name, an ID and a date; the form gives way first.
+  browser_->setMinimumWidth(kBrowserWidth);
   splitter->addWidget(browser_);
-  splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 1);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
 }
 
 void EditingTab::Written() {

@@ -213,12 +213,14 @@ void TstRecordBrowser::screenshots() {
   if (folder.isEmpty()) QSKIP("TOLVANE_SHOTS names no folder");
   MainWindowSite site;
   PutCrops(site);
-  site.window().resize(1250, 760);
-  QVERIFY(site.Activate(site.window().Page(shell::kCropTab)));
+  site.window().resize(1400, 760);
+  site.window().ShowTab(shell::kCropTab);
+  site.window().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&site.window()));
   site.crop_form().txtCropID->setText(QStringLiteral("1"));
   site.Click(QStringLiteral("cmdSearchCropID"));
   RecordBrowser& browser = BrowserOf(site, QStringLiteral("tabCropBrowser"));
-  QTest::keyClicks(browser.filter_box(), QStringLiteral("a"));
+  QTest::keyClicks(browser.filter_box(), QStringLiteral("ea"));
   site.crop_form().txtCropDescription->setPlainText(QStringLiteral("Tall grass, typed"));
   QTest::qWait(200);
   QVERIFY(site.window().grab().save(QDir(folder).filePath(QStringLiteral("crop-browser.png"))));
