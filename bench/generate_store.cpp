@@ -1,8 +1,10 @@
 // Fills the main store of a fresh site with a large, plausible knowledge base for the load
-// benchmark: 20,000 crops and pathogens, 5,000 references, 300 countries, 100 users, and
-// synonyms and data sheets for the type lists. The same seed gives the same store.
+// benchmark: by default 20,000 crops and pathogens, 5,000 references, 300 countries, 100
+// users, and synonyms and data sheets for the type lists. A size scales the crops and
+// pathogens to that number and the references, synonyms and sheets with them. The same seed
+// and size give the same store.
 //
-// Usage: tolvane-bench-generate <site folder>
+// Usage: tolvane-bench-generate <site folder> [size]
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,14 +25,26 @@
 namespace tolvane::bench {
 namespace {
 
-constexpr int kCrops = 20000;
-constexpr int kPathogens = 20000;
-constexpr int kReferences = 5000;
+constexpr int kDefaultSize = 20000;
 constexpr int kCountries = 300;
 constexpr int kUsers = 100;
-constexpr int kCropSynonyms = 10000;
-constexpr int kPathogenSynonyms = 10000;
-constexpr int kSheets = 10000;
+
+// How many rows of each table a store of a given size holds.
+struct Sizes {
+  explicit Sizes(int size)
+      : crops(size),
+        pathogens(size),
+        references(size / 4),
+        crop_synonyms(size / 2),
+        pathogen_synonyms(size / 2),
+        sheets(size / 2) {}
+  int crops;
+  int pathogens;
+  int references;
+  int crop_synonyms;
+  int pathogen_synonyms;
+  int sheets;
+};
 
 const QStringList kGenera = {
     "Abelmoschus", "Allium",     "Amaranthus", "Ananas",    "Arachis",   "Avena",     "Beta",
@@ -231,10 +245,10 @@ void AddCountries(Maker& maker, store::Connection& main, const QStringList& user
   }
 }
 
-void AddCrops(Maker& maker, store::Connection& main, const QStringList& users) {
+void AddCrops(Maker& maker, store::Connection& main, const QStringList& users, int count) {
   Inserter insert(main, QStringLiteral("Crop"));
   QSet<QString> taken;
-  for (int id = 1; id <= kCrops; ++id) {
+  for (int id = 1; id <= count; ++id) {
     QString name = maker.Pick(kGenera) + u' ' + maker.Pick(kEpithets);
     if (taken.contains(name.toLower()))
       name += QStringLiteral(" cv. ") + maker.Pick(kCultivarWords);
@@ -246,10 +260,10 @@ void AddCrops(Maker& maker, store::Connection& main, const QStringList& users) {
   }
 }
 
-void AddPathogens(Maker& maker, store::Connection& main, const QStringList& users) {
+void AddPathogens(Maker& maker, store::Connection& main, const QStringList& users, int count) {
   Inserter insert(main, QStringLiteral("Pathogen"));
   QSet<QString> taken;
-  for (int id = 1; id <= kPathogens; ++id) {
+  for (int id = 1; id <= count; ++id) {
     QString name, type;
     if (maker.Chance(25)) {
       name = maker.Pick(kVirusHosts) + u' ' + maker.Pick(kVirusKinds);
@@ -264,9 +278,9 @@ void AddPathogens(Maker& maker, store::Connection& main, const QStringList& user
   }
 }
 
-void AddReferences(Maker& maker, store::Connection& main, const QStringList& users) {
+void AddReferences(Maker& maker, store::Connection& main, const QStringList& users, int count) {
   Inserter insert(main, QStringLiteral("Link"));
-  for (int id = 1; id <= kReferences; ++id) {
+  for (int id = 1; id <= count; ++id) {
     const QString author = maker.Pick(kSurnames) + QStringLiteral(", ") +
                            maker.Pick(kFirstNames).left(1) + QStringLiteral(".");
     const QString citation =
@@ -299,31 +313,32 @@ void AddReferences(Maker& maker, store::Connection& main, const QStringList& use
   }
 }
 
-void AddSynonymsAndSheets(Maker& maker, store::Connection& main, const QStringList& users) {
+void AddSynonymsAndSheets(Maker& maker, store::Connection& main, const QStringList& users,
+                          const Sizes& sizes) {
   const QStringList crop_types = {"common name", "Latin synonym", "local name", "trade name"};
   const QStringList pathogen_types = {"disease name", "synonym", "anamorph", "teleomorph"};
   const QStringList importance = {"High", "Medium", "Low", "Quarantine", "Not known"};
   Inserter crop_synonym(main, QStringLiteral("CropSynonym"));
-  for (int id = 1; id <= kCropSynonyms; ++id) {
-    crop_synonym.Add(QVariantList{id, maker.Guid(), maker.Number(1, kCrops),
+  for (int id = 1; id <= sizes.crop_synonyms; ++id) {
+    crop_synonym.Add(QVariantList{id, maker.Guid(), maker.Number(1, sizes.crops),
                                   maker.Pick(kCultivarWords) + u' ' + maker.Pick(kEpithets),
                                   maker.Pick(crop_types), maker.LongText(20, 120)} +
                      Stamps(maker, users));
   }
   Inserter pathogen_synonym(main, QStringLiteral("PathogenSynonym"));
-  for (int id = 1; id <= kPathogenSynonyms; ++id) {
-    pathogen_synonym.Add(QVariantList{id, maker.Guid(), maker.Number(1, kPathogens),
+  for (int id = 1; id <= sizes.pathogen_synonyms; ++id) {
+    pathogen_synonym.Add(QVariantList{id, maker.Guid(), maker.Number(1, sizes.pathogens),
                                       maker.Pick(kVirusHosts) + QStringLiteral(" ") +
                                           maker.Pick(kWords) + QStringLiteral(" disease"),
                                       maker.Pick(pathogen_types), maker.LongText(20, 120)} +
                          Stamps(maker, users));
   }
   Inserter sheet(main, QStringLiteral("PathogenCrop"));
-  for (int id = 1; id <= kSheets; ++id) {
+  for (int id = 1; id <= sizes.sheets; ++id) {
     QVariantList values = {id,
                            maker.Guid(),
-                           maker.Number(1, kPathogens),
-                           maker.Number(1, kCrops),
+                           maker.Number(1, sizes.pathogens),
+                           maker.Number(1, sizes.crops),
                            maker.Sentence().left(50),
                            maker.LongText(20, 200),
                            maker.Pick(importance)};
@@ -332,7 +347,7 @@ void AddSynonymsAndSheets(Maker& maker, store::Connection& main, const QStringLi
   }
 }
 
-int Generate(const QString& site) {
+int Generate(const QString& site, const Sizes& sizes) {
   IsolateDataSources(site);
   StderrPrompter prompter;
   store::Clock clock;
@@ -348,10 +363,10 @@ int Generate(const QString& site) {
     store::Transaction transaction(main);
     const QStringList users = AddUsers(maker, main);
     AddCountries(maker, main, users);
-    AddCrops(maker, main, users);
-    AddPathogens(maker, main, users);
-    AddReferences(maker, main, users);
-    AddSynonymsAndSheets(maker, main, users);
+    AddCrops(maker, main, users, sizes.crops);
+    AddPathogens(maker, main, users, sizes.pathogens);
+    AddReferences(maker, main, users, sizes.references);
+    AddSynonymsAndSheets(maker, main, users, sizes);
     if (!transaction.Commit()) {
       QTextStream(stderr) << main.ErrorText() << Qt::endl;
       return 1;
@@ -367,9 +382,11 @@ int Generate(const QString& site) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() != 2) {
-    QTextStream(stderr) << "Usage: tolvane-bench-generate <site folder>" << Qt::endl;
+  bool numeric = true;
+  const int size = args.size() > 2 ? args[2].toInt(&numeric) : tolvane::bench::kDefaultSize;
+  if (args.size() < 2 || args.size() > 3 || !numeric || size < 4) {
+    QTextStream(stderr) << "Usage: tolvane-bench-generate <site folder> [size]" << Qt::endl;
     return 2;
   }
-  return tolvane::bench::Generate(QDir(args[1]).absolutePath());
+  return tolvane::bench::Generate(QDir(args[1]).absolutePath(), tolvane::bench::Sizes(size));
 }

@@ -38,11 +38,18 @@ CountryTab::CountryTab(shell::FrmMain& window)
   form.picFlag0->hide();
   form.txtISO2->setMaxLength(kMaxIso2Length);
   form.txtISO3->setMaxLength(kMaxIso3Length);
+  SearchOnEnter({{form.cmbCountry, form.cmdSearchCountry},
+                 {form.txtISO2, form.cmdSearchISO2},
+                 {form.txtISO3, form.cmdSearchISO3}});
+  TrackBoxes({form.txtISO2, form.txtISO3, form.cmbRegion});
   connect(form.cmbCountry, &QComboBox::activated, this,
-          [this] { WithClickGuardDown([this] { ShowCountry(); }); });
-  connect(form.cmdSearchCountry, &QPushButton::clicked, this, &CountryTab::SearchCountry);
-  connect(form.cmdSearchISO2, &QPushButton::clicked, this, &CountryTab::SearchISO2);
-  connect(form.cmdSearchISO3, &QPushButton::clicked, this, &CountryTab::SearchISO3);
+          Guarded(nullptr, [this] { WithClickGuardDown([this] { ShowCountry(); }); }));
+  connect(form.cmdSearchCountry, &QPushButton::clicked, this,
+          Guarded(nullptr, [this] { SearchCountry(); }));
+  connect(form.cmdSearchISO2, &QPushButton::clicked, this,
+          Guarded(form.txtISO2, [this] { SearchISO2(); }));
+  connect(form.cmdSearchISO3, &QPushButton::clicked, this,
+          Guarded(form.txtISO3, [this] { SearchISO3(); }));
 }
 
 CountryTab::~CountryTab() = default;

@@ -45,11 +45,17 @@ CropSynonymTab::CropSynonymTab(shell::FrmMain& window)
                                                form.cmdClear1, form.cmdPrev1, form.cmdNext1});
   fillers().boxes().crop_synonym_crop = form.cmbCrop2;
   fillers().boxes().crop_synonym_types = form.cmbCropSynType;
-  connect(form.cmdSearchCropSynID, &QPushButton::clicked, this, &CropSynonymTab::ShowCropSynonym);
+  SearchOnEnter({{form.txtCropSynID, form.cmdSearchCropSynID},
+                 {form.txtCropID2, form.cmdSearchCropID2},
+                 {form.cmbCrop2, form.cmdSearchCrop2}});
+  TrackBoxes({form.cmbCropSynonym, form.cmbCropSynType, form.txtCropSynDescription});
+  connect(form.cmdSearchCropSynID, &QPushButton::clicked, this,
+          Guarded(nullptr, [this] { ShowCropSynonym(); }));
   connect(form.cmdSearchCropID2, &QPushButton::clicked, this, &CropSynonymTab::ShowCropByID);
   connect(form.cmdSearchCrop2, &QPushButton::clicked, this, &CropSynonymTab::SearchCrop);
   connect(form.cmbCrop2, &QComboBox::activated, this, &CropSynonymTab::ChooseCrop);
-  connect(form.cmbCropSynonym, &QComboBox::activated, this, &CropSynonymTab::ChooseCropSynonym);
+  connect(form.cmbCropSynonym, &QComboBox::activated, this,
+          Guarded(form.cmbCropSynonym, [this] { ChooseCropSynonym(); }));
 }
 
 CropSynonymTab::~CropSynonymTab() = default;
@@ -301,6 +307,7 @@ void CropSynonymTab::UpdateCropSynonym() {
   if (!update.outcome.ok) return fail();
 
   if (update.new_crop_name) ShowComboText(form.cmbCrop2, *update.new_crop_name);
+  MarkShown();
   if (update.outcome.changed.isEmpty() || !update.outcome.stamps) return;
   form.txtCropSynChanged->setText(
       store::MakeStampText(UserName(), update.outcome.stamps->date, update.outcome.stamps->time));

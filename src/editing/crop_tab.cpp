@@ -43,9 +43,15 @@ CropTab::CropTab(shell::FrmMain& window)
   window.ConnectFrame(shell::kCropTab, {form.cmdAdd0, form.cmdUpdate0, form.cmdDelete0,
                                         form.cmdClear0, form.cmdPrev0, form.cmdNext0});
   fillers().boxes().crop = form.cmbCropName;
-  connect(form.cmdSearchCropID, &QPushButton::clicked, this, &CropTab::ShowCrop);
-  connect(form.cmdSearchCrop, &QPushButton::clicked, this, &CropTab::SearchCrop);
-  connect(form.cmbCropName, &QComboBox::activated, this, &CropTab::ChooseCropName);
+  SearchOnEnter({{form.txtCropID, form.cmdSearchCropID}, {form.cmbCropName, form.cmdSearchCrop}});
+  TrackBoxes({form.cmbCropName, form.txtDataProvider, form.txtVerifiedBy, form.txtCropDescription,
+              form.txtCropTreatment, form.txtCropBestPractices});
+  connect(form.cmdSearchCropID, &QPushButton::clicked, this,
+          Guarded(nullptr, [this] { ShowCrop(); }));
+  connect(form.cmdSearchCrop, &QPushButton::clicked, this,
+          Guarded(form.cmbCropName, [this] { SearchCrop(); }));
+  connect(form.cmbCropName, &QComboBox::activated, this,
+          Guarded(form.cmbCropName, [this] { ChooseCropName(); }));
 }
 
 CropTab::~CropTab() = default;
@@ -198,6 +204,7 @@ void CropTab::UpdateCrop() {
     store::ReportOperationFailure(prompter(), main(), kUpdateFailed);
     return;
   }
+  MarkShown();
   if (outcome.changed.contains(kCropName)) fillers().FillCropLists(kAllLists);
   if (outcome.changed.isEmpty() || !outcome.stamps) return;
 

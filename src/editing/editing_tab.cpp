@@ -1,18 +1,238 @@
 #include "editing/editing_tab.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QShortcut>
+#include <QSplitter>
+#include <algorithm>
 
 #include "core/session.h"
+#include "editing/record_browser.h"
+#include "records/record_list.h"
 #include "shell/list_fillers.h"
 #include "store/error_reports.h"
+#include "store/prompter.h"
 
 namespace tolvane::editing {
+namespace {
+
+const QString kUnsavedMark = QStringLiteral(" *");
+constexpr int kBrowserWidth = 330;
+
+// The text a tracked box shows, as an Update would read it.
+QString ShownText(const QWidget* box) {
+  if (const auto* combo = qobject_cast<const QComboBox*>(box))
+    return combo->currentText().trimmed();
+  if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text().trimmed();
+  if (const auto* text = qobject_cast<const QPlainTextEdit*>(box)) {
+    return text->toPlainText().trimmed();
+  }
+  return {};
+}
+
+void PutText(QWidget* box, const QString& text) {
+  if (auto* combo = qobject_cast<QComboBox*>(box)) {
+    combo->setEditText(text);
+  } else if (auto* line = qobject_cast<QLineEdit*>(box)) {
+    line->setText(text);
+  }
+}
+
+// The kind of record a tab index lists.
+records::ListedKind ListedKindOf(int tab_index) {
+  switch (tab_index) {
+    case shell::kCropTab:
+      return records::ListedKind::kCrop;
+    case shell::kCropSynonymTab:
+      return records::ListedKind::kCropSynonym;
+    case shell::kCountryTab:
+      return records::ListedKind::kCountry;
+    case shell::kPathogenTab:
+      return records::ListedKind::kPathogen;
+    case shell::kPathogenSynonymTab:
+      return records::ListedKind::kPathogenSynonym;
+    case shell::kImportTab:
+      return records::ListedKind::kImportRequirement;
+    case shell::kReferenceTab:
+      return records::ListedKind::kReference;
+    default:
+      return records::ListedKind::kPathogenCrop;
+  }
+}
+
+}  // namespace
 
 EditingTab::EditingTab(shell::FrmMain& window, int tab_index)
-    : window_(window), tab_index_(tab_index) {}
+    : window_(window), tab_index_(tab_index) {
+  SetMarkedTabs({tab_index});
+}
+
+EditingTab::~EditingTab() = default;
+
+QWidget* EditingTab::FormPane(int tab_index) {
+  QWidget* page = window_.Page(tab_index);
+  auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* splitter = new QSplitter(Qt::Horizontal, page);
+  splitter->setObjectName(page->objectName() + QStringLiteral("Panes"));
+  splitter->setChildrenCollapsible(false);
+  layout->addWidget(splitter);
+  // The form's own name goes to its page; the pane is named apart from it.
+  auto* pane = new QWidget(splitter);
+  pane->setObjectName(page->objectName() + QStringLiteral("Form"));
+  splitter->addWidget(pane);
+  if (panes_.size() <= static_cast<std::size_t>(tab_index)) panes_.resize(shell::kTabCount);
+  panes_[static_cast<std::size_t>(tab_index)] = splitter;
+  return pane;
+}
+
+void EditingTab::KeepTabOrderToForm(QWidget* pane) {
+  for (QWidget* widget : pane->findChildren<QWidget*>()) {
+    const auto* line = qobject_cast<QLineEdit*>(widget);
+    const bool leave_out =
+        (qobject_cast<QAbstractButton*>(widget) && widget->objectName().startsWith(u"cmdSearch")) ||
+        (line && line->isReadOnly()) || qobject_cast<QListWidget*>(widget);
+    if (leave_out) widget->setFocusPolicy(Qt::ClickFocus);
+  }
+}
+
+void EditingTab::SearchOnEnter(std::initializer_list<std::pair<QWidget*, QAbstractButton*>> pairs) {
+  for (const auto& [box, search] : pairs) {
+    QLineEdit* line = qobject_cast<QLineEdit*>(box);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+      // Enter only searches; it neither adds the text to the list nor chooses an item.
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      line = combo->lineEdit();
+    }
+    if (line) connect(line, &QLineEdit::returnPressed, search, &QAbstractButton::click);
+  }
+}
+
+QWidget* EditingTab::FormPaneOf(int tab_index) const {
+  const std::size_t index = static_cast<std::size_t>(tab_index);
+  return index < panes_.size() && panes_[index] ? panes_[index]->widget(0) : nullptr;
+}
+
+void EditingTab::InstallBrowser() {
+  QSplitter* splitter =
+      static_cast<std::size_t>(tab_index_) < panes_.size() ? panes_[tab_index_] : nullptr;
+  if (!splitter || browser_) return;
+  const records::ListedKind kind = ListedKindOf(tab_index_);
+  browser_ = new RecordBrowser(
+      [this, kind] {
+        records::ListedRecords listed = records::ReadListedRecords(main(), kind);
+        if (!listed.ok) store::ReportMainErrors(prompter(), main());
+        return listed;
+      },
+      [this](const QString& key) { ShowKey(key); }, splitter);
+  browser_->setObjectName(window_.Page(tab_index_)->objectName() + QStringLiteral("Browser"));
+  auto* find = new QShortcut(QKeySequence::Find, window_.Page(tab_index_));
+  find->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(find, &QShortcut::activated, browser_, &RecordBrowser::FocusFilter);
+  // Wide enough for a name, an ID and a date; the form gives way first.
+  browser_->setMinimumWidth(kBrowserWidth);
+  splitter->addWidget(browser_);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+}
+
+void EditingTab::Written() {
+  if (browser_) browser_->MarkStale();
+}
+
+void EditingTab::ShowKey(const QString& key) {
+  QLineEdit* box = KeyBox();
+  if (!box || !MayReplaceShown()) return;
+  box->setText(key);
+  Show();
+}
+
+void EditingTab::TrackBoxes(std::initializer_list<QWidget*> boxes) {
+  for (QWidget* box : boxes) {
+    tracked_.push_back(box);
+    shown_ << ShownText(box);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+      connect(combo, &QComboBox::currentTextChanged, this, &EditingTab::ShowMark);
+    } else if (auto* line = qobject_cast<QLineEdit*>(box)) {
+      connect(line, &QLineEdit::textChanged, this, &EditingTab::ShowMark);
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+      connect(text, &QPlainTextEdit::textChanged, this, &EditingTab::ShowMark);
+    }
+  }
+}
+
+void EditingTab::SetMarkedTabs(std::initializer_list<int> tab_indexes) {
+  marked_tabs_.assign(tab_indexes);
+  captions_.clear();
+  for (int tab : marked_tabs_) captions_.push_back(window_.TabCaption(tab));
+}
+
+void EditingTab::MarkShown() {
+  const QLineEdit* key = KeyBox();
+  tracking_ = key && !key->text().trimmed().isEmpty();
+  for (std::size_t i = 0; i < tracked_.size(); ++i) {
+    shown_[static_cast<qsizetype>(i)] = ShownText(tracked_[i]);
+  }
+  ShowMark();
+}
+
+void EditingTab::MarkNewRecord() {
+  tracking_ = true;
+  for (QString& text : shown_) text.clear();
+  ShowMark();
+}
+
+bool EditingTab::UnsavedExcept(const QWidget* except) const {
+  if (!tracking_) return false;
+  for (std::size_t i = 0; i < tracked_.size(); ++i) {
+    if (tracked_[i] != except && ShownText(tracked_[i]) != shown_[static_cast<qsizetype>(i)]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void EditingTab::ShowMark() {
+  const QString mark = Unsaved() ? kUnsavedMark : QString();
+  for (std::size_t i = 0; i < marked_tabs_.size(); ++i) {
+    window_.SetTabCaption(marked_tabs_[i], captions_[i] + mark);
+  }
+}
+
+bool EditingTab::MayReplaceShownFor(QWidget* request) {
+  if (!UnsavedExcept(request)) return true;
+  QString caption = captions_.front();
+  caption = caption.remove(u'&').trimmed();
+  switch (prompter().AskSaveDiscardStay(
+      QStringLiteral("The changes on the %1 tab are not saved.\r\nSave them before going on?")
+          .arg(caption),
+      QStringLiteral("Unsaved changes"))) {
+    case store::Prompter::SaveChoice::kStay:
+      return false;
+    case store::Prompter::SaveChoice::kDiscard:
+      return true;
+    case store::Prompter::SaveChoice::kSave:
+      break;
+  }
+  // The save stores the record as shown, not the text that asks for the next one.
+  const auto it = std::find(tracked_.begin(), tracked_.end(), request);
+  const bool swap = request && it != tracked_.end();
+  const QString asked = swap ? ShownText(request) : QString();
+  if (swap) PutText(request, shown_[static_cast<qsizetype>(it - tracked_.begin())]);
+  const QLineEdit* key = KeyBox();
+  if (key && key->text().trimmed().isEmpty()) {
+    window_.Add(tab_index_);
+  } else {
+    window_.Update(tab_index_);
+  }
+  const bool saved = !UnsavedExcept(request);
+  if (swap) PutText(request, asked);
+  return saved;
+}
 
 core::Session& EditingTab::session() { return window_.session(); }
 shell::ListFillers& EditingTab::fillers() { return window_.fillers(); }

@@ -2,16 +2,21 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "shell/frm_main.h"
 #include "store/audit_trail.h"
 #include "store/record_writer.h"
 
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
+class QSplitter;
 class QWidget;
 namespace tolvane::shell {
 class ListFillers;
@@ -26,15 +31,35 @@ class Prompter;
 
 namespace tolvane::editing {
 
+class RecordBrowser;
+
 // What every editing tab stands on: its page of the main window, the session, and the few
 // steps each operation starts with (a message with focus, the ID box checks). Each tab owns
 // the form it sets up on its page.
 // A tab lives as long as its window, which holds it; it has no QObject parent.
+//
+// The frame also keeps typed work from being lost: it remembers what the record's boxes
+// showed after each show, add, update and clear, marks the tab (" *" after its caption)
+// while they hold something else, and asks once before anything replaces them.
 class EditingTab : public QObject, public shell::TabOperations {
   Q_OBJECT
 
  public:
   EditingTab(shell::FrmMain& window, int tab_index);
+  ~EditingTab() override;
+
+  bool MayReplaceShown() override { return MayReplaceShownFor(nullptr); }
+  void Cleared() override { MarkShown(); }
+  void Written() override;
+
+  // Whether the record's boxes hold changes that are not saved.
+  bool Unsaved() const { return UnsavedExcept(nullptr); }
+
+  // Puts the list of this tab's records beside its form.
+  void InstallBrowser();
+  RecordBrowser* browser() const { return browser_; }
+  // Shows the record of a key (an ID, or a country's name) as a search by ID does.
+  void ShowKey(const QString& key);
 
  protected:
   shell::FrmMain& window() { return window_; }
@@ -47,12 +72,42 @@ class EditingTab : public QObject, public shell::TabOperations {
   store::AuditTrail Audit();
   const QString& UserName();
 
-  // A form set up on the page of a tab index (this tab's own by default).
+  // A form set up on the page of a tab index (this tab's own by default), in a pane of its
+  // own so that a list of records can stand beside it.
   template <typename Form>
   std::unique_ptr<Form> MakeForm(int tab_index = -1) {
     auto form = std::make_unique<Form>();
-    form->setupUi(window_.Page(tab_index < 0 ? tab_index_ : tab_index));
+    QWidget* pane = FormPane(tab_index < 0 ? tab_index_ : tab_index);
+    form->setupUi(pane);
+    KeepTabOrderToForm(pane);
     return form;
+  }
+
+  // Enter in a search box (a line edit or an editable combo box) runs its search button.
+  static void SearchOnEnter(std::initializer_list<std::pair<QWidget*, QAbstractButton*>> pairs);
+
+  // The pane that holds the form of a tab index, beside its list of records.
+  QWidget* FormPaneOf(int tab_index) const;
+
+  // The boxes that hold the shown record's values (not its ID or stamps): what typing
+  // in them changes is what an Update would save.
+  void TrackBoxes(std::initializer_list<QWidget*> boxes);
+  // The tab indexes whose captions carry the unsaved mark (this tab's own by default).
+  void SetMarkedTabs(std::initializer_list<int> tab_indexes);
+  // What the boxes show now is the shown record as stored (a show, add, update or clear).
+  void MarkShown();
+  // The boxes now hold a record that is not stored yet: any text in them is unsaved.
+  void MarkNewRecord();
+  // Asks before the shown record gives way, when it holds typed changes. `request`, when
+  // given, is the box whose text asks for the next record (a search's text, a choice in a
+  // name list): it is not counted as a change, and a save stores what it showed.
+  bool MayReplaceShownFor(QWidget* request);
+  // A handler that runs `operation` once the shown record may give way.
+  template <typename Operation>
+  auto Guarded(QWidget* request, Operation operation) {
+    return [this, request, operation] {
+      if (MayReplaceShownFor(request)) operation();
+    };
   }
 
   // What Clear does to a tab's boxes: text boxes, name boxes and lists are emptied; the
@@ -80,13 +135,31 @@ class EditingTab : public QObject, public shell::TabOperations {
     SetClickGuard(true);
   }
 
-  void Remember(const QString& key) { window_.RememberVisitedID(tab_index_, key); }
+  // Every successful show and add ends here, so what the boxes show is the stored record.
+  void Remember(const QString& key) {
+    window_.RememberVisitedID(tab_index_, key);
+    MarkShown();
+  }
   void Forget(const QString& key) { window_.RemoveVisitedID(tab_index_, key); }
 
  private:
   void SetClickGuard(bool on);
+  QWidget* FormPane(int tab_index);
+  // Tab walks the boxes of the form: the search buttons (Enter in their box runs them),
+  // read-only boxes and read-only lists are left out; a click still reaches them.
+  static void KeepTabOrderToForm(QWidget* pane);
+  bool UnsavedExcept(const QWidget* except) const;
+  void ShowMark();
+
   shell::FrmMain& window_;
   int tab_index_;
+  std::vector<QSplitter*> panes_;     // by tab index, where this tab set up a form
+  RecordBrowser* browser_ = nullptr;  // owned by its page
+  std::vector<QWidget*> tracked_;
+  QStringList shown_;      // what each tracked box showed
+  bool tracking_ = false;  // whether a record, stored or new, is shown
+  std::vector<int> marked_tabs_;
+  std::vector<QString> captions_;  // the captions of the marked tabs without the mark
 };
 
 }  // namespace tolvane::editing

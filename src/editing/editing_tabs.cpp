@@ -1,5 +1,6 @@
 #include "editing/editing_tabs.h"
 
+#include <initializer_list>
 #include <memory>
 
 #include "editing/attachments.h"
@@ -11,6 +12,7 @@
 #include "editing/pathogen_synonym_tab.h"
 #include "editing/pathogen_tab.h"
 #include "editing/reference_tab.h"
+#include "shell/list_fillers.h"
 
 namespace tolvane::editing {
 
@@ -39,6 +41,12 @@ void InstallEditingTabs(shell::FrmMain& window) {
                        sheet->form2(),   sheet->form3(),           import->form(),
                        reference->form()};
   InstallAttachments(window, forms);
+  window.fillers().ShareNameLists();
+  for (EditingTab* tab : std::initializer_list<EditingTab*>{
+           crop.get(), crop_synonym.get(), country.get(), pathogen.get(), pathogen_synonym.get(),
+           sheet.get(), import.get(), reference.get()}) {
+    tab->InstallBrowser();
+  }
 }
 
 }  // namespace tolvane::editing

@@ -49,8 +49,14 @@ ImportRequirementTab::ImportRequirementTab(shell::FrmMain& window)
     emit EvidenceSheetRequested(this->form().cmbCrop->currentText().trimmed(),
                                 this->form().cmbCountry2->currentText().trimmed());
   });
+  SearchOnEnter({{form.txtCropCountryID, form.cmdSearchImportID},
+                 {form.cmbCrop, form.cmdSearchCrop5},
+                 {form.txtCrop5ID, form.cmdSearchCrop5ID},
+                 {form.cmbCountry2, form.cmdSearchCountry2}});
+  TrackBoxes({form.cmbNonGMO, form.cmbImportPermitReq, form.txtShippingRequirement,
+              form.txtChemicalTreatment});
   connect(form.cmdSearchImportID, &QPushButton::clicked, this,
-          &ImportRequirementTab::ShowImportRequirement);
+          Guarded(nullptr, [this] { ShowImportRequirement(); }));
   connect(form.cmdSearchCrop5, &QPushButton::clicked, this, &ImportRequirementTab::FindImportCrop);
   connect(form.cmdSearchCrop5ID, &QPushButton::clicked, this,
           &ImportRequirementTab::ShowImportCrop);
@@ -349,6 +355,7 @@ void ImportRequirementTab::UpdateImportRequirement() {
   const store::UpdateOutcome outcome =
       records::ImportRequirements(main()).Update(audit, id.value, ScreenValues(*pair));
   if (!outcome.ok) return store::ReportOperationFailure(prompter(), main(), kUpdateFailure);
+  MarkShown();
   if (outcome.changed.isEmpty() || !outcome.stamps) return;
 
   if (outcome.changed.contains(u"CropID")) {

@@ -1,6 +1,8 @@
 #include "editing/pathogen_crop_tab.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -75,12 +77,33 @@ PathogenCropTab::PathogenCropTab(shell::FrmMain& window)
   fillers().boxes().sheet_pathogens = {form().cmbPathogen2, form2().cmbPathogen3,
                                        form3().cmbPathogen4};
   fillers().boxes().importance = form().cmbPathCropImportance;
+  SetMarkedTabs({shell::kPathogenCropTab, shell::kPathogenCrop2Tab, shell::kPathogenCrop3Tab});
+  const int pages[] = {shell::kPathogenCropTab, shell::kPathogenCrop2Tab, shell::kPathogenCrop3Tab};
+  for (std::size_t i = 0; i < pair_labels_.size(); ++i) {
+    QWidget* pane = FormPaneOf(pages[i]);
+    auto* label = new QLabel(pane);
+    label->setObjectName(i == 0 ? QStringLiteral("lblSheetPair")
+                                : QStringLiteral("lblSheetPair%1").arg(i + 1));
+    if (auto* layout = qobject_cast<QBoxLayout*>(pane->layout())) layout->insertWidget(0, label);
+    pair_labels_[i] = label;
+  }
+  SearchOnEnter({{form().txtPathCropID, form().cmdSearchPathCropID},
+                 {form2().txtPathCrop2ID, form2().cmdSearchPathCrop2},
+                 {form3().txtPathCrop3ID, form3().cmdSearchPathCrop3},
+                 {form().txtPathogen5ID, form().cmdSearchPath5ID},
+                 {form().txtCrop4ID, form().cmdSearchCrop4ID},
+                 {form2().txtPathogen6ID, form2().cmdSearchPath6ID},
+                 {form2().txtCrop6ID, form2().cmdSearchCrop6ID},
+                 {form3().txtPathogen7ID, form3().cmdSearchPath7ID},
+                 {form3().txtCrop7ID, form3().cmdSearchCrop7ID}});
+  TrackBoxes({form().txtPathCropTitle, form().cmbPathCropImportance});
+  for (QPlainTextEdit* box : TextBoxes(form(), form2(), form3())) TrackBoxes({box});
   connect(form().cmdSearchPathCropID, &QPushButton::clicked, this,
-          &PathogenCropTab::ShowPathogenCrop);
+          Guarded(nullptr, [this] { ShowPathogenCrop(); }));
   connect(form2().cmdSearchPathCrop2, &QPushButton::clicked, this,
-          [this] { ShowPathogenCropFromPart(shell::kPathogenCrop2Tab); });
+          Guarded(nullptr, [this] { ShowPathogenCropFromPart(shell::kPathogenCrop2Tab); }));
   connect(form3().cmdSearchPathCrop3, &QPushButton::clicked, this,
-          [this] { ShowPathogenCropFromPart(shell::kPathogenCrop3Tab); });
+          Guarded(nullptr, [this] { ShowPathogenCropFromPart(shell::kPathogenCrop3Tab); }));
   const struct {
     int tab;
     QPushButton* pathogen_search;
@@ -94,11 +117,13 @@ PathogenCropTab::PathogenCropTab(shell::FrmMain& window)
     const int index = tab.tab;
     const Selector selector = SelectorOf(index);
     connect(tab.pathogen_search, &QPushButton::clicked, this,
-            [this, index] { ShowSheetPathogen(index); });
-    connect(tab.crop_search, &QPushButton::clicked, this, [this, index] { ShowSheetCrop(index); });
+            Guarded(nullptr, [this, index] { ShowSheetPathogen(index); }));
+    connect(tab.crop_search, &QPushButton::clicked, this,
+            Guarded(nullptr, [this, index] { ShowSheetCrop(index); }));
     connect(selector.pathogen, &QComboBox::activated, this,
-            [this, index] { ChooseSheetPathogen(index); });
-    connect(selector.crop, &QComboBox::activated, this, [this, index] { ChooseSheetCrop(index); });
+            Guarded(nullptr, [this, index] { ChooseSheetPathogen(index); }));
+    connect(selector.crop, &QComboBox::activated, this,
+            Guarded(nullptr, [this, index] { ChooseSheetCrop(index); }));
   }
 }
 
@@ -140,9 +165,35 @@ void PathogenCropTab::Clear() {
               form2().txtPathCrop2Changed,
               form3().txtPathCrop3Added,
               form3().txtPathCrop3Changed});
+  ShowPairLabels();
 }
 
 QLineEdit* PathogenCropTab::KeyBox() { return form().txtPathCropID; }
+
+void PathogenCropTab::SyncPair(int tab_index) {
+  const Selector chosen = SelectorOf(tab_index);
+  for (int other : {shell::kPathogenCropTab, shell::kPathogenCrop2Tab, shell::kPathogenCrop3Tab}) {
+    if (other == tab_index) continue;
+    const Selector selector = SelectorOf(other);
+    ShowName(selector.pathogen, chosen.pathogen->currentText());
+    selector.pathogen_id->setText(chosen.pathogen_id->text());
+    ShowName(selector.crop, chosen.crop->currentText());
+    selector.crop_id->setText(chosen.crop_id->text());
+  }
+}
+
+void PathogenCropTab::ShowPairLabels() {
+  const QString pathogen = form().cmbPathogen2->currentText().trimmed();
+  const QString crop = form().cmbCrop4->currentText().trimmed();
+  const QString id = form().txtPathCropID->text().trimmed();
+  QString text;
+  if (!pathogen.isEmpty() || !crop.isEmpty()) {
+    text = QStringLiteral("Pathogen '%1' on Crop '%2'").arg(pathogen, crop);
+    text = id.isEmpty() ? QStringLiteral("New sheet, not saved yet: ") + text
+                        : QStringLiteral("Sheet %1: ").arg(id) + text;
+  }
+  for (QLabel* label : pair_labels_) label->setText(text);
+}
 
 PathogenCropTab::Selector PathogenCropTab::SelectorOf(int tab_index) {
   switch (tab_index) {
@@ -250,6 +301,7 @@ void PathogenCropTab::ShowPathogenCrop() {
   }
   form().lstPathCropLinks->clear();
   form().lstPathCropLinks->addItems(*references);
+  ShowPairLabels();
   Remember(key);
 }
 
@@ -295,6 +347,8 @@ void PathogenCropTab::ShowSheetPathogen(int tab_index) {
       records::NameOfParent(main, records::NamedParent::kPathogen, *id);
   if (!pathogen.found()) return fail();
   ShowName(selector.pathogen, *pathogen);
+  SyncPair(tab_index);
+  ShowPairLabels();
 
   const store::IdText crop_id = store::CheckIdText(selector.crop_id->text());
   if (!crop_id.IsNumber()) return;
@@ -316,6 +370,8 @@ void PathogenCropTab::ShowSheetCrop(int tab_index) {
       records::NameOfParent(main, records::NamedParent::kCrop, *id);
   if (!crop.found()) return fail();
   ShowName(selector.crop, *crop);
+  SyncPair(tab_index);
+  ShowPairLabels();
 
   const store::IdText pathogen_id = store::CheckIdText(selector.pathogen_id->text());
   if (!pathogen_id.IsNumber()) return;
@@ -331,6 +387,9 @@ void PathogenCropTab::ShowSheetCrop(int tab_index) {
       form().lstPathCropLinks->clear();
       form().txtPathCropAdded->clear();
       form().txtPathCropChanged->clear();
+      // The texts kept are a new sheet's now, unsaved until Add stores them.
+      ShowPairLabels();
+      MarkNewRecord();
       break;
     case Pair::kShown:
       break;
@@ -522,8 +581,15 @@ void PathogenCropTab::UpdatePathogenCrop() {
   values.title = title;
   values.importance = importance;
   store::AuditTrail audit = Audit();
-  const store::UpdateOutcome outcome = records::PathogenCrops(main).Update(audit, id.value, values);
+  const records::SheetUpdate outcome = records::PathogenCrops(main).Update(audit, id.value, values);
+  if (outcome.twin) {
+    return Say(QStringLiteral("The PathogenCrop record for Pathogen '") + pathogen +
+               QStringLiteral("' and Crop '") + crop + QStringLiteral("' already exists with ID ") +
+               QString::number(*outcome.twin) +
+               QStringLiteral(", you can't give this record the same Pathogen and Crop"));
+  }
   if (!outcome.ok) return store::ReportOperationFailure(prompter(), main, kUpdateFailed);
+  MarkShown();
   if (outcome.changed.isEmpty() || !outcome.stamps) return;
 
   if (outcome.changed.contains(QStringLiteral("Importance"))) fillers().FillImportanceList();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <memory>
 
 #include "editing/editing_tab.h"
 #include "records/pathogen_crops.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace Ui {
@@ -19,7 +21,7 @@ namespace tolvane::editing {
 
 // The data sheet of one pathogen on one crop, shown over three tabs: "PathogenCrop" (the
 // master copy: its ID, pathogen, crop and title are what Add, Update and Delete use),
-// "&PathogenCrop 2.part" and "&PathogenCrop 3.part". One object serves all three tab
+// "PathogenCrop &2.part" and "PathogenCrop &3.part". One object serves all three tab
 // indexes; the operations that differ per tab take the tab index.
 class PathogenCropTab : public EditingTab {
   Q_OBJECT
@@ -68,6 +70,11 @@ class PathogenCropTab : public EditingTab {
     QLineEdit* crop_id;
   };
   Selector SelectorOf(int tab_index);
+  // Gives the other two tabs the pathogen and crop chosen on one.
+  void SyncPair(int tab_index);
+  // The label on each tab that names the sheet's pathogen and crop, and says so when the
+  // sheet is a new one.
+  void ShowPairLabels();
   QLineEdit* SheetIdBoxOf(int tab_index);
   // The nine free texts on the three tabs, trimmed; the rest of the values is left empty.
   records::SheetValues ScreenValues();
@@ -78,6 +85,7 @@ class PathogenCropTab : public EditingTab {
   std::unique_ptr<Ui::tabPathogenCrop> form_;
   std::unique_ptr<Ui::tabPathogenCrop2> form2_;
   std::unique_ptr<Ui::tabPathogenCrop3> form3_;
+  std::array<QLabel*, 3> pair_labels_{};
 };
 
 }  // namespace tolvane::editing

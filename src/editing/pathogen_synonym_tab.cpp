@@ -33,8 +33,12 @@ PathogenSynonymTab::PathogenSynonymTab(shell::FrmMain& window)
   form.cmdSearchPathSynDesc->hide();
   form.cmdTogglePathSyn->hide();
   form.cmdSearchPathSynAdv->hide();
+  SearchOnEnter({{form.txtPathSynID, form.cmdSearchPathSynID},
+                 {form.cmbPathName, form.cmdSearchPath2},
+                 {form.txtPathogen4ID, form.cmdSearchPathID}});
+  TrackBoxes({form.cmbPathogenSynonym, form.cmbPathSynType, form.txtPathSynDescription});
   connect(form.cmdSearchPathSynID, &QPushButton::clicked, this,
-          &PathogenSynonymTab::ShowPathogenSynonym);
+          Guarded(nullptr, [this] { ShowPathogenSynonym(); }));
   connect(form.cmbPathName, &QComboBox::activated, this,
           &PathogenSynonymTab::ChooseSynonymPathogen);
   connect(form.cmdSearchPath2, &QPushButton::clicked, this,
@@ -42,7 +46,7 @@ PathogenSynonymTab::PathogenSynonymTab(shell::FrmMain& window)
   connect(form.cmdSearchPathID, &QPushButton::clicked, this,
           &PathogenSynonymTab::ShowSynonymPathogen);
   connect(form.cmbPathogenSynonym, &QComboBox::activated, this,
-          &PathogenSynonymTab::ChoosePathogenSynonym);
+          Guarded(form.cmbPathogenSynonym, [this] { ChoosePathogenSynonym(); }));
 }
 
 PathogenSynonymTab::~PathogenSynonymTab() = default;
@@ -307,6 +311,7 @@ void PathogenSynonymTab::UpdatePathogenSynonym() {
   }
   const store::UpdateOutcome& outcome = update.outcome;
   if (outcome.changed.contains(u"PathogenID")) ShowComboText(form.cmbPathName, update.pathogen);
+  MarkShown();
   if (outcome.changed.contains(u"Type")) fillers().FillPathogenSynonymTypes();
   if (!outcome.changed.isEmpty() && outcome.stamps) {
     form.txtPathSynChanged->setText(

@@ -38,9 +38,15 @@ PathogenTab::PathogenTab(shell::FrmMain& window)
                                             form.cmdClear3, form.cmdPrev3, form.cmdNext3});
   fillers().boxes().pathogen = form.cmbPathogenName;
   fillers().boxes().pathogen_types = form.cmbPathogenType;
-  connect(form.cmdSearchPathogenID, &QPushButton::clicked, this, &PathogenTab::ShowPathogen);
-  connect(form.cmbPathogenName, &QComboBox::activated, this, &PathogenTab::ChoosePathogenName);
-  connect(form.cmdSearchPathogen, &QPushButton::clicked, this, &PathogenTab::FindPathogen);
+  SearchOnEnter({{form.txtPathogenID, form.cmdSearchPathogenID},
+                 {form.cmbPathogenName, form.cmdSearchPathogen}});
+  TrackBoxes({form.cmbPathogenName, form.cmbPathogenType, form.txtPathDescription});
+  connect(form.cmdSearchPathogenID, &QPushButton::clicked, this,
+          Guarded(nullptr, [this] { ShowPathogen(); }));
+  connect(form.cmbPathogenName, &QComboBox::activated, this,
+          Guarded(form.cmbPathogenName, [this] { ChoosePathogenName(); }));
+  connect(form.cmdSearchPathogen, &QPushButton::clicked, this,
+          Guarded(form.cmbPathogenName, [this] { FindPathogen(); }));
   connect(form.cmdShowImpReqUse, &QPushButton::clicked, this, &PathogenTab::ShowPathogenImportUse);
 }
 
@@ -195,6 +201,7 @@ void PathogenTab::UpdatePathogen() {
   const store::UpdateOutcome outcome = records::Pathogens(main()).Update(
       audit, *id, {name, type, form.txtPathDescription->toPlainText()});
   if (!outcome.ok) return store::ReportOperationFailure(prompter(), main(), failure);
+  MarkShown();
   if (outcome.changed.contains(u"Pathogen")) fillers().FillPathogenLists(QStringLiteral("All"));
   if (outcome.changed.contains(u"Type")) fillers().FillPathogenTypes();
   if (outcome.changed.isEmpty() || !outcome.stamps) return;

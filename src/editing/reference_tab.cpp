@@ -41,8 +41,12 @@ ReferenceTab::ReferenceTab(shell::FrmMain& window)
                                              form.cmdClear9, form.cmdPrev9, form.cmdNext9});
   fillers().boxes().references = form.cmbLink;
   fillers().boxes().reference_types = form.cmbLinkType;
-  connect(form.cmdSearchLinkID, &QPushButton::clicked, this, &ReferenceTab::ShowReference);
-  connect(form.cmbLink, &QComboBox::activated, this, &ReferenceTab::ChooseReference);
+  SearchOnEnter({{form.txtLinkID, form.cmdSearchLinkID}});
+  TrackBoxes({form.cmbLink, form.cmbLinkType, form.txtLinkDescription});
+  connect(form.cmdSearchLinkID, &QPushButton::clicked, this,
+          Guarded(nullptr, [this] { ShowReference(); }));
+  connect(form.cmbLink, &QComboBox::activated, this,
+          Guarded(form.cmbLink, [this] { ChooseReference(); }));
 }
 
 ReferenceTab::~ReferenceTab() = default;
@@ -179,6 +183,7 @@ void ReferenceTab::UpdateReference() {
     store::ReportOperationFailure(prompter(), main(), kCouldNotUpdate);
     return;
   }
+  MarkShown();
   if (outcome.changed.isEmpty()) return;
   const bool link_changed = outcome.changed.contains(QStringLiteral("Link")) ||
                             outcome.changed.contains(QStringLiteral("OptionalLinkPath"));

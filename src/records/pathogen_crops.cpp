@@ -1,5 +1,6 @@
 #include "records/pathogen_crops.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -151,9 +152,8 @@ AddSheetOutcome PathogenCrops::Add(store::AuditTrail& audit, const QString& path
   return outcome;
 }
 
-store::UpdateOutcome PathogenCrops::Update(store::AuditTrail& audit, qint32 id,
-                                           const SheetValues& values) {
-  store::UpdateOutcome outcome;
+SheetUpdate PathogenCrops::Update(store::AuditTrail& audit, qint32 id, const SheetValues& values) {
+  SheetUpdate outcome;
   // All columns or none: a failure part way leaves the sheet and its trail as they were.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
@@ -185,6 +185,17 @@ store::UpdateOutcome PathogenCrops::Update(store::AuditTrail& audit, qint32 id,
       AddOwnError(main_, QStringLiteral("There is no %1 with ID %2")
                              .arg(is_pathogen ? QStringLiteral("Pathogen") : QStringLiteral("Crop"),
                                   change.new_value));
+      return outcome;
+    }
+  }
+  const bool pair_changes = std::any_of(changes.begin(), changes.end(), [](const auto& change) {
+    return change.field == kPathogenId || change.field == kCropId;
+  });
+  if (pair_changes) {
+    const Lookup<qint32> twin = IdOfPair(values.pathogen_id, values.crop_id);
+    if (twin.failed()) return outcome;
+    if (twin.found() && *twin != id) {
+      outcome.twin = *twin;
       return outcome;
     }
   }

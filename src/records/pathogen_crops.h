@@ -72,6 +72,12 @@ struct DeleteSheetOutcome {
   QStringList attached;
 };
 
+// What an update of a sheet did. `twin`, when set, is the sheet that already holds the
+// pathogen and crop the update would have given this one: nothing was written.
+struct SheetUpdate : store::UpdateOutcome {
+  std::optional<qint32> twin;
+};
+
 // Every statement about pathogen-crop sheets (table PathogenCrop).
 class PathogenCrops {
  public:
@@ -88,8 +94,9 @@ class PathogenCrops {
                       SheetValues values);
   // A change record and an update per column that differs, in the order Title, PathogenID,
   // CropID, Description, Importance, then the other free texts. A new pathogen or crop must
-  // exist. All or nothing.
-  store::UpdateOutcome Update(store::AuditTrail& audit, qint32 id, const SheetValues& values);
+  // exist, and no other sheet may hold the new pair: one sheet per pathogen and crop. All or
+  // nothing.
+  SheetUpdate Update(store::AuditTrail& audit, qint32 id, const SheetValues& values);
   // Deletes the sheet with its replacement record, unless references are still attached.
   DeleteSheetOutcome Delete(store::AuditTrail& audit, qint32 id);
 

@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
+#include <algorithm>
 
 #include "core/session.h"
 #include "shell/help_window.h"
@@ -103,6 +105,15 @@ void FrmMain::ShowTab(int tab_index) {
   if (QWidget* page = Page(tab_index)) ui_->SSTab1->setCurrentWidget(page);
 }
 
+QString FrmMain::TabCaption(int tab_index) const {
+  return ui_->SSTab1->tabText(ui_->SSTab1->indexOf(Page(tab_index)));
+}
+
+void FrmMain::SetTabCaption(int tab_index, const QString& caption) {
+  const int position = ui_->SSTab1->indexOf(Page(tab_index));
+  if (position >= 0) ui_->SSTab1->setTabText(position, caption);
+}
+
 void FrmMain::ConnectFrame(int tab_index, const FrameButtons& buttons) {
   const auto connect_button = [this, tab_index](QPushButton* button,
                                                 void (FrmMain::*operation)(int)) {
@@ -112,42 +123,66 @@ void FrmMain::ConnectFrame(int tab_index, const FrameButtons& buttons) {
   connect_button(buttons.add, &FrmMain::Add);
   connect_button(buttons.update, &FrmMain::Update);
   connect_button(buttons.remove, &FrmMain::Delete);
-  connect_button(buttons.clear, &FrmMain::Clear);
+  // A click on Clear asks before it empties typed changes; the Clear that ends a delete
+  // does not.
+  connect(buttons.clear, &QPushButton::clicked, this, [this, tab_index] {
+    TabOperations* operations = OperationsOf(tab_index);
+    if (!operations || operations->MayReplaceShown()) Clear(tab_index);
+  });
   connect_button(buttons.prev, &FrmMain::PrevID);
   connect_button(buttons.next, &FrmMain::NextID);
 }
 
 void FrmMain::Add(int tab_index) {
-  if (TabOperations* operations = OperationsOf(tab_index)) operations->Add();
+  if (TabOperations* operations = OperationsOf(tab_index)) {
+    operations->Add();
+    operations->Written();
+  }
 }
 
 void FrmMain::Update(int tab_index) {
-  if (TabOperations* operations = OperationsOf(tab_index)) operations->UpdateFrom(tab_index);
+  if (TabOperations* operations = OperationsOf(tab_index)) {
+    operations->UpdateFrom(tab_index);
+    operations->Written();
+  }
 }
 
 void FrmMain::Delete(int tab_index) {
-  if (TabOperations* operations = OperationsOf(tab_index)) operations->Delete();
+  if (TabOperations* operations = OperationsOf(tab_index)) {
+    operations->Delete();
+    operations->Written();
+  }
 }
 
 void FrmMain::Clear(int tab_index) {
-  if (TabOperations* operations = OperationsOf(tab_index)) operations->Clear();
+  if (TabOperations* operations = OperationsOf(tab_index)) {
+    operations->Clear();
+    operations->Cleared();
+  }
   if (tab_index == kCountryTab) session_.history(core::RecordKind::kCountry).MoveToEnd();
 }
 
 void FrmMain::PrevID(int tab_index) {
   if (tab_index < 0 || tab_index >= kTabCount) return;
-  const std::optional<QString> key = session_.history(KindOfTab(tab_index)).Prev();
+  core::VisitedHistory& history = session_.history(KindOfTab(tab_index));
+  // Prev ID with no current entry does nothing, so it has nothing to ask either.
+  if (history.position() == 0) return;
+  TabOperations* operations = OperationsOf(tab_index);
+  if (operations && !operations->MayReplaceShown()) return;
+  const std::optional<QString> key = history.Prev();
   if (!key) return;
   SetIdBoxText(tab_index, *key);
-  if (TabOperations* operations = OperationsOf(tab_index)) operations->Show();
+  if (operations) operations->Show();
 }
 
 void FrmMain::NextID(int tab_index) {
   if (tab_index < 0 || tab_index >= kTabCount) return;
+  TabOperations* operations = OperationsOf(tab_index);
+  if (operations && !operations->MayReplaceShown()) return;
   const std::optional<QString> key = session_.history(KindOfTab(tab_index)).Next();
   if (!key) return;
   SetIdBoxText(tab_index, *key);
-  if (TabOperations* operations = OperationsOf(tab_index)) operations->Show();
+  if (operations) operations->Show();
 }
 
 void FrmMain::RememberVisitedID(int tab_index, const QString& key) {
@@ -194,7 +229,61 @@ void FrmMain::SessionInformation() {
 
 void FrmMain::ShowHelpWindow() { ShowHelp(this); }
 
+int FrmMain::CurrentTabIndex() const {
+  for (int tab_index = 0; tab_index < kTabCount; ++tab_index) {
+    if (Page(tab_index) == ui_->SSTab1->currentWidget()) return tab_index;
+  }
+  return -1;
+}
+
+void FrmMain::ShowHelpForTab() {
+  // The headings of the help's page on the records, one per kind.
+  QString heading;
+  switch (CurrentTabIndex()) {
+    case kCropTab:
+      heading = QStringLiteral("Crops (tab");
+      break;
+    case kCropSynonymTab:
+      heading = QStringLiteral("Crop synonyms (tab");
+      break;
+    case kCountryTab:
+      heading = QStringLiteral("Countries and flags (tab");
+      break;
+    case kPathogenTab:
+      heading = QStringLiteral("Pathogens (tab");
+      break;
+    case kPathogenSynonymTab:
+      heading = QStringLiteral("Pathogen synonyms (tab");
+      break;
+    case kReferenceTab:
+      heading = QStringLiteral("References (tab");
+      break;
+    case kImportTab:
+      heading = QStringLiteral("Import requirements (tab");
+      break;
+    case kPathogenCropTab:
+    case kPathogenCrop2Tab:
+    case kPathogenCrop3Tab:
+      heading = QStringLiteral("Pathogen-crop data sheets (tabs");
+      break;
+    default:
+      return ShowHelp(this);
+  }
+  ShowHelp(this, QStringLiteral("records.md"), heading);
+}
+
 void FrmMain::closeEvent(QCloseEvent* event) {
+  // Typed changes first: each tab with some asks once (the sheet's three tabs are one).
+  for (int tab_index = 0; tab_index < kTabCount; ++tab_index) {
+    TabOperations* operations = OperationsOf(tab_index);
+    const bool seen_before =
+        std::any_of(operations_.begin(), operations_.begin() + tab_index,
+                    [&](const auto& other) { return other.get() == operations; });
+    if (operations && !seen_before && !operations->MayReplaceShown()) {
+      event->ignore();
+      return;
+    }
+  }
   if (!session_.prompter().AskYesNo(QStringLiteral("Are you sure you want to exit?"),
                                     QStringLiteral("ZEB program"))) {
     event->ignore();
@@ -208,6 +297,9 @@ void FrmMain::closeEvent(QCloseEvent* event) {
 void FrmMain::ConnectMenus() {
   connect(ui_->mnuSession, &QAction::triggered, this, &FrmMain::SessionInformation);
   connect(ui_->mnuHelp, &QAction::triggered, this, &FrmMain::ShowHelpWindow);
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  help->setObjectName(QStringLiteral("keyHelp"));
+  connect(help, &QShortcut::activated, this, &FrmMain::ShowHelpForTab);
   // The exchange and the reports connect their own entries through their install functions.
 }
 

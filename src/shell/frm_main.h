@@ -59,6 +59,14 @@ class TabOperations {
   virtual void Clear() {}
   // The box that names the tab's record: its ID box, or the country name's.
   virtual QLineEdit* KeyBox() { return nullptr; }
+  // Whether what the tab shows may give way to something else. A tab whose shown record
+  // holds typed changes asks first whether to save them, let them go, or stay; false when
+  // the person stays (or the save did not succeed).
+  virtual bool MayReplaceShown() { return true; }
+  // After Clear: the empty boxes are what the tab shows.
+  virtual void Cleared() {}
+  // After an add, update or delete of the tab: lists of its records are out of date.
+  virtual void Written() {}
 };
 
 // The six buttons every tab index has, in the order Add, Update, Delete, Clear, Prev ID,
@@ -96,6 +104,9 @@ class FrmMain : public QMainWindow {
   QWidget* Page(int tab_index) const;
   // Brings the page of a tab index to the front.
   void ShowTab(int tab_index);
+  // The caption of the tab that shows a tab index.
+  QString TabCaption(int tab_index) const;
+  void SetTabCaption(int tab_index, const QString& caption);
   // Makes a tab index's six buttons run the frame's operations for that index.
   void ConnectFrame(int tab_index, const FrameButtons& buttons);
 
@@ -122,6 +133,10 @@ class FrmMain : public QMainWindow {
   void SessionInformation();
   // Menu "Help".
   void ShowHelpWindow();
+  // F1: the help, at the part that describes the tab in front.
+  void ShowHelpForTab();
+  // The tab index of the tab in front (-1 when none).
+  int CurrentTabIndex() const;
 
  signals:
   // The person confirmed the exit and the settings are written.

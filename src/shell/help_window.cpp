@@ -218,7 +218,14 @@ void HelpWindow::ShowContentsRow(int row) {
   if (page != CurrentPage()) ShowPage(page);
 }
 
-void ShowHelp(QWidget* parent) {
+bool HelpWindow::ShowSection(const QString& page, const QString& heading) {
+  if (!ShowPage(page)) return false;
+  browser_->moveCursor(QTextCursor::Start);
+  if (!heading.isEmpty()) browser_->find(heading);
+  return true;
+}
+
+void ShowHelp(QWidget* parent, const QString& page, const QString& heading) {
   HelpWindow* window = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if ((window = qobject_cast<HelpWindow*>(widget)) != nullptr) break;
@@ -231,6 +238,7 @@ void ShowHelp(QWidget* parent) {
       QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
     }
   }
+  if (!page.isEmpty()) window->ShowSection(page, heading);
   window->show();
   window->raise();
   window->activateWindow();

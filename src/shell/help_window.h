@@ -38,6 +38,8 @@ class HelpWindow : public QWidget {
 
   // Shows a bundled page by file name; false when there is no such page.
   bool ShowPage(const QString& page);
+  // Shows a bundled page scrolled to the first place that holds `heading`.
+  bool ShowSection(const QString& page, const QString& heading);
   // File name of the page shown.
   QString CurrentPage() const;
 
@@ -54,6 +56,7 @@ class HelpWindow : public QWidget {
 };
 
 // Opens the help window, or brings it to the front when it is already open; does not wait.
-void ShowHelp(QWidget* parent);
+// With a page, the window shows it, at the first place that holds `heading` when given.
+void ShowHelp(QWidget* parent, const QString& page = {}, const QString& heading = {});
 
 }  // namespace tolvane::shell

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QStringListModel>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -57,6 +58,39 @@ struct Group {
   std::vector<QComboBox*> boxes;
 };
 
+// The names of one kind into the one list that every box of that kind shows. The selector
+// ("All" names them all) decides whether the list is read again and which groups take the
+// text of their first box; every other box keeps its own text, since the list it shows
+// changes too. `read` returns the names; it runs even when no group is named if
+// `read_anyway` says so, and then leaves the list as it was. A failure is reported after
+// the boxes are done, and the list keeps what was read before it.
+template <typename Read>
+void FillSharedNames(core::Session& session, QStringListModel& list,
+                     std::initializer_list<Group> groups, const QString& selector, bool read_anyway,
+                     Read read) {
+  bool chosen = false;
+  std::vector<std::pair<QComboBox*, QString>> texts;
+  for (const Group& group : groups) {
+    // A group whose tab is not installed has no boxes to fill.
+    if (group.boxes.empty() || !group.boxes.front()) continue;
+    const bool named = selector == u"All" || selector == group.selector;
+    chosen = chosen || named;
+    const QString group_text = group.boxes.front()->currentText();
+    for (QComboBox* box : group.boxes) {
+      if (box) texts.emplace_back(box, named ? group_text : box->currentText());
+    }
+  }
+  if (!chosen && !read_anyway) return;
+  const records::Names names = read();
+  if (chosen) {
+    std::vector<std::unique_ptr<QuietBox>> quiet;
+    for (const auto& [box, text] : texts) quiet.push_back(std::make_unique<QuietBox>(box));
+    list.setStringList(names.items);
+    for (const auto& [box, text] : texts) ShowText(box, text, names.items);
+  }
+  if (!names.ok) store::ReportMainErrors(session.prompter(), session.main());
+}
+
 // A group chosen for a refill, with the text its first box showed before.
 struct ChosenGroup {
   const Group* group;
@@ -64,9 +98,9 @@ struct ChosenGroup {
 };
 
 // One list of names into every box of the groups the selector names ("All" names them
-// all). `read` returns the names; it runs even when no group is named if `read_anyway`
-// says so. Every box keeps the text its group showed, also after a failure, which is
-// reported after the boxes are done.
+// all), each box holding its own copy: the short country lists. `read` returns the names; it runs
+// even when no group is named if `read_anyway` says so. Every box keeps the text its group showed,
+// also after a failure, which is reported after the boxes are done.
 template <typename Read>
 void FillNameGroups(core::Session& session, std::initializer_list<Group> groups,
                     const QString& selector, bool read_anyway, Read read) {
@@ -135,11 +169,34 @@ void FillFixedBox(core::Session& session, QComboBox& box, bool clear,
 
 }  // namespace
 
-ListFillers::ListFillers(core::Session& session) : session_(session) {}
+ListFillers::ListFillers(core::Session& session)
+    : session_(session),
+      crop_names_(std::make_unique<QStringListModel>()),
+      pathogen_names_(std::make_unique<QStringListModel>()) {}
+
+ListFillers::~ListFillers() = default;
+
+void ListFillers::ShareNameLists() {
+  const auto share = [](QStringListModel& list, std::initializer_list<QComboBox*> boxes) {
+    for (QComboBox* box : boxes) {
+      if (!box || box->model() == &list) continue;
+      // The box's completer follows its model: completion runs over the one list too.
+      box->setModel(&list);
+    }
+  };
+  share(*crop_names_, {boxes_.crop, boxes_.crop_synonym_crop, boxes_.sheet_crops[0],
+                       boxes_.sheet_crops[1], boxes_.sheet_crops[2], boxes_.import_crop});
+  share(*pathogen_names_,
+        {boxes_.pathogen, boxes_.pathogen_synonym_pathogen, boxes_.sheet_pathogens[0],
+         boxes_.sheet_pathogens[1], boxes_.sheet_pathogens[2]});
+}
+
+QAbstractItemModel& ListFillers::crop_names() { return *crop_names_; }
+QAbstractItemModel& ListFillers::pathogen_names() { return *pathogen_names_; }
 
 void ListFillers::FillCropLists(const QString& selector, const QString& exclusion) {
-  FillNameGroups(
-      session_,
+  FillSharedNames(
+      session_, *crop_names_,
       {{u"Crop", {boxes_.crop}},
        {u"CropSynonym", {boxes_.crop_synonym_crop}},
        {u"PathogenCrop", {boxes_.sheet_crops[0], boxes_.sheet_crops[1], boxes_.sheet_crops[2]}},
@@ -159,8 +216,8 @@ void ListFillers::FillCountryLists(const QString& selector, const QString& exclu
 }
 
 void ListFillers::FillPathogenLists(const QString& selector, const QString& exclusion) {
-  FillNameGroups(
-      session_,
+  FillSharedNames(
+      session_, *pathogen_names_,
       {{u"Pathogen", {boxes_.pathogen}},
        {u"PathogenSynonym", {boxes_.pathogen_synonym_pathogen}},
        {u"PathogenCrop",

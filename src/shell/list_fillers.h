@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 
+class QAbstractItemModel;
 class QComboBox;
+class QStringListModel;
 
 namespace tolvane::core {
 class Session;
@@ -20,6 +23,11 @@ namespace tolvane::shell {
 //
 // List selectors: "All", "Crop", "CropSynonym", "PathogenCrop", "Import", "Country",
 // "Pathogen", "PathogenSynonym", "Region"; a filler ignores the ones it does not know.
+//
+// The crop boxes share one list of names, and so do the pathogen boxes: a store may hold
+// hundreds of thousands of them, read once per refill and held once. A selector of the
+// kind refills that one list; the boxes of the groups it names take the text of their
+// group's first box, every other box keeps its own.
 class ListFillers {
  public:
   // The boxes the fillers fill. Each belongs to the tab that shows it, which hands it over
@@ -45,8 +53,14 @@ class ListFillers {
   };
 
   explicit ListFillers(core::Session& session);
+  ~ListFillers();
 
   Boxes& boxes() { return boxes_; }
+  // Gives every crop box and every pathogen box handed over so far the list of its kind.
+  void ShareNameLists();
+  // The lists of names the crop and pathogen boxes share.
+  QAbstractItemModel& crop_names();
+  QAbstractItemModel& pathogen_names();
 
   // Also rebuilds the session's crop name cache from every crop, excluded or not.
   void FillCropLists(const QString& selector, const QString& exclusion = {});
@@ -67,6 +81,8 @@ class ListFillers {
  private:
   core::Session& session_;
   Boxes boxes_;
+  std::unique_ptr<QStringListModel> crop_names_;
+  std::unique_ptr<QStringListModel> pathogen_names_;
 };
 
 // The fixed-value boxes of the report window.

@@ -41,6 +41,25 @@ store::Prompter::Choice QtPrompter::AskOkCancelDetails(const QString& text, cons
   return box.clickedButton() == box.button(QMessageBox::Ok) ? Choice::kOk : Choice::kCancel;
 }
 
+store::Prompter::SaveChoice QtPrompter::AskSaveDiscardStay(const QString& text,
+                                                           const QString& title) {
+  if (busy_) QApplication::restoreOverrideCursor();
+  QMessageBox box(QMessageBox::Warning, TitleOr(title), text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  if (busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  switch (answer) {
+    case QMessageBox::Save:
+      return SaveChoice::kSave;
+    case QMessageBox::Discard:
+      return SaveChoice::kDiscard;
+    default:
+      return SaveChoice::kStay;
+  }
+}
+
 void QtPrompter::SetBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;

@@ -17,6 +17,7 @@ class QtPrompter : public store::Prompter {
   bool AskOkCancel(const QString& text, const QString& title = {}) override;
   bool AskYesNo(const QString& text, const QString& title = {}) override;
   Choice AskOkCancelDetails(const QString& text, const QString& title = {}) override;
+  SaveChoice AskSaveDiscardStay(const QString& text, const QString& title = {}) override;
   void SetBusy(bool busy) override;
 
  private:

@@ -20,6 +20,12 @@ class Prompter {
   virtual Choice AskOkCancelDetails(const QString& text, const QString& title = {}) {
     return AskOkCancel(text, title) ? Choice::kOk : Choice::kCancel;
   }
+  // Before typed changes would be lost: save them first, let them go, or stay with them.
+  // Where only OK/Cancel can be asked, OK saves and Cancel stays.
+  enum class SaveChoice { kSave, kDiscard, kStay };
+  virtual SaveChoice AskSaveDiscardStay(const QString& text, const QString& title = {}) {
+    return AskOkCancel(text, title) ? SaveChoice::kSave : SaveChoice::kStay;
+  }
   virtual void SetBusy(bool busy) = 0;
 };
 

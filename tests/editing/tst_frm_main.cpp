@@ -94,8 +94,8 @@ class TestFrmMain : public QObject {
     QStringList captions;
     for (int i = 0; i < ui.SSTab1->count(); ++i) captions << ui.SSTab1->tabText(i);
     QCOMPARE(captions, QStringList({"Import Req", "Crop", "Crop Synonym", "Country", "Pathogen",
-                                    " Pathogen Synonym", "PathogenCrop", "&PathogenCrop 2.part",
-                                    "&PathogenCrop 3.part", "Reference"}));
+                                    " Pathogen Synonym", "PathogenCrop", "PathogenCrop &2.part",
+                                    "PathogenCrop &3.part", "Reference"}));
     QCOMPARE(ui.SSTab1->currentIndex(), 0);
     QCOMPARE(Find<QComboBox>(window, "cmbCountry")->count(), 249);
     QCOMPARE(Find<QComboBox>(window, "cmbCountry2")->count(), 249);

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QCompleter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,6 +76,8 @@ class TestListFillers : public QObject {
   Q_OBJECT
 
  private slots:
+  // The crop boxes share one list, and so do the pathogen boxes: any selector of the kind
+  // refills every box of it. The country boxes keep a list each.
   void SelectorsNameTheirBoxes_data() {
     QTest::addColumn<QString>("filler");
     QTest::addColumn<QString>("selector");
@@ -82,14 +85,13 @@ class TestListFillers : public QObject {
     QTest::newRow("crop All") << "Crop"
                               << "All" << kCropBoxes;
     QTest::newRow("crop Crop") << "Crop"
-                               << "Crop" << QStringList{"cmbCropName"};
+                               << "Crop" << kCropBoxes;
     QTest::newRow("crop CropSynonym") << "Crop"
-                                      << "CropSynonym" << QStringList{"cmbCrop2"};
-    QTest::newRow("crop PathogenCrop")
-        << "Crop"
-        << "PathogenCrop" << QStringList{"cmbCrop4", "cmbCrop5", "cmbCrop6"};
+                                      << "CropSynonym" << kCropBoxes;
+    QTest::newRow("crop PathogenCrop") << "Crop"
+                                       << "PathogenCrop" << kCropBoxes;
     QTest::newRow("crop Import") << "Crop"
-                                 << "Import" << QStringList{"cmbCrop"};
+                                 << "Import" << kCropBoxes;
     QTest::newRow("crop Pathogen") << "Crop"
                                    << "Pathogen" << QStringList{};
     QTest::newRow("crop lower case") << "Crop"
@@ -105,12 +107,11 @@ class TestListFillers : public QObject {
     QTest::newRow("pathogen All") << "Pathogen"
                                   << "All" << kPathogenBoxes;
     QTest::newRow("pathogen Pathogen") << "Pathogen"
-                                       << "Pathogen" << QStringList{"cmbPathogenName"};
+                                       << "Pathogen" << kPathogenBoxes;
     QTest::newRow("pathogen PathogenSynonym") << "Pathogen"
-                                              << "PathogenSynonym" << QStringList{"cmbPathName"};
-    QTest::newRow("pathogen PathogenCrop")
-        << "Pathogen"
-        << "PathogenCrop" << QStringList{"cmbPathogen2", "cmbPathogen3", "cmbPathogen4"};
+                                              << "PathogenSynonym" << kPathogenBoxes;
+    QTest::newRow("pathogen PathogenCrop") << "Pathogen"
+                                           << "PathogenCrop" << kPathogenBoxes;
     QTest::newRow("pathogen Import") << "Pathogen"
                                      << "Import" << QStringList{};
   }
@@ -186,20 +187,45 @@ class TestListFillers : public QObject {
     QCOMPARE(f.Box(QStringLiteral("cmbPathogenName"))->currentText(), QString());
   }
 
-  void ImportRefillsItsCropBoxWhilePathogenCropLeavesIt() {
+  void ImportRefillsItsCropBoxAndPathogenCropKeepsItsText() {
     Fixture f;
     f.AddCrop(1, QStringLiteral("Wheat"));
     f.Box(QStringLiteral("cmbCrop"))->addItem(QStringLiteral("Old crop"));
     f.Box(QStringLiteral("cmbCrop"))->setEditText(QStringLiteral("Old crop"));
+    f.Box(QStringLiteral("cmbCrop4"))->setEditText(QString());
+    f.Box(QStringLiteral("cmbCrop5"))->setEditText(QStringLiteral("Typed"));
     f.AddCrop(2, QStringLiteral("Rice"));
 
+    // The list is the one every crop box shows; a box outside the named group keeps its own
+    // text, and the group's boxes take the text of its first box.
     f.fillers.FillCropLists(QStringLiteral("PathogenCrop"));
-    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbCrop"))), QStringList{"Old crop"});
+    QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbCrop"))), (QStringList{"Rice", "Wheat"}));
     QCOMPARE(f.Box(QStringLiteral("cmbCrop"))->currentText(), QStringLiteral("Old crop"));
+    QCOMPARE(f.Box(QStringLiteral("cmbCrop5"))->currentText(), QString());
 
     f.fillers.FillCropLists(QStringLiteral("Import"));
     QCOMPARE(Fixture::Items(f.Box(QStringLiteral("cmbCrop"))), (QStringList{"Rice", "Wheat"}));
     QCOMPARE(f.Box(QStringLiteral("cmbCrop"))->currentText(), QStringLiteral("Old crop"));
+  }
+
+  void BoxesOfOneKindShareOneList() {
+    Fixture f;
+    f.AddCrop(1, QStringLiteral("Wheat"));
+    f.AddPathogen(1, QStringLiteral("Fusarium"));
+    f.fillers.FillAll();
+    for (const QString& name : kCropBoxes) {
+      QVERIFY2(f.Box(name)->model() == &f.fillers.crop_names(), qPrintable(name));
+      // Completion runs over the same list, not over a copy of its own.
+      QVERIFY2(f.Box(name)->completer()->model() == &f.fillers.crop_names(), qPrintable(name));
+    }
+    for (const QString& name : kPathogenBoxes) {
+      QVERIFY2(f.Box(name)->model() == &f.fillers.pathogen_names(), qPrintable(name));
+    }
+    QCOMPARE(f.fillers.crop_names().rowCount(), 1);
+    QCOMPARE(f.fillers.pathogen_names().rowCount(), 1);
+    // The country boxes keep a list each.
+    QVERIFY(f.Box(QStringLiteral("cmbCountry"))->model() !=
+            f.Box(QStringLiteral("cmbCountry2"))->model());
   }
 
   void RefillsDoNotLookLikeAChoice() {

@@ -161,6 +161,39 @@ class TestPathogenCrops : public QObject {
     QCOMPARE(RowsOf(site, "SELECT Title, PathogenID FROM PathogenCrop"), QStringList{"Old|1"});
   }
 
+  // One sheet per pathogen and crop: an update that would give a sheet another sheet's pair
+  // names that sheet and writes nothing; keeping its own pair, or moving to a free one, is
+  // no such case.
+  void UpdateToAnotherSheetsPair_data() {
+    QTest::addColumn<int>("pathogen");
+    QTest::addColumn<int>("crop");
+    QTest::addColumn<int>("twin");
+    QTest::newRow("pair of sheet 8") << 2 << 1 << 8;
+    QTest::newRow("own pair") << 1 << 1 << 0;
+    QTest::newRow("free pair") << 2 << 2 << 0;
+  }
+  void UpdateToAnotherSheetsPair() {
+    QFETCH(int, pathogen);
+    QFETCH(int, crop);
+    QFETCH(int, twin);
+    TestSite site;
+    Seed(site);
+    PutRow(site, "PathogenCrop", {7, "S7", 1, 1, "Old"});
+    PutRow(site, "PathogenCrop", {8, "S8", 2, 1, "Other"});
+    SheetValues values = Values("Old");
+    values.pathogen_id = pathogen;
+    values.crop_id = crop;
+    store::AuditTrail audit = AnnAudit(site);
+    const SheetUpdate outcome = PathogenCrops(site.main()).Update(audit, 7, values);
+    QCOMPARE(outcome.twin.value_or(0), twin);
+    QCOMPARE(outcome.ok, twin == 0);
+    if (twin != 0) {
+      QCOMPARE(site.Count("Change"), 0);
+      QCOMPARE(RowsOf(site, "SELECT PathogenID, CropID FROM PathogenCrop WHERE PathogenCropID = 7"),
+               QStringList{"1|1"});
+    }
+  }
+
   // References still attached keep a sheet; once taken off, it goes with a replacement record.
   void DeleteGuardedByReferences() {
     TestSite site;

@@ -23,6 +23,14 @@ store::Prompter::Choice ScriptedPrompter::AskOkCancelDetails(const QString& text
   return choices_.takeFirst();
 }
 
+store::Prompter::SaveChoice ScriptedPrompter::AskSaveDiscardStay(const QString& text,
+                                                                 const QString& title) {
+  if (save_choices_.isEmpty()) return Ask(text, title) ? SaveChoice::kSave : SaveChoice::kStay;
+  texts_ << QStringLiteral("? ") + text;
+  titles_ << title;
+  return save_choices_.takeFirst();
+}
+
 bool ScriptedPrompter::Ask(const QString& text, const QString& title) {
   texts_ << QStringLiteral("? ") + text;
   titles_ << title;

@@ -15,6 +15,7 @@ class ScriptedPrompter : public store::Prompter {
   bool AskOkCancel(const QString& text, const QString& title = {}) override;
   bool AskYesNo(const QString& text, const QString& title = {}) override;
   Choice AskOkCancelDetails(const QString& text, const QString& title = {}) override;
+  SaveChoice AskSaveDiscardStay(const QString& text, const QString& title = {}) override;
   void SetBusy(bool busy) override { busy_ = busy; }
 
   // Answers for the next questions, in order; a question with no answer left gets false.
@@ -22,6 +23,9 @@ class ScriptedPrompter : public store::Prompter {
   // Answers for the next OK/Cancel/Details questions; without one left, the bool answers
   // above serve (true for OK).
   void Choose(std::initializer_list<Choice> choices) { choices_ << choices; }
+  // Answers for the next Save/Discard/Stay questions; without one left, the bool answers
+  // above serve (true for Save, false for Stay).
+  void ChooseSave(std::initializer_list<SaveChoice> choices) { save_choices_ << choices; }
 
   // Every text shown or asked, in order; questions are prefixed with "? ".
   const QStringList& texts() const { return texts_; }
@@ -36,6 +40,7 @@ class ScriptedPrompter : public store::Prompter {
   QStringList titles_;
   QList<bool> answers_;
   QList<Choice> choices_;
+  QList<SaveChoice> save_choices_;
   bool busy_ = false;
 };
 
