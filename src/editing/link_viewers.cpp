@@ -139,9 +139,13 @@ FrmImageViewer* LinkViewers::image_viewer() const { return image_viewer_; }
 FrmPdfWindow* LinkViewers::pdf_window() const { return pdf_window_; }
 QWidget* LinkViewers::web_browser() const { return web_browser_; }
 
-void LinkViewers::Say(const QString& text, QWidget* focus) {
-  window_.session().prompter().Message(text);
+void LinkViewers::Warn(const QString& text, QWidget* focus) {
+  window_.session().prompter().Notify(store::Prompter::Kind::kWarning, text);
   if (focus) focus->setFocus();
+}
+
+void LinkViewers::Fail(const QString& text) {
+  window_.session().prompter().Notify(store::Prompter::Kind::kError, text);
 }
 
 void LinkViewers::ShowLink() {
@@ -154,11 +158,11 @@ void LinkViewers::ShowReference(int index) {
   if (index < 0 || index > 2) return;
   QListWidget* list = lists[index];
   if (list->count() == 0) {
-    return Say(QStringLiteral("You can only show links when the Links list is not empty"));
+    return Warn(QStringLiteral("You can only show links when the Links list is not empty"));
   }
   const QString entry = SelectedEntry(list);
   if (entry.endsWith(u' ')) {
-    return Say(
+    return Warn(
         QStringLiteral("This Link cannot be shown as it is a publication without a file to show"));
   }
   // The list holds a long link's first part only; the reference itself holds all of it.
@@ -188,10 +192,10 @@ void LinkViewers::ShowReference(int index) {
 void LinkViewers::LinkInWebBrowser() {
   const QString link = forms_.reference.cmbLink->currentText();
   if (!IsWebAddress(link)) {
-    return Say(QStringLiteral("Please use this button only to show proper web pages"));
+    return Warn(QStringLiteral("Please use this button only to show proper web pages"));
   }
   if (desktop_.online && !desktop_.online()) {
-    return Say(QStringLiteral("No internet connection detected"));
+    return Warn(QStringLiteral("No internet connection detected"));
   }
   OpenInDesktopBrowser(link);
 }
@@ -200,7 +204,7 @@ void LinkViewers::ShowLinkText(const QString& link, QWidget* focus) {
   const LinkPlan plan = PlanLink(link, window_.session().folders().data);
   switch (plan.action) {
     case LinkPlan::Action::kEmpty:
-      return Say(QStringLiteral("If the Link field is empty you can't show the link"), focus);
+      return Warn(QStringLiteral("If the Link field is empty you can't show the link"), focus);
     case LinkPlan::Action::kImage:
       return OpenImage(plan.target);
     case LinkPlan::Action::kPdf:
@@ -208,9 +212,9 @@ void LinkViewers::ShowLinkText(const QString& link, QWidget* focus) {
     case LinkPlan::Action::kWeb:
       return OpenWebAddress(plan.target);
     case LinkPlan::Action::kMissingFile:
-      return Say(MissingFileMessage(plan.target));
+      return Warn(MissingFileMessage(plan.target));
     case LinkPlan::Action::kOutsideFolder:
-      return Say(OutsideFolderMessage(plan.target));
+      return Warn(OutsideFolderMessage(plan.target));
     case LinkPlan::Action::kNothing:
       return;
   }
@@ -233,7 +237,7 @@ void LinkViewers::OpenPdf(const QString& path) {
 void LinkViewers::OpenWebAddress(const QString& link) {
   if (!HasOwnWebBrowser()) return OpenInDesktopBrowser(link);
   const std::optional<QUrl> url = WebUrl(link);
-  if (!url) return Say(kUrlFailed);
+  if (!url) return Fail(kUrlFailed);
   const bool fresh = !web_browser_;
   web_browser_ = ShowInOwnWebBrowser(web_browser_, &window_, *url);
   if (web_browser_) Present(web_browser_, window_, fresh);
@@ -241,9 +245,9 @@ void LinkViewers::OpenWebAddress(const QString& link) {
 
 void LinkViewers::OpenInDesktopBrowser(const QString& link) {
   const std::optional<QUrl> url = WebUrl(link);
-  if (!url) return Say(kUrlFailed);
+  if (!url) return Fail(kUrlFailed);
   if (!desktop_.open_url || !desktop_.open_url(*url)) {
-    Say(QStringLiteral("Could not find an internet browser"));
+    Fail(QStringLiteral("Could not find an internet browser"));
   }
 }
 

@@ -70,10 +70,10 @@ void ReferenceTab::ShowReference() {
   const store::IdText id = store::CheckIdText(id_text);
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      Say(kFillLinkId, box);
+      Warn(kFillLinkId, box);
       return;
     case store::IdText::State::kNotDigits:
-      Say(QStringLiteral("Please fill out the Link ID field with only digits"), box);
+      Warn(QStringLiteral("Please fill out the Link ID field with only digits"), box);
       return;
     case store::IdText::State::kOutOfRange:
       // Beyond the IDs a record can have: no such record.
@@ -132,11 +132,11 @@ void ReferenceTab::AddReference() {
   if (outcome.id) form().txtLinkID->setText(QString::number(*outcome.id));
   switch (outcome.result) {
     case records::AddReferenceOutcome::Result::kTwin:
-      Say(QStringLiteral("The link ") +
-          store::QuoteSql(link.isEmpty()
-                              ? records::LeftCharacters(description, records::kLinkPartLength)
-                              : link) +
-          QStringLiteral(" already exists, you can't add it again"));
+      Warn(QStringLiteral("The link ") +
+           store::QuoteSql(link.isEmpty()
+                               ? records::LeftCharacters(description, records::kLinkPartLength)
+                               : link) +
+           QStringLiteral(" already exists, you can't add it again"));
       return;
     case records::AddReferenceOutcome::Result::kFailed:
       store::ReportOperationFailure(prompter(), main(), kCouldNotAdd);
@@ -203,14 +203,14 @@ void ReferenceTab::DeleteReference() {
   const store::IdText id = store::CheckIdText(id_text);
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      Say(kFillLinkId, box);
+      Warn(kFillLinkId, box);
       return;
     case store::IdText::State::kNotDigits:
-      Say(QStringLiteral("Please fill out the Link ID field with digits only"), box);
+      Warn(QStringLiteral("Please fill out the Link ID field with digits only"), box);
       return;
     case store::IdText::State::kOutOfRange:
       // Beyond the IDs a record can have: no such record.
-      Say(missing);
+      Warn(missing);
       return;
     case store::IdText::State::kNumber:
       break;
@@ -223,17 +223,17 @@ void ReferenceTab::DeleteReference() {
   if (outcome.link) ShowInBox(form().cmbLink, *outcome.link);
   switch (outcome.result) {
     case records::DeleteReferenceOutcome::Result::kNotFound:
-      Say(missing);
+      Warn(missing);
       return;
     case records::DeleteReferenceOutcome::Result::kUsageUnknown:
       // What refers to it is not known, so it counts as used.
       store::ReportMainErrors(prompter(), main());
-      Say(QStringLiteral("Error in CheckIfLinkUsed routine for Link ID ") + id_text +
-          QStringLiteral(" aborting delete functionality"));
-      Say(in_use);
+      Fail(QStringLiteral("Error in CheckIfLinkUsed routine for Link ID ") + id_text +
+           QStringLiteral(" aborting delete functionality"));
+      Warn(in_use);
       return;
     case records::DeleteReferenceOutcome::Result::kInUse:
-      Say(in_use);
+      Warn(in_use);
       return;
     case records::DeleteReferenceOutcome::Result::kFailed:
       store::ReportShowFailure(prompter(), main(), kCouldNotDelete);

@@ -53,7 +53,8 @@ void ExchangeCommands::OfferToSend() {
     started = launch_mail_(QStringLiteral("xdg-email"), MailArguments(offer));
   }
   if (!started) {
-    prompter.Message(QStringLiteral("Error in ZEB Exporting routine"));
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("Error in ZEB Exporting routine"));
     return;
   }
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
