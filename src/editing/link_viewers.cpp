@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QNetworkInformation>
+#include <QScreen>
+#include <algorithm>
 
 #include "core/session.h"
 #include "editing/frm_image_viewer.h"
@@ -38,10 +40,20 @@ bool IsInside(const QString& path, const QString& folder) {
   return QDir::cleanPath(path).startsWith(root);
 }
 
-// Brings a viewer to the front; a new one first opens centred on the main window.
+// Brings a viewer to the front; a new one first opens centred on the main window, moved
+// as far as needed to be whole on the screen.
 void Present(QWidget* viewer, const QWidget& main_window, bool fresh) {
   if (fresh) {
-    viewer->move(main_window.frameGeometry().center() - viewer->rect().center());
+    QRect place = viewer->rect();
+    place.moveCenter(main_window.frameGeometry().center());
+    if (const QScreen* screen = main_window.screen()) {
+      const QRect room = screen->availableGeometry();
+      place.moveLeft(std::clamp(place.left(), room.left(),
+                                std::max(room.left(), room.right() - place.width())));
+      place.moveTop(std::clamp(place.top(), room.top(),
+                               std::max(room.top(), room.bottom() - place.height())));
+    }
+    viewer->move(place.topLeft());
   }
   if (viewer->isMinimized()) viewer->showNormal();
   viewer->show();
