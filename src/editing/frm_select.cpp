@@ -9,6 +9,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <algorithm>
 
 #include "core/session.h"
 #include "records/attachments.h"
@@ -24,6 +25,8 @@ enum Column { kEntryColumn, kTypeColumn, kDescriptionColumn };
 // How much of a description the list shows on one line; the tool tip holds more.
 constexpr qsizetype kShownDescription = 200;
 constexpr qsizetype kTipDescription = 1000;
+// The widest the entry column opens, in pixels.
+constexpr int kWidestEntry = 360;
 
 QList<QStandardItem*> RowOf(const records::SelectionEntry& entry) {
   auto* text = new QStandardItem(entry.entry);
@@ -89,7 +92,9 @@ FrmSelect::FrmSelect(core::Session& session, SelectionRequest request, QWidget* 
   setWindowTitle(request_.title);
   ui_->lblSelect->setText(request_.prompt);
   FillSelectList();
+  // A long link must not push the type and description out of sight.
   list->resizeColumnToContents(kEntryColumn);
+  list->setColumnWidth(kEntryColumn, std::min(list->columnWidth(kEntryColumn), kWidestEntry));
   list->resizeColumnToContents(kTypeColumn);
   ui_->txtFilter->setFocus();
 }
