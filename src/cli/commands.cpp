@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "cli/show_record.h"
+#include "core/flag_archive.h"
 #include "core/settings.h"
 #include "core/user_accounts.h"
 #include "exchange/change_guid_repair.h"
@@ -36,6 +37,8 @@ int Paths(QTextStream& out) {
       << "Exchange database: "
       << StoreLocation(store::kExchangeDataSource, folders.ExchangeDatabaseFile()) << '\n'
       << "Settings file:     " << folders.SettingsFile() << '\n';
+  const QString flags = core::FindFlagArchive(folders.program);
+  out << "Flag pictures:     " << (flags.isEmpty() ? QStringLiteral("not found") : flags) << '\n';
   return 0;
 }
 
