@@ -48,6 +48,7 @@ class TstReferenceFiles : public QObject {
   void browse_data();
   void browse();
   void copyFailureLosesNothing();
+  void vanishedFileIsRefused();
   void dropOntoTheTab_data();
   void dropOntoTheTab();
   void pickedFileBecomesAReference();
@@ -135,6 +136,23 @@ void TstReferenceFiles::copyFailureLosesNothing() {
   QVERIFY2(texts[1].startsWith(failed), qPrintable(texts[1]));
   QVERIFY(QFileInfo(DataFolder(site) + "/Seed guide.pdf").isDir());
   QCOMPARE(site.reference_form().cmbLink->currentText(), QStringLiteral("typed before"));
+}
+
+// A file that is gone by the time it is taken is refused, and nothing changes.
+void TstReferenceFiles::vanishedFileIsRefused() {
+  MainWindowSite site;
+  QTemporaryDir outside;
+  const QString path = outside.filePath(QStringLiteral("Seed guide.pdf"));
+  TabOf(site).SetFilePicker([&](QWidget*, const QString&) { return path; });
+  site.reference_form().cmbLink->setEditText(QStringLiteral("typed before"));
+
+  site.Click(QStringLiteral("cmdBrowseLink"));
+
+  QCOMPARE(site.prompter().kinds(), QList<Kind>{Kind::kWarning});
+  QCOMPARE(site.prompter().TakeTexts(), QStringList{QStringLiteral("Only a file can be linked: ") +
+                                                    QDir::toNativeSeparators(path)});
+  QCOMPARE(site.reference_form().cmbLink->currentText(), QStringLiteral("typed before"));
+  QVERIFY(QDir(DataFolder(site)).entryList({QStringLiteral("*.pdf")}).isEmpty());
 }
 
 void TstReferenceFiles::dropOntoTheTab_data() {
