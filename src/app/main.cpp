@@ -39,6 +39,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tolvane"));
   QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
+  // Ties the windows to the installed menu entry, whose icon the desktop then shows.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
   // The program ends by its own exit paths, which write the settings first; a help window
   // left open must not keep it running, nor may closing the sign-in window end it early.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "cli/show_record.h"
+#include "core/flag_archive.h"
 #include "core/settings.h"
 #include "core/user_accounts.h"
 #include "exchange/change_guid_repair.h"
@@ -40,6 +41,8 @@ int Paths(QTextStream& out) {
       << "Exchange database: "
       << StoreLocation(store::kExchangeDataSource, folders.ExchangeDatabaseFile()) << '\n'
       << "Settings file:     " << folders.SettingsFile() << '\n';
+  const QString flags = core::FindFlagArchive(folders.program);
+  out << "Flag pictures:     " << (flags.isEmpty() ? QStringLiteral("not found") : flags) << '\n';
   return 0;
 }
 

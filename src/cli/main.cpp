@@ -14,7 +14,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: tolvane-cli COMMAND\n"
     "Commands:\n"
-    "  paths   print the program, data and database folders and the settings file\n"
+    "  paths   print the program, data and database folders, the settings file and FLAG.ZIP\n"
     "  init    create the stores that do not exist yet; an existing store is left as it is\n"
     "  users   list the users: name, a tab, organization, one user a line\n"
     "  add-user NAME --organization ORG\n"

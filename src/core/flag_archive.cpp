@@ -39,7 +39,8 @@ QStringList FlagArchiveCandidates(const QString& program_folder) {
   if (QCoreApplication::instance()) {
     const QDir beside(QCoreApplication::applicationDirPath());
     candidates << beside.filePath(name)
-               << QDir::cleanPath(beside.filePath(QStringLiteral("../share/tolvane/") + name));
+               << QDir::cleanPath(
+                      beside.filePath(QStringLiteral(TOLVANE_SHARE_FROM_BIN "/") + name));
   }
   return candidates;
 }

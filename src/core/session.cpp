@@ -14,10 +14,10 @@ bool Session::StartUp() {
   // A folder name that is not valid UTF-8 reads back with replacement characters, which
   // would name another folder: nothing is read from or made there.
   if (program_folder_.contains(QChar::ReplacementCharacter)) {
-    prompter_.Message(
-        QStringLiteral("The program folder %1 has a name that is not valid UTF-8; set "
-                       "TOLVANE_HOME to a folder whose name is")
-            .arg(program_folder_));
+    prompter_.Notify(store::Prompter::Kind::kError,
+                     QStringLiteral("The program folder %1 has a name that is not valid UTF-8; set "
+                                    "TOLVANE_HOME to a folder whose name is")
+                         .arg(program_folder_));
     return false;
   }
   QStringList notes;
@@ -49,7 +49,8 @@ bool Session::SaveSettings() {
   settings_.user = user_.name;
   settings_.organization = user_.organization;
   if (WriteSettings(settings_, folders_.SettingsFile())) return true;
-  prompter_.Message(
+  prompter_.Notify(
+      store::Prompter::Kind::kError,
       QStringLiteral("The settings could not be saved to %1").arg(folders_.SettingsFile()));
   return false;
 }

@@ -59,8 +59,9 @@ bool CheckIfAssigned(Connection& main, store::Prompter& prompter, const QString&
   const std::optional<bool> assigned = records::Users(main).IsAssigned(user);
   if (assigned) return *assigned;
   store::ReportMainErrors(prompter, main);
-  prompter.Message(QStringLiteral("Error in CheckIfAssigned routine for user '") + user +
-                   QStringLiteral("' aborting delete functionality"));
+  prompter.Notify(store::Prompter::Kind::kError,
+                  QStringLiteral("Error in CheckIfAssigned routine for user '") + user +
+                      QStringLiteral("' aborting delete functionality"));
   return true;
 }
 
@@ -77,7 +78,7 @@ UserAccounts::UserAccounts(Session& session) : session_(session) {}
 
 bool UserAccounts::Refuse(const QString& message, Field field, Field* focus) {
   session_.prompter().SetBusy(false);
-  session_.prompter().Message(message);
+  session_.prompter().Notify(store::Prompter::Kind::kWarning, message);
   if (focus) *focus = field;
   return false;
 }
@@ -85,7 +86,7 @@ bool UserAccounts::Refuse(const QString& message, Field field, Field* focus) {
 void UserAccounts::Fail(const QString& message, bool store_errors_shown) {
   if (!store_errors_shown) store::ReportMainErrors(session_.prompter(), session_.main());
   session_.prompter().SetBusy(false);
-  session_.prompter().Message(message);
+  session_.prompter().Notify(store::Prompter::Kind::kError, message);
 }
 
 Field UserAccounts::CheckRequired(const QString& name, const QString& organization) {
@@ -126,7 +127,8 @@ QString UserAccounts::StampUser() {
 void UserAccounts::ReplaceFailed(const QString& old_name, const QString& new_name,
                                  const QString& message) {
   store::ReportMainErrors(session_.prompter(), session_.main());
-  session_.prompter().Message(ReplaceFailedMessage(old_name, new_name));
+  session_.prompter().Notify(store::Prompter::Kind::kError,
+                             ReplaceFailedMessage(old_name, new_name));
   Fail(message, true);
 }
 
@@ -288,8 +290,9 @@ bool UserAccounts::Delete(const UserRecord& selected, const QString& replacing_t
     case records::UserOutcome::kCheckFailed:
       // A failed check counts as assigned: nothing is deleted on a guess.
       store::ReportMainErrors(prompter, main);
-      prompter.Message(QStringLiteral("Error in CheckIfAssigned routine for user '") + name +
-                       QStringLiteral("' aborting delete functionality"));
+      prompter.Notify(store::Prompter::Kind::kError,
+                      QStringLiteral("Error in CheckIfAssigned routine for user '") + name +
+                          QStringLiteral("' aborting delete functionality"));
       return Refuse(assigned, Field::kNone, nullptr);
     case records::UserOutcome::kSameUser:
       return Refuse(kSameUsers, Field::kNone, nullptr);

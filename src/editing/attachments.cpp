@@ -125,6 +125,11 @@ void Attachments::Say(const QString& text, QWidget* focus) {
   if (focus) focus->setFocus();
 }
 
+void Attachments::Warn(const QString& text, QWidget* focus) {
+  prompter().Notify(store::Prompter::Kind::kWarning, text);
+  if (focus) focus->setFocus();
+}
+
 void Attachments::ShowOn(int tab_index, const QString& id) {
   window_.SetIdBoxText(tab_index, id);
   window_.ShowTab(tab_index);
@@ -159,9 +164,9 @@ void Attachments::AttachReference(int index) {
   if (!member) return;
   const std::optional<qint32> parent_id = IdIn(member->id_box);
   if (!parent_id) {
-    Say(QStringLiteral("You need to have an active ") + member->owner +
-            QStringLiteral(" ID to Add Links"),
-        member->id_box);
+    Warn(QStringLiteral("You need to have an active ") + member->owner +
+             QStringLiteral(" ID to Add Links"),
+         member->id_box);
     return;
   }
 
@@ -183,7 +188,7 @@ void Attachments::AttachReference(int index) {
       QStringLiteral("The Link '") + shown + QStringLiteral("' could not be added");
   const records::Lookup<qint32> link_id = records::FindReferenceByEntry(main(), entry);
   if (link_id.failed()) return store::ReportOperationFailure(prompter(), main(), not_added);
-  if (!link_id.found()) return Say(not_added);
+  if (!link_id.found()) return Warn(not_added);
   store::AuditTrail audit = Audit();
   const std::optional<store::Stamps> stamps =
       records::Attachments(main()).AttachReference(audit, member->kind, *parent_id, *link_id);
@@ -198,8 +203,8 @@ void Attachments::AttachReference(int index) {
 void Attachments::AttachImportPathogen() {
   const std::optional<qint32> import_id = IdIn(forms_.import.txtCropCountryID);
   if (!import_id) {
-    Say(QStringLiteral("You need to have an active CropCountry ID to Add Links"),
-        forms_.import.txtCropCountryID);
+    Warn(QStringLiteral("You need to have an active CropCountry ID to Add Links"),
+         forms_.import.txtCropCountryID);
     return;
   }
   const records::SelectionQuery offered = records::Attachments::PathogensToAttach(*import_id);
@@ -218,7 +223,7 @@ void Attachments::AttachImportPathogen() {
   const records::Lookup<qint32> pathogen_id =
       records::IdOfParent(main(), records::NamedParent::kPathogen, entry);
   if (pathogen_id.failed()) return store::ReportOperationFailure(prompter(), main(), not_added);
-  if (!pathogen_id.found()) return Say(not_added);
+  if (!pathogen_id.found()) return Warn(not_added);
   store::AuditTrail audit = Audit();
   const std::optional<store::Stamps> stamps =
       records::Attachments(main()).AttachImportPathogen(audit, *import_id, *pathogen_id);
@@ -234,19 +239,19 @@ void Attachments::DetachReference(int index) {
   const std::optional<ReferenceList> member = ReferenceListOf(forms_, index);
   if (!member) return;
   if (member->list->count() == 0) {
-    return Say(QStringLiteral("You can only remove links when the Links list is not empty"));
+    return Warn(QStringLiteral("You can only remove links when the Links list is not empty"));
   }
   const QString fill_id =
       QStringLiteral("Please fill out the ") + member->owner + QStringLiteral(" ID field");
   const store::IdText id_text = store::CheckIdText(member->id_box->text());
   switch (id_text.state) {
     case store::IdText::State::kEmpty:
-      return Say(fill_id, member->id_box);
+      return Warn(fill_id, member->id_box);
     case store::IdText::State::kNotDigits:
-      return Say(fill_id + QStringLiteral(" with digits only"), member->id_box);
+      return Warn(fill_id + QStringLiteral(" with digits only"), member->id_box);
     case store::IdText::State::kOutOfRange:
       // Digits, but beyond any record: nothing can be attached to it.
-      return Say(member->not_attached);
+      return Warn(member->not_attached);
     case store::IdText::State::kNumber:
       break;
   }
@@ -257,13 +262,13 @@ void Attachments::DetachReference(int index) {
   if (link_id.failed()) {
     return store::ReportOperationFailure(prompter(), main(), member->remove_failed);
   }
-  if (!link_id.found()) return Say(QStringLiteral("This Link could not be found"));
+  if (!link_id.found()) return Warn(QStringLiteral("This Link could not be found"));
   store::AuditTrail audit = Audit();
   const records::DetachOutcome outcome =
       records::Attachments(main()).DetachReference(audit, member->kind, parent_id, *link_id);
   switch (outcome.result) {
     case records::DetachOutcome::Result::kNotAttached:
-      return Say(member->not_attached);
+      return Warn(member->not_attached);
     case records::DetachOutcome::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main(), member->remove_failed);
     case records::DetachOutcome::Result::kDetached:
@@ -279,7 +284,8 @@ void Attachments::DetachReference(int index) {
 
 void Attachments::DetachImportPathogen() {
   if (forms_.import.lstImportPathogens->count() == 0) {
-    return Say(QStringLiteral("You can only remove Pathogens when the Pathogen list is not empty"));
+    return Warn(
+        QStringLiteral("You can only remove Pathogens when the Pathogen list is not empty"));
   }
   const QString fill_id = QStringLiteral("Please fill out the CropCountry ID field");
   const QString not_attached = QStringLiteral("This Import Pathogen could not be found");
@@ -287,11 +293,11 @@ void Attachments::DetachImportPathogen() {
   const store::IdText id_text = store::CheckIdText(forms_.import.txtCropCountryID->text());
   switch (id_text.state) {
     case store::IdText::State::kEmpty:
-      return Say(fill_id, forms_.import.txtCropCountryID);
+      return Warn(fill_id, forms_.import.txtCropCountryID);
     case store::IdText::State::kNotDigits:
-      return Say(fill_id + QStringLiteral(" with digits only"), forms_.import.txtCropCountryID);
+      return Warn(fill_id + QStringLiteral(" with digits only"), forms_.import.txtCropCountryID);
     case store::IdText::State::kOutOfRange:
-      return Say(not_attached);
+      return Warn(not_attached);
     case store::IdText::State::kNumber:
       break;
   }
@@ -301,13 +307,13 @@ void Attachments::DetachImportPathogen() {
   const records::Lookup<qint32> pathogen_id =
       records::IdOfParent(main(), records::NamedParent::kPathogen, entry);
   if (pathogen_id.failed()) return store::ReportOperationFailure(prompter(), main(), failed);
-  if (!pathogen_id.found()) return Say(QStringLiteral("This Pathogen could not be found"));
+  if (!pathogen_id.found()) return Warn(QStringLiteral("This Pathogen could not be found"));
   store::AuditTrail audit = Audit();
   const records::DetachOutcome outcome =
       records::Attachments(main()).DetachImportPathogen(audit, import_id, *pathogen_id);
   switch (outcome.result) {
     case records::DetachOutcome::Result::kNotAttached:
-      return Say(not_attached);
+      return Warn(not_attached);
     case records::DetachOutcome::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main(), failed);
     case records::DetachOutcome::Result::kDetached:
@@ -327,7 +333,7 @@ void Attachments::EditListedReference(int index) {
   const std::optional<ReferenceList> member = ReferenceListOf(forms_, list_index);
   if (!member) return;
   if (member->list->count() == 0) {
-    return Say(QStringLiteral("You can only edit links when the Links list is not empty"));
+    return Warn(QStringLiteral("You can only edit links when the Links list is not empty"));
   }
   const records::Lookup<qint32> link_id =
       records::FindReferenceByEntry(main(), SelectedEntry(member->list));
@@ -339,7 +345,7 @@ void Attachments::EditListedReference(int index) {
 
 void Attachments::EditImportPathogen() {
   if (forms_.import.lstImportPathogens->count() == 0) {
-    return Say(QStringLiteral("You can only edit Pathogens when the Pathogen list is not empty"));
+    return Warn(QStringLiteral("You can only edit Pathogens when the Pathogen list is not empty"));
   }
   const records::Lookup<qint32> pathogen_id =
       records::IdOfParent(main(), records::NamedParent::kPathogen,
@@ -355,12 +361,12 @@ void Attachments::EditListedSynonym(int index) {
   const QString not_retrieved = QStringLiteral("Could not retrieve this Synonym");
   if (index == 0) {
     if (forms_.crop.lstSynonyms->count() == 0) {
-      return Say(QStringLiteral("You can only Edit Synonyms when the Synonym list is not empty"));
+      return Warn(QStringLiteral("You can only Edit Synonyms when the Synonym list is not empty"));
     }
     const std::optional<qint32> crop_id = IdIn(forms_.crop.txtCropID);
     if (!crop_id) {
-      return Say(QStringLiteral("You need to have an active Crop ID to Edit Synonyms"),
-                 forms_.crop.txtCropID);
+      return Warn(QStringLiteral("You need to have an active Crop ID to Edit Synonyms"),
+                  forms_.crop.txtCropID);
     }
     const records::Lookup<qint32> synonym_id = records::Attachments(main()).CropSynonymId(
         *crop_id, SelectedEntry(forms_.crop.lstSynonyms).trimmed());
@@ -372,8 +378,8 @@ void Attachments::EditListedSynonym(int index) {
 
   const std::optional<qint32> pathogen_id = IdIn(forms_.pathogen.txtPathogenID);
   if (!pathogen_id) {
-    return Say(QStringLiteral("You need to have an active Pathogen ID to Edit Synonyms"),
-               forms_.pathogen.txtPathogenID);
+    return Warn(QStringLiteral("You need to have an active Pathogen ID to Edit Synonyms"),
+                forms_.pathogen.txtPathogenID);
   }
   if (forms_.pathogen.lstPathSynonyms->count() > 0) {
     const records::Lookup<qint32> synonym_id = records::Attachments(main()).PathogenSynonymId(

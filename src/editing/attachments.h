@@ -56,7 +56,9 @@ class Attachments : public QObject {
   core::Session& session();
   store::Prompter& prompter();
   store::Connection& main();
+  // Work done, and a refusal.
   void Say(const QString& text, QWidget* focus = nullptr);
+  void Warn(const QString& text, QWidget* focus = nullptr);
   // The audit trail, stamped with the signed-in user.
   store::AuditTrail Audit();
   // Shows the record whose ID was just put into a tab's ID box.

@@ -90,7 +90,7 @@ void CountryTab::SearchCountry() {
   Ui::tabCountry& form = this->form();
   const QString text = form.cmbCountry->currentText().trimmed();
   if (text.isEmpty()) {
-    Say(kFillName, form.cmbCountry);
+    Warn(kFillName, form.cmbCountry);
     return;
   }
   const records::Lookup<records::Country> found =
@@ -125,7 +125,7 @@ void CountryTab::SearchCode(QLineEdit* box, CodeLookup lookup, const QString& em
   Ui::tabCountry& form = this->form();
   const QString code = box->text().trimmed();
   if (code.isEmpty()) {
-    Say(empty_message, box);
+    Warn(empty_message, box);
     return;
   }
   records::Countries countries(main());
@@ -147,20 +147,20 @@ bool CountryTab::CheckFields() {
   Ui::tabCountry& form = this->form();
   const QString name = form.cmbCountry->currentText().trimmed();
   if (name.isEmpty()) {
-    Say(kFillName, form.cmbCountry);
+    Warn(kFillName, form.cmbCountry);
     return false;
   }
   if (name.size() > kMaxCountryNameLength) {
-    Say(QStringLiteral("Country name can't be longer than %1 letters").arg(kMaxCountryNameLength),
-        form.cmbCountry);
+    Warn(QStringLiteral("Country name can't be longer than %1 letters").arg(kMaxCountryNameLength),
+         form.cmbCountry);
     return false;
   }
   if (form.txtISO2->text().trimmed().isEmpty()) {
-    Say(kFillIso2, form.txtISO2);
+    Warn(kFillIso2, form.txtISO2);
     return false;
   }
   if (form.txtISO3->text().trimmed().isEmpty()) {
-    Say(kFillIso3, form.txtISO3);
+    Warn(kFillIso3, form.txtISO3);
     return false;
   }
   form.txtISO2->setText(form.txtISO2->text().toUpper());
@@ -185,8 +185,8 @@ void CountryTab::AddCountry() {
       store::ReportOperationFailure(prompter(), main(), kAddFailed);
       return;
     case records::CountryAdd::Status::kExists:
-      Say(QStringLiteral("The country '") + values.name +
-          QStringLiteral("' already exists, you can't add it again"));
+      Warn(QStringLiteral("The country '") + values.name +
+           QStringLiteral("' already exists, you can't add it again"));
       return;
     case records::CountryAdd::Status::kAdded:
       break;
@@ -212,9 +212,9 @@ void CountryTab::UpdateCountry() {
   records::Countries countries(main());
 
   const auto name_taken = [&] {
-    Say(QStringLiteral("The country '") + name +
-            QStringLiteral("' already exists, you can't give that name to another country"),
-        form.cmbCountry);
+    Warn(QStringLiteral("The country '") + name +
+             QStringLiteral("' already exists, you can't give that name to another country"),
+         form.cmbCountry);
   };
   if (name != shown) {
     switch (countries.CheckRename(shown, name)) {
@@ -259,7 +259,7 @@ void CountryTab::DeleteCountry() {
   Ui::tabCountry& form = this->form();
   const QString name = form.cmbCountry->currentText().trimmed();
   if (name.isEmpty()) {
-    Say(kFillName, form.cmbCountry);
+    Warn(kFillName, form.cmbCountry);
     return;
   }
   store::AuditTrail audit = Audit();
@@ -270,17 +270,17 @@ void CountryTab::DeleteCountry() {
     case records::CountryDelete::Status::kFailed:
       return store::ReportOperationFailure(prompter(), main(), kDeleteFailed);
     case records::CountryDelete::Status::kNotFound:
-      return Say(QStringLiteral("The country '") + name +
-                 QStringLiteral("' doesn't exist, you can't delete it"));
+      return Warn(QStringLiteral("The country '") + name +
+                  QStringLiteral("' doesn't exist, you can't delete it"));
     case records::CountryDelete::Status::kUsageUnread:
       // Whether the country is in use is unknown: it is kept, as if it were.
       store::ReportMainErrors(prompter(), main());
-      prompter().Message(QStringLiteral("Error in CheckIfCountryUsed routine for country '") +
-                         name + QStringLiteral("' aborting delete functionality"));
+      Fail(QStringLiteral("Error in CheckIfCountryUsed routine for country '") + name +
+           QStringLiteral("' aborting delete functionality"));
       [[fallthrough]];
     case records::CountryDelete::Status::kUsed:
       prompter().SetBusy(false);
-      return Say(in_use);
+      return Warn(in_use);
     case records::CountryDelete::Status::kDeleted:
       break;
   }

@@ -178,7 +178,7 @@ void CropSynonymTab::SearchCrop() {
   Ui::tabCropSynonym& form = this->form();
   const QString text = form.cmbCrop2->currentText().trimmed();
   if (text.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Crop name field"), form.cmbCrop2);
+    Warn(QStringLiteral("Please fill out the Crop name field"), form.cmbCrop2);
     return;
   }
   // The same search as the crop tab's, so one text finds the same crop on both tabs.
@@ -213,24 +213,24 @@ bool CropSynonymTab::CheckFields() {
   Ui::tabCropSynonym& form = this->form();
   const QString crop_name = form.cmbCrop2->currentText().trimmed();
   if (crop_name.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Crop Name field"), form.cmbCrop2);
+    Warn(QStringLiteral("Please fill out the Crop Name field"), form.cmbCrop2);
     return false;
   }
   if (crop_name.size() > kCropNameLimit) {
-    Say(QStringLiteral("Crop Name can't be longer than 50 letters"), form.cmbCrop2);
+    Warn(QStringLiteral("Crop Name can't be longer than 50 letters"), form.cmbCrop2);
     return false;
   }
   if (form.cmbCropSynonym->currentText().trimmed().isEmpty()) {
-    Say(QStringLiteral("Please fill out the Crop Synonym field"), form.cmbCropSynonym);
+    Warn(QStringLiteral("Please fill out the Crop Synonym field"), form.cmbCropSynonym);
     return false;
   }
   const QString type = form.cmbCropSynType->currentText().trimmed();
   if (type.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Crop Synonym Type field"), form.cmbCropSynType);
+    Warn(QStringLiteral("Please fill out the Crop Synonym Type field"), form.cmbCropSynType);
     return false;
   }
   if (type.size() > kTypeLimit) {
-    Say(QStringLiteral("Crop Synonym Type can't be longer than 30 letters"), form.cmbCropSynType);
+    Warn(QStringLiteral("Crop Synonym Type can't be longer than 30 letters"), form.cmbCropSynType);
     return false;
   }
   return true;
@@ -258,12 +258,12 @@ void CropSynonymTab::AddCropSynonym() {
       store::ReportOperationFailure(prompter(), main(), kAddFailed);
       return;
     case records::CropSynonymAddition::Result::kNoSuchCrop:
-      Say(QStringLiteral("The Crop Name '") + crop_name + QStringLiteral("' does not exist"),
-          form.cmbCrop2);
+      Warn(QStringLiteral("The Crop Name '") + crop_name + QStringLiteral("' does not exist"),
+           form.cmbCrop2);
       return;
     case records::CropSynonymAddition::Result::kSynonymTaken:
-      Say(QStringLiteral("The Crop Synonym '") + synonym +
-          QStringLiteral("' already exists, you can't add it again"));
+      Warn(QStringLiteral("The Crop Synonym '") + synonym +
+           QStringLiteral("' already exists, you can't add it again"));
       return;
     case records::CropSynonymAddition::Result::kAdded:
       break;
@@ -319,7 +319,7 @@ void CropSynonymTab::DeleteCropSynonym() {
   Ui::tabCropSynonym& form = this->form();
   const QString id_text = form.txtCropSynID->text().trimmed();
   if (id_text.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Crop Synonym ID field"), form.txtCropSynID);
+    Warn(QStringLiteral("Please fill out the Crop Synonym ID field"), form.txtCropSynID);
     return;
   }
   const auto fail = [&] { store::ReportOperationFailure(prompter(), main(), kDeleteFailed); };
@@ -332,7 +332,7 @@ void CropSynonymTab::DeleteCropSynonym() {
     return fail();
   }
   if (id.state == store::IdText::State::kOutOfRange) {
-    Say(missing);
+    Warn(missing);
     return;
   }
 
@@ -343,7 +343,7 @@ void CropSynonymTab::DeleteCropSynonym() {
     case records::CropSynonymDeletion::Result::kFailed:
       return fail();
     case records::CropSynonymDeletion::Result::kMissing:
-      Say(missing);
+      Warn(missing);
       return;
     case records::CropSynonymDeletion::Result::kDeleted:
       break;

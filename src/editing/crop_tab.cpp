@@ -122,7 +122,7 @@ void CropTab::SearchCrop() {
   Ui::tabCrop& form = this->form();
   const QString text = form.cmbCropName->currentText().trimmed();
   if (text.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Crop name field"), form.cmbCropName);
+    Warn(QStringLiteral("Please fill out the Crop name field"), form.cmbCropName);
     return;
   }
   const QString not_found = QStringLiteral("Could not find the Crop string '") + text + u'\'';
@@ -132,7 +132,7 @@ void CropTab::SearchCrop() {
     return;
   }
   if (!crop.found()) {
-    Say(not_found);
+    Warn(not_found);
     return;
   }
   form.txtCropID->setText(QString::number(*crop));
@@ -143,11 +143,11 @@ void CropTab::AddCrop() {
   Ui::tabCrop& form = this->form();
   const QString name = form.cmbCropName->currentText().trimmed();
   if (name.isEmpty()) {
-    Say(kFillName, form.cmbCropName);
+    Warn(kFillName, form.cmbCropName);
     return;
   }
   if (name.size() > kMaxCropNameLength) {
-    Say(QStringLiteral("Crop Name can't be longer than 50 letters"), form.cmbCropName);
+    Warn(QStringLiteral("Crop Name can't be longer than 50 letters"), form.cmbCropName);
     return;
   }
 
@@ -161,8 +161,8 @@ void CropTab::AddCrop() {
       store::ReportOperationFailure(prompter(), main(), kAddFailed);
       return;
     case records::CropAddition::Result::kNameTaken:
-      Say(QStringLiteral("The Crop Name '") + name +
-          QStringLiteral("' already exists, you can't add it again"));
+      Warn(QStringLiteral("The Crop Name '") + name +
+           QStringLiteral("' already exists, you can't add it again"));
       return;
     case records::CropAddition::Result::kAdded:
       break;
@@ -190,7 +190,7 @@ void CropTab::UpdateCrop() {
   if (!id) return;
   const QString name = form.cmbCropName->currentText().trimmed();
   if (name.isEmpty()) {
-    Say(kFillName, form.cmbCropName);
+    Warn(kFillName, form.cmbCropName);
     return;
   }
 
@@ -217,7 +217,7 @@ void CropTab::DeleteCrop() {
   Ui::tabCrop& form = this->form();
   const QString id_text = form.txtCropID->text().trimmed();
   if (id_text.isEmpty()) {
-    Say(kFillId, form.txtCropID);
+    Warn(kFillId, form.txtCropID);
     return;
   }
   const store::BusyScope busy(prompter());
@@ -226,7 +226,7 @@ void CropTab::DeleteCrop() {
   // A text that is no ID ("-3", "1e3", "12abc") names no crop.
   const store::IdText id = store::CheckIdText(id_text);
   if (!id.IsNumber()) {
-    Say(missing);
+    Warn(missing);
     return;
   }
 
@@ -239,14 +239,14 @@ void CropTab::DeleteCrop() {
       store::ReportOperationFailure(prompter(), main(), kDeleteFailed);
       return;
     case records::CropDeletion::Result::kMissing:
-      Say(missing);
+      Warn(missing);
       return;
     case records::CropDeletion::Result::kUsed: {
       const QString name = deletion.name.value_or(QString());
       CheckIfCropUsed(deletion.usage, name);
       prompter().SetBusy(false);
-      Say(QStringLiteral("The Crop '") + name + QStringLiteral("' with Crop ID ") + id_text +
-          QStringLiteral(" has assigned data, so you can't delete it"));
+      Warn(QStringLiteral("The Crop '") + name + QStringLiteral("' with Crop ID ") + id_text +
+           QStringLiteral(" has assigned data, so you can't delete it"));
       return;
     }
     case records::CropDeletion::Result::kDeleted:
@@ -264,20 +264,20 @@ void CropTab::CheckIfCropUsed(const records::CropUsage& usage, const QString& cr
   const QString first =
       QStringLiteral(" that needs to be deleted first before the Crop can be deleted");
   if (usage.import_country) {
-    Say(crop + QStringLiteral("' was used in a CropCountry (Import) record for country '") +
-        *usage.import_country + QStringLiteral("' so it can't be deleted"));
+    Warn(crop + QStringLiteral("' was used in a CropCountry (Import) record for country '") +
+         *usage.import_country + QStringLiteral("' so it can't be deleted"));
   }
   if (usage.synonym)
-    Say(crop + QStringLiteral("' had a Synonym '") + *usage.synonym + u'\'' + first);
-  if (usage.link_id) Say(crop + QStringLiteral("' had a Link with ID ") + *usage.link_id + first);
+    Warn(crop + QStringLiteral("' had a Synonym '") + *usage.synonym + u'\'' + first);
+  if (usage.link_id) Warn(crop + QStringLiteral("' had a Link with ID ") + *usage.link_id + first);
   if (usage.sheet_pathogen) {
-    Say(crop + QStringLiteral("' is in a PathogenCrop record with Pathogen '") +
-        *usage.sheet_pathogen + u'\'' + first);
+    Warn(crop + QStringLiteral("' is in a PathogenCrop record with Pathogen '") +
+         *usage.sheet_pathogen + u'\'' + first);
   }
   if (usage.failed) {
     store::ReportMainErrors(prompter(), main());
-    prompter().Message(QStringLiteral("Error in CheckIfCropUsed routine for Crop '") + crop_name +
-                       QStringLiteral("' aborting delete functionality"));
+    Fail(QStringLiteral("Error in CheckIfCropUsed routine for Crop '") + crop_name +
+         QStringLiteral("' aborting delete functionality"));
   }
 }
 

@@ -270,14 +270,23 @@ void EditingTab::Say(const QString& text, QWidget* focus) {
   if (focus) focus->setFocus();
 }
 
+void EditingTab::Warn(const QString& text, QWidget* focus) {
+  prompter().Notify(store::Prompter::Kind::kWarning, text);
+  if (focus) focus->setFocus();
+}
+
+void EditingTab::Fail(const QString& text) {
+  prompter().Notify(store::Prompter::Kind::kError, text);
+}
+
 std::optional<qint32> EditingTab::ShowId(QLineEdit* box, const QString& not_found) {
   const store::IdText id = store::CheckIdText(box->text());
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      Say(QStringLiteral("Please fill out the ID field"), box);
+      Warn(QStringLiteral("Please fill out the ID field"), box);
       return std::nullopt;
     case store::IdText::State::kNotDigits:
-      Say(QStringLiteral("Please fill out the ID field with digits only"), box);
+      Warn(QStringLiteral("Please fill out the ID field with digits only"), box);
       return std::nullopt;
     case store::IdText::State::kOutOfRange:
       main().ClearErrors();
@@ -295,10 +304,10 @@ std::optional<qint32> EditingTab::UpdateId(QLineEdit* box, const QString& empty,
   const store::IdText id = store::CheckIdText(box->text());
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      Say(empty, box);
+      Warn(empty, box);
       return std::nullopt;
     case store::IdText::State::kNotDigits:
-      Say(not_digits, box);
+      Warn(not_digits, box);
       return std::nullopt;
     case store::IdText::State::kOutOfRange:
       main().ClearErrors();

@@ -115,8 +115,11 @@ class EditingTab : public QObject, public shell::TabOperations {
   static void EmptyBoxes(std::initializer_list<QWidget*> boxes);
   static void EmptyLists(std::initializer_list<QComboBox*> boxes);
 
-  // Shows `text`; with a box, the focus goes there afterwards.
+  // Shows `text`; with a box, the focus goes there afterwards. Say tells of work done, Warn
+  // of a refusal (bad or missing input, a record in use), Fail of a failure.
   void Say(const QString& text, QWidget* focus = nullptr);
+  void Warn(const QString& text, QWidget* focus = nullptr);
+  void Fail(const QString& text);
 
   // The ID checks of a show: empty gives "Please fill out the ID field", anything but digits
   // "Please fill out the ID field with digits only". Returns the ID, or nothing after the

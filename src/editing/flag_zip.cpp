@@ -26,11 +26,12 @@ void DisplayFlag(const QString& program_folder, const QString& iso2, QLabel& box
   if (!flag.message.isEmpty()) {
     box.clear();
     box.hide();
-    prompter.Message(flag.message);
+    prompter.Notify(store::Prompter::Kind::kError, flag.message);
     return;
   }
   // A member that is there but holds no picture is as good as missing.
-  if (!ShowFlagPicture(box, flag.gif)) prompter.Message(core::FlagNotUnzipped(flag.file_name));
+  if (!ShowFlagPicture(box, flag.gif))
+    prompter.Notify(store::Prompter::Kind::kError, core::FlagNotUnzipped(flag.file_name));
 }
 
 }  // namespace tolvane::editing

@@ -7,6 +7,8 @@
 #include <memory>
 
 class QListWidget;
+class QSortFilterProxyModel;
+class QStandardItemModel;
 
 namespace Ui {
 class frmSelect;
@@ -34,8 +36,9 @@ using SelectionChooser = std::function<QString(const SelectionRequest&)>;
 // The entry under a list's cursor, or empty text when no entry is selected.
 QString SelectedEntry(const QListWidget* list);
 
-// The selection window: a sorted list of the rows of a statement, "Select" to take the entry
-// under the cursor, "Exit" to take none.
+// The selection window: a sorted list of the rows of a statement with their type and
+// description beside each entry, a filter box that narrows it as the person types, "Select"
+// (or Enter) to take the highlighted entry, "Exit" (or Esc) to take none.
 class FrmSelect : public QDialog {
   Q_OBJECT
 
@@ -45,18 +48,33 @@ class FrmSelect : public QDialog {
   ~FrmSelect() override;
 
   void FillSelectList();
-  // "Select": the entry under the cursor becomes the result and the window closes.
+  // "Select": the highlighted entry becomes the result and the window closes.
   void Select();
   // "Exit": the window closes; the result stays empty.
   void Exit();
+  // Shows only the entries whose text, type or description holds `text`, letter case aside.
+  // When the highlighted entry is filtered out, the first one left is highlighted, so that
+  // Enter takes what the person sees on top.
+  void FilterList(const QString& text);
 
   // The chosen entry: a list entry as shown (a description entry keeps its closing blank).
   const QString& selected() const { return selected_; }
 
+ protected:
+  // Enter in the list takes the entry under the cursor; the arrow and page keys in the filter
+  // box move through the list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The entry of the highlighted row, or empty text when none is highlighted.
+  QString HighlightedEntry() const;
+  void Highlight(int row);
+
   core::Session& session_;
   SelectionRequest request_;
   std::unique_ptr<Ui::frmSelect> ui_;
+  QStandardItemModel* entries_;
+  QSortFilterProxyModel* shown_;
   QString selected_;
 };
 

@@ -201,7 +201,7 @@ void ImportRequirementTab::FindImportCrop() {
   Ui::tabImportReq& form = this->form();
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty())
-    return Say(QStringLiteral("Please fill out the Crop name field"), form.cmbCrop);
+    return Warn(QStringLiteral("Please fill out the Crop name field"), form.cmbCrop);
   const records::Lookup<qint32> crop_id = records::Crops(main()).FindIdByPartOfName(crop);
   if (!crop_id.found()) {
     return store::ReportShowFailure(
@@ -215,7 +215,7 @@ void ImportRequirementTab::FindImportCountry() {
   Ui::tabImportReq& form = this->form();
   const QString country = form.cmbCountry2->currentText().trimmed();
   if (country.isEmpty()) {
-    return Say(QStringLiteral("Please fill out the Country name field"), form.cmbCountry2);
+    return Warn(QStringLiteral("Please fill out the Country name field"), form.cmbCountry2);
   }
   const records::Lookup<records::Country> found =
       records::Countries(main()).FirstByPartialName(country);
@@ -237,20 +237,20 @@ std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
   const QString country = form.cmbCountry2->currentText().trimmed();
   pair.crop = form.cmbCrop->currentText().trimmed();
   if (country.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Country field"), form.cmbCountry2);
+    Warn(QStringLiteral("Please fill out the Country field"), form.cmbCountry2);
     return std::nullopt;
   }
   if (pair.crop.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Crop Name field"), form.cmbCrop);
+    Warn(QStringLiteral("Please fill out the Crop Name field"), form.cmbCrop);
     return std::nullopt;
   }
   // The crop ID typed must look like one, though the crop named is what the record takes.
   switch (store::CheckIdText(form.txtCrop5ID->text()).state) {
     case store::IdText::State::kEmpty:
-      Say(QStringLiteral("Please fill out the Crop ID field"), form.txtCrop5ID);
+      Warn(QStringLiteral("Please fill out the Crop ID field"), form.txtCrop5ID);
       return std::nullopt;
     case store::IdText::State::kNotDigits:
-      Say(QStringLiteral("Please fill out the Crop ID field with digits only"), form.txtCrop5ID);
+      Warn(QStringLiteral("Please fill out the Crop ID field with digits only"), form.txtCrop5ID);
       return std::nullopt;
     case store::IdText::State::kOutOfRange:
     case store::IdText::State::kNumber:
@@ -258,12 +258,12 @@ std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
   }
   const auto yes_or_no = [](const QString& text) { return text == u"Yes" || text == u"No"; };
   if (!yes_or_no(form.cmbNonGMO->currentText())) {
-    Say(QStringLiteral("Please fill out NonGMO field with Yes or No"), form.cmbNonGMO);
+    Warn(QStringLiteral("Please fill out NonGMO field with Yes or No"), form.cmbNonGMO);
     return std::nullopt;
   }
   if (!yes_or_no(form.cmbImportPermitReq->currentText())) {
-    Say(QStringLiteral("Please fill out Import Permit required field with Yes or No"),
-        form.cmbImportPermitReq);
+    Warn(QStringLiteral("Please fill out Import Permit required field with Yes or No"),
+         form.cmbImportPermitReq);
     return std::nullopt;
   }
 
@@ -273,8 +273,8 @@ std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
     return std::nullopt;
   }
   if (!crop_id.found()) {
-    Say(QStringLiteral("The Crop Name '") + pair.crop + QStringLiteral("' does not exist"),
-        form.cmbCrop);
+    Warn(QStringLiteral("The Crop Name '") + pair.crop + QStringLiteral("' does not exist"),
+         form.cmbCrop);
     return std::nullopt;
   }
   pair.crop_id = *crop_id;
@@ -286,8 +286,8 @@ std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
     return std::nullopt;
   }
   if (!stored.found()) {
-    Say(QStringLiteral("The Country '") + country + QStringLiteral("' does not exist"),
-        form.cmbCountry2);
+    Warn(QStringLiteral("The Country '") + country + QStringLiteral("' does not exist"),
+         form.cmbCountry2);
     return std::nullopt;
   }
   pair.country = stored->name;
@@ -316,8 +316,8 @@ void ImportRequirementTab::AddImportRequirement() {
     case records::ImportRequirementAdd::Status::kFailed:
       return store::ReportOperationFailure(prompter(), main(), kAddFailure);
     case records::ImportRequirementAdd::Status::kExists:
-      return Say(QStringLiteral("The ") + PairText(pair->crop, pair->country) +
-                 QStringLiteral(" already exists, you can't add it again"));
+      return Warn(QStringLiteral("The ") + PairText(pair->crop, pair->country) +
+                  QStringLiteral(" already exists, you can't add it again"));
     case records::ImportRequirementAdd::Status::kAdded:
       break;
   }
@@ -373,14 +373,14 @@ void ImportRequirementTab::DeleteImportRequirement() {
   Ui::tabImportReq& form = this->form();
   const QString id_text = form.txtCropCountryID->text().trimmed();
   if (id_text.isEmpty()) {
-    return Say(QStringLiteral("Please fill out the Import ID field"), form.txtCropCountryID);
+    return Warn(QStringLiteral("Please fill out the Import ID field"), form.txtCropCountryID);
   }
   const QString record = QStringLiteral("The Import requirements record with ID ") + id_text;
   const QString missing = record + QStringLiteral(" doesn't exist, you can't delete it");
   // A text that is no ID names no record; it is never handed to the store, which might read
   // "1e3" as a number.
   const store::IdText id = store::CheckIdText(id_text);
-  if (!id.IsNumber()) return Say(missing);
+  if (!id.IsNumber()) return Warn(missing);
 
   store::AuditTrail audit = Audit();
   const records::ImportRequirementDelete deleted =
@@ -389,10 +389,10 @@ void ImportRequirementTab::DeleteImportRequirement() {
     case records::ImportRequirementDelete::Status::kFailed:
       return store::ReportOperationFailure(prompter(), main(), kDeleteFailure);
     case records::ImportRequirementDelete::Status::kNotFound:
-      return Say(missing);
+      return Warn(missing);
     case records::ImportRequirementDelete::Status::kHasPathogens:
-      return Say(record + QStringLiteral(" had Pathogens assigned which must be removed first, "
-                                         "before you can delete it"));
+      return Warn(record + QStringLiteral(" had Pathogens assigned which must be removed first, "
+                                          "before you can delete it"));
     case records::ImportRequirementDelete::Status::kDeleted:
       break;
   }

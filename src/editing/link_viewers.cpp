@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QNetworkInformation>
+#include <QScreen>
+#include <algorithm>
 
 #include "core/session.h"
 #include "editing/frm_image_viewer.h"
@@ -38,10 +40,20 @@ bool IsInside(const QString& path, const QString& folder) {
   return QDir::cleanPath(path).startsWith(root);
 }
 
-// Brings a viewer to the front; a new one first opens centred on the main window.
+// Brings a viewer to the front; a new one first opens centred on the main window, moved
+// as far as needed to be whole on the screen.
 void Present(QWidget* viewer, const QWidget& main_window, bool fresh) {
   if (fresh) {
-    viewer->move(main_window.frameGeometry().center() - viewer->rect().center());
+    QRect place = viewer->rect();
+    place.moveCenter(main_window.frameGeometry().center());
+    if (const QScreen* screen = main_window.screen()) {
+      const QRect room = screen->availableGeometry();
+      place.moveLeft(std::clamp(place.left(), room.left(),
+                                std::max(room.left(), room.right() - place.width())));
+      place.moveTop(std::clamp(place.top(), room.top(),
+                               std::max(room.top(), room.bottom() - place.height())));
+    }
+    viewer->move(place.topLeft());
   }
   if (viewer->isMinimized()) viewer->showNormal();
   viewer->show();
@@ -139,9 +151,13 @@ FrmImageViewer* LinkViewers::image_viewer() const { return image_viewer_; }
 FrmPdfWindow* LinkViewers::pdf_window() const { return pdf_window_; }
 QWidget* LinkViewers::web_browser() const { return web_browser_; }
 
-void LinkViewers::Say(const QString& text, QWidget* focus) {
-  window_.session().prompter().Message(text);
+void LinkViewers::Warn(const QString& text, QWidget* focus) {
+  window_.session().prompter().Notify(store::Prompter::Kind::kWarning, text);
   if (focus) focus->setFocus();
+}
+
+void LinkViewers::Fail(const QString& text) {
+  window_.session().prompter().Notify(store::Prompter::Kind::kError, text);
 }
 
 void LinkViewers::ShowLink() {
@@ -154,11 +170,11 @@ void LinkViewers::ShowReference(int index) {
   if (index < 0 || index > 2) return;
   QListWidget* list = lists[index];
   if (list->count() == 0) {
-    return Say(QStringLiteral("You can only show links when the Links list is not empty"));
+    return Warn(QStringLiteral("You can only show links when the Links list is not empty"));
   }
   const QString entry = SelectedEntry(list);
   if (entry.endsWith(u' ')) {
-    return Say(
+    return Warn(
         QStringLiteral("This Link cannot be shown as it is a publication without a file to show"));
   }
   // The list holds a long link's first part only; the reference itself holds all of it.
@@ -188,10 +204,10 @@ void LinkViewers::ShowReference(int index) {
 void LinkViewers::LinkInWebBrowser() {
   const QString link = forms_.reference.cmbLink->currentText();
   if (!IsWebAddress(link)) {
-    return Say(QStringLiteral("Please use this button only to show proper web pages"));
+    return Warn(QStringLiteral("Please use this button only to show proper web pages"));
   }
   if (desktop_.online && !desktop_.online()) {
-    return Say(QStringLiteral("No internet connection detected"));
+    return Warn(QStringLiteral("No internet connection detected"));
   }
   OpenInDesktopBrowser(link);
 }
@@ -200,7 +216,7 @@ void LinkViewers::ShowLinkText(const QString& link, QWidget* focus) {
   const LinkPlan plan = PlanLink(link, window_.session().folders().data);
   switch (plan.action) {
     case LinkPlan::Action::kEmpty:
-      return Say(QStringLiteral("If the Link field is empty you can't show the link"), focus);
+      return Warn(QStringLiteral("If the Link field is empty you can't show the link"), focus);
     case LinkPlan::Action::kImage:
       return OpenImage(plan.target);
     case LinkPlan::Action::kPdf:
@@ -208,9 +224,9 @@ void LinkViewers::ShowLinkText(const QString& link, QWidget* focus) {
     case LinkPlan::Action::kWeb:
       return OpenWebAddress(plan.target);
     case LinkPlan::Action::kMissingFile:
-      return Say(MissingFileMessage(plan.target));
+      return Warn(MissingFileMessage(plan.target));
     case LinkPlan::Action::kOutsideFolder:
-      return Say(OutsideFolderMessage(plan.target));
+      return Warn(OutsideFolderMessage(plan.target));
     case LinkPlan::Action::kNothing:
       return;
   }
@@ -233,7 +249,7 @@ void LinkViewers::OpenPdf(const QString& path) {
 void LinkViewers::OpenWebAddress(const QString& link) {
   if (!HasOwnWebBrowser()) return OpenInDesktopBrowser(link);
   const std::optional<QUrl> url = WebUrl(link);
-  if (!url) return Say(kUrlFailed);
+  if (!url) return Fail(kUrlFailed);
   const bool fresh = !web_browser_;
   web_browser_ = ShowInOwnWebBrowser(web_browser_, &window_, *url);
   if (web_browser_) Present(web_browser_, window_, fresh);
@@ -241,9 +257,9 @@ void LinkViewers::OpenWebAddress(const QString& link) {
 
 void LinkViewers::OpenInDesktopBrowser(const QString& link) {
   const std::optional<QUrl> url = WebUrl(link);
-  if (!url) return Say(kUrlFailed);
+  if (!url) return Fail(kUrlFailed);
   if (!desktop_.open_url || !desktop_.open_url(*url)) {
-    Say(QStringLiteral("Could not find an internet browser"));
+    Fail(QStringLiteral("Could not find an internet browser"));
   }
 }
 

@@ -98,7 +98,9 @@ class LinkViewers : public QObject {
   void OpenWebAddress(const QString& link);
   // Hands a web address to the desktop's browser, saying why when it cannot.
   void OpenInDesktopBrowser(const QString& link);
-  void Say(const QString& text, QWidget* focus = nullptr);
+  // A refusal (with the focus to a box afterwards), and a failure.
+  void Warn(const QString& text, QWidget* focus = nullptr);
+  void Fail(const QString& text);
 
   shell::FrmMain& window_;
   TabForms forms_;

@@ -424,37 +424,37 @@ void PathogenCropTab::AddPathogenCrop() {
   store::Connection& main = this->main();
   const QString pathogen = form().cmbPathogen2->currentText().trimmed();
   if (pathogen.isEmpty()) {
-    return Say(QStringLiteral("Please fill out the Pathogen Name field"), form().cmbPathogen2);
+    return Warn(QStringLiteral("Please fill out the Pathogen Name field"), form().cmbPathogen2);
   }
   switch (store::CheckIdText(form().txtPathogen5ID->text()).state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form().txtPathogen5ID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field"), form().txtPathogen5ID);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
-                 form().txtPathogen5ID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
+                  form().txtPathogen5ID);
     default:
       break;  // the ID of the name replaces it below
   }
   const QString crop = form().cmbCrop4->currentText().trimmed();
   if (crop.isEmpty())
-    return Say(QStringLiteral("Please fill out the Crop Name field"), form().cmbCrop4);
+    return Warn(QStringLiteral("Please fill out the Crop Name field"), form().cmbCrop4);
   switch (store::CheckIdText(form().txtCrop4ID->text()).state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Crop ID field"), form().txtCrop4ID);
+      return Warn(QStringLiteral("Please fill out the Crop ID field"), form().txtCrop4ID);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the Crop ID field with digits only"),
-                 form().txtCrop4ID);
+      return Warn(QStringLiteral("Please fill out the Crop ID field with digits only"),
+                  form().txtCrop4ID);
     default:
       break;
   }
   const QString title = form().txtPathCropTitle->text().trimmed();
   if (title.size() > records::kSheetTitleLimit) {
-    return Say(QStringLiteral("Title can't be longer than 50 letters"), form().txtPathCropTitle);
+    return Warn(QStringLiteral("Title can't be longer than 50 letters"), form().txtPathCropTitle);
   }
   const QString importance = form().cmbPathCropImportance->currentText().trimmed();
   if (importance.size() > records::kSheetImportanceLimit) {
-    return Say(QStringLiteral("PathogenCrop Importance can't be longer than 20 letters"),
-               form().cmbPathCropImportance);
+    return Warn(QStringLiteral("PathogenCrop Importance can't be longer than 20 letters"),
+                form().cmbPathCropImportance);
   }
 
   // The names decide: IDs typed by hand give way to those of the names.
@@ -468,16 +468,16 @@ void PathogenCropTab::AddPathogenCrop() {
   if (outcome.crop_id) form().txtCrop4ID->setText(QString::number(*outcome.crop_id));
   switch (outcome.result) {
     case records::AddSheetOutcome::Result::kNoPathogen:
-      return Say(
+      return Warn(
           QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
           form().cmbPathogen2);
     case records::AddSheetOutcome::Result::kNoCrop:
-      return Say(QStringLiteral("The Crop Name '") + crop + QStringLiteral("' does not exist"),
-                 form().cmbCrop4);
+      return Warn(QStringLiteral("The Crop Name '") + crop + QStringLiteral("' does not exist"),
+                  form().cmbCrop4);
     case records::AddSheetOutcome::Result::kTwin:
-      return Say(QStringLiteral("The PathogenCrop record for Pathogen '") + pathogen +
-                 QStringLiteral("' and Crop '") + crop +
-                 QStringLiteral("' already exists, you can't add it again"));
+      return Warn(QStringLiteral("The PathogenCrop record for Pathogen '") + pathogen +
+                  QStringLiteral("' and Crop '") + crop +
+                  QStringLiteral("' already exists, you can't add it again"));
     case records::AddSheetOutcome::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main, kAddFailed);
     case records::AddSheetOutcome::Result::kAdded:
@@ -495,10 +495,10 @@ void PathogenCropTab::UpdateFromPart(int tab_index) {
   const QString part_id = box->text().trimmed();
   switch (store::CheckIdText(part_id).state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Pathogen Crop ID field"), box);
+      return Warn(QStringLiteral("Please fill out the Pathogen Crop ID field"), box);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the Pathogen Crop ID field with digits only"),
-                 box);
+      return Warn(QStringLiteral("Please fill out the Pathogen Crop ID field with digits only"),
+                  box);
     default:
       break;
   }
@@ -506,9 +506,9 @@ void PathogenCropTab::UpdateFromPart(int tab_index) {
   if (part_id != first_id) {
     const QString part =
         tab_index == shell::kPathogenCrop2Tab ? QStringLiteral("2") : QStringLiteral("3");
-    return Say(QStringLiteral("Pathogen Crop ") + part + QStringLiteral(" ID  '") + part_id +
-                   QStringLiteral("'  is not equal to Pathogen Crop 1 ID  '") + first_id + u'\'',
-               box);
+    return Warn(QStringLiteral("Pathogen Crop ") + part + QStringLiteral(" ID  '") + part_id +
+                    QStringLiteral("'  is not equal to Pathogen Crop 1 ID  '") + first_id + u'\'',
+                box);
   }
   UpdatePathogenCrop();
 }
@@ -517,39 +517,39 @@ void PathogenCropTab::UpdatePathogenCrop() {
   store::Connection& main = this->main();
   const QString pathogen = form().cmbPathogen2->currentText().trimmed();
   if (pathogen.isEmpty()) {
-    return Say(QStringLiteral("Please fill out the Pathogen Name field"), form().cmbPathogen2);
+    return Warn(QStringLiteral("Please fill out the Pathogen Name field"), form().cmbPathogen2);
   }
   const store::IdText pathogen_id = store::CheckIdText(form().txtPathogen5ID->text());
   switch (pathogen_id.state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form().txtPathogen5ID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field"), form().txtPathogen5ID);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
-                 form().txtPathogen5ID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
+                  form().txtPathogen5ID);
     default:
       break;
   }
   const QString crop = form().cmbCrop4->currentText().trimmed();
   if (crop.isEmpty())
-    return Say(QStringLiteral("Please fill out the Crop Name field"), form().cmbCrop4);
+    return Warn(QStringLiteral("Please fill out the Crop Name field"), form().cmbCrop4);
   const store::IdText crop_id = store::CheckIdText(form().txtCrop4ID->text());
   switch (crop_id.state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Crop ID field"), form().txtCrop4ID);
+      return Warn(QStringLiteral("Please fill out the Crop ID field"), form().txtCrop4ID);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the Crop ID field with digits only"),
-                 form().txtCrop4ID);
+      return Warn(QStringLiteral("Please fill out the Crop ID field with digits only"),
+                  form().txtCrop4ID);
     default:
       break;
   }
   const QString title = form().txtPathCropTitle->text().trimmed();
   if (title.size() > records::kSheetTitleLimit) {
-    return Say(QStringLiteral("Title can't be longer than 50 letters"), form().txtPathCropTitle);
+    return Warn(QStringLiteral("Title can't be longer than 50 letters"), form().txtPathCropTitle);
   }
   const QString importance = form().cmbPathCropImportance->currentText().trimmed();
   if (importance.size() > records::kSheetImportanceLimit) {
-    return Say(QStringLiteral("Pathogen Crop Importance can't be longer than 20 letters"),
-               form().cmbPathCropImportance);
+    return Warn(QStringLiteral("Pathogen Crop Importance can't be longer than 20 letters"),
+                form().cmbPathCropImportance);
   }
 
   // The sheet's own ID is not checked with a message: a box that names no sheet ends on the
@@ -611,12 +611,13 @@ void PathogenCropTab::DeletePathogenCrop() {
                           QStringLiteral(" doesn't exist, you can't delete it");
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the PathogenCrop ID field"), form().txtPathCropID);
+      return Warn(QStringLiteral("Please fill out the PathogenCrop ID field"),
+                  form().txtPathCropID);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the PathogenCrop ID field with digits only"),
-                 form().txtPathCropID);
+      return Warn(QStringLiteral("Please fill out the PathogenCrop ID field with digits only"),
+                  form().txtPathCropID);
     case store::IdText::State::kOutOfRange:
-      return Say(missing);  // digits, but no record can carry such an ID
+      return Warn(missing);  // digits, but no record can carry such an ID
     case store::IdText::State::kNumber:
       break;
   }
@@ -627,20 +628,20 @@ void PathogenCropTab::DeletePathogenCrop() {
                         QStringLiteral("' and Crop '") + outcome.crop + u'\'';
   switch (outcome.result) {
     case records::DeleteSheetOutcome::Result::kNotFound:
-      return Say(missing);
+      return Warn(missing);
     case records::DeleteSheetOutcome::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main, kDeleteFailed);
     case records::DeleteSheetOutcome::Result::kReferencesAttached:
       // A sheet that still has references attached is kept; they are removed from it first.
       if (outcome.attached.size() == 1) {
-        return Say(sheet + QStringLiteral(" had a Link with ID ") + outcome.attached.first() +
-                   QStringLiteral(" that needs to be deleted first before the PathogenCrop "
-                                  "record can be deleted"));
+        return Warn(sheet + QStringLiteral(" had a Link with ID ") + outcome.attached.first() +
+                    QStringLiteral(" that needs to be deleted first before the PathogenCrop "
+                                   "record can be deleted"));
       }
-      return Say(sheet + QStringLiteral(" had Links with IDs ") +
-                 outcome.attached.join(QStringLiteral(", ")) +
-                 QStringLiteral(" that need to be deleted first before the PathogenCrop record "
-                                "can be deleted"));
+      return Warn(sheet + QStringLiteral(" had Links with IDs ") +
+                  outcome.attached.join(QStringLiteral(", ")) +
+                  QStringLiteral(" that need to be deleted first before the PathogenCrop record "
+                                 "can be deleted"));
     case records::DeleteSheetOutcome::Result::kDeleted:
       break;
   }

@@ -170,7 +170,7 @@ void PathogenSynonymTab::FindSynonymPathogen() {
   Ui::tabPathogenSynonym& form = this->form();
   const QString name = form.cmbPathName->currentText().trimmed();
   if (name.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathName);
+    Warn(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathName);
     return;
   }
   const records::Lookup<qint32> pathogen_id =
@@ -187,12 +187,12 @@ void PathogenSynonymTab::FindSynonymPathogen() {
 bool PathogenSynonymTab::CheckType(const QString& type) {
   Ui::tabPathogenSynonym& form = this->form();
   if (type.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Pathogen Synonym Type field"), form.cmbPathSynType);
+    Warn(QStringLiteral("Please fill out the Pathogen Synonym Type field"), form.cmbPathSynType);
     return false;
   }
   if (type.size() > kTypeLength) {
-    Say(QStringLiteral("Pathogen Synonym Type can't be longer than 30 letters"),
-        form.cmbPathSynType);
+    Warn(QStringLiteral("Pathogen Synonym Type can't be longer than 30 letters"),
+         form.cmbPathSynType);
     return false;
   }
   return true;
@@ -205,22 +205,22 @@ void PathogenSynonymTab::AddPathogenSynonym() {
   const QString type = form.cmbPathSynType->currentText().trimmed();
   const QString comments = form.txtPathSynDescription->toPlainText().trimmed();
   if (synonym.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Pathogen Synonym field"), form.cmbPathogenSynonym);
+    Warn(QStringLiteral("Please fill out the Pathogen Synonym field"), form.cmbPathogenSynonym);
     return;
   }
   // Only the form of the pathogen ID is checked: the pathogen's name decides which it is.
   switch (store::CheckIdText(form.txtPathogen4ID->text()).state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogen4ID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogen4ID);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
-                 form.txtPathogen4ID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
+                  form.txtPathogen4ID);
     case store::IdText::State::kOutOfRange:
     case store::IdText::State::kNumber:
       break;
   }
   if (pathogen.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathName);
+    Warn(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathName);
     return;
   }
   if (!CheckType(type)) return;
@@ -232,13 +232,13 @@ void PathogenSynonymTab::AddPathogenSynonym() {
   if (addition.pathogen_id) form.txtPathogen4ID->setText(QString::number(*addition.pathogen_id));
   switch (addition.result) {
     case records::PathogenSynonymAddition::Result::kNoSuchPathogen:
-      return Say(
+      return Warn(
           QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
           form.cmbPathName);
     case records::PathogenSynonymAddition::Result::kSynonymTaken:
-      return Say(QStringLiteral("The Pathogen Synonym '") + synonym +
-                     QStringLiteral("' already exists, you can't add it again"),
-                 form.cmbPathogenSynonym);
+      return Warn(QStringLiteral("The Pathogen Synonym '") + synonym +
+                      QStringLiteral("' already exists, you can't add it again"),
+                  form.cmbPathogenSynonym);
     case records::PathogenSynonymAddition::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main(),
                                            QStringLiteral("Could not add this Pathogen Synonym"));
@@ -263,11 +263,11 @@ void PathogenSynonymTab::UpdatePathogenSynonym() {
   const QString synonym = form.cmbPathogenSynonym->currentText().trimmed();
   const QString type = form.cmbPathSynType->currentText().trimmed();
   if (pathogen.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathName);
+    Warn(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathName);
     return;
   }
   if (synonym.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Pathogen Synonym field"), form.cmbPathogenSynonym);
+    Warn(QStringLiteral("Please fill out the Pathogen Synonym field"), form.cmbPathogenSynonym);
     return;
   }
   if (!CheckType(type)) return;
@@ -282,10 +282,10 @@ void PathogenSynonymTab::UpdatePathogenSynonym() {
   const store::IdText pathogen_id = store::CheckIdText(form.txtPathogen4ID->text());
   switch (pathogen_id.state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogen4ID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogen4ID);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
-                 form.txtPathogen4ID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
+                  form.txtPathogen4ID);
     case store::IdText::State::kOutOfRange:
     case store::IdText::State::kNumber:
       break;
@@ -329,13 +329,13 @@ void PathogenSynonymTab::DeletePathogenSynonym() {
   const store::IdText id = store::CheckIdText(id_text);
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Pathogen Synonym ID field"),
-                 form.txtPathSynID);
+      return Warn(QStringLiteral("Please fill out the Pathogen Synonym ID field"),
+                  form.txtPathSynID);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the Pathogen Synonym ID field with digits only"),
-                 form.txtPathSynID);
+      return Warn(QStringLiteral("Please fill out the Pathogen Synonym ID field with digits only"),
+                  form.txtPathSynID);
     case store::IdText::State::kOutOfRange:
-      return Say(missing, form.txtPathSynID);
+      return Warn(missing, form.txtPathSynID);
     case store::IdText::State::kNumber:
       break;
   }
@@ -345,7 +345,7 @@ void PathogenSynonymTab::DeletePathogenSynonym() {
       records::PathogenSynonyms(main()).Delete(audit, id.value);
   switch (deletion.result) {
     case records::PathogenSynonymDeletion::Result::kMissing:
-      return Say(missing, form.txtPathSynID);
+      return Warn(missing, form.txtPathSynID);
     case records::PathogenSynonymDeletion::Result::kFailed:
       return store::ReportOperationFailure(
           prompter(), main(), QStringLiteral("Could not delete this Pathogen Synonym"));

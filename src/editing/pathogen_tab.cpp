@@ -118,7 +118,7 @@ void PathogenTab::FindPathogen() {
   Ui::tabPathogen& form = this->form();
   const QString name = form.cmbPathogenName->currentText().trimmed();
   if (name.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogenName);
+    Warn(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogenName);
     return;
   }
   const records::Lookup<qint32> id = records::Pathogens(main()).FindIdByNameOrSynonym(name);
@@ -134,19 +134,19 @@ void PathogenTab::FindPathogen() {
 bool PathogenTab::CheckNameAndType(const QString& name, const QString& type) {
   Ui::tabPathogen& form = this->form();
   if (name.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogenName);
+    Warn(QStringLiteral("Please fill out the Pathogen Name field"), form.cmbPathogenName);
     return false;
   }
   if (name.size() > kNameLength) {
-    Say(QStringLiteral("Pathogen Name can't be longer than 255 letters"), form.cmbPathogenName);
+    Warn(QStringLiteral("Pathogen Name can't be longer than 255 letters"), form.cmbPathogenName);
     return false;
   }
   if (type.isEmpty()) {
-    Say(QStringLiteral("Please fill out the Pathogen Type field"), form.cmbPathogenType);
+    Warn(QStringLiteral("Please fill out the Pathogen Type field"), form.cmbPathogenType);
     return false;
   }
   if (type.size() > kTypeLength) {
-    Say(QStringLiteral("Pathogen Type can't be longer than 20 letters"), form.cmbPathogenType);
+    Warn(QStringLiteral("Pathogen Type can't be longer than 20 letters"), form.cmbPathogenType);
     return false;
   }
   return true;
@@ -164,9 +164,9 @@ void PathogenTab::AddPathogen() {
       records::Pathogens(main()).Add(audit, {name, type, comments});
   switch (addition.result) {
     case records::PathogenAddition::Result::kNameTaken:
-      return Say(QStringLiteral("The Pathogen Name '") + name +
-                     QStringLiteral("' already exists, you can't add it again"),
-                 form.cmbPathogenName);
+      return Warn(QStringLiteral("The Pathogen Name '") + name +
+                      QStringLiteral("' already exists, you can't add it again"),
+                  form.cmbPathogenName);
     case records::PathogenAddition::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main(),
                                            QStringLiteral("Could not add this Pathogen"));
@@ -219,12 +219,12 @@ void PathogenTab::DeletePathogen() {
   const store::IdText id = store::CheckIdText(id_text);
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogenID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field"), form.txtPathogenID);
     case store::IdText::State::kNotDigits:
-      return Say(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
-                 form.txtPathogenID);
+      return Warn(QStringLiteral("Please fill out the Pathogen ID field with digits only"),
+                  form.txtPathogenID);
     case store::IdText::State::kOutOfRange:
-      return Say(missing, form.txtPathogenID);
+      return Warn(missing, form.txtPathogenID);
     case store::IdText::State::kNumber:
       break;
   }
@@ -232,7 +232,7 @@ void PathogenTab::DeletePathogen() {
   store::AuditTrail audit = Audit();
   const records::PathogenDeletion deletion = records::Pathogens(main()).Delete(audit, id.value);
   if (deletion.result == records::PathogenDeletion::Result::kMissing) {
-    return Say(missing, form.txtPathogenID);
+    return Warn(missing, form.txtPathogenID);
   }
   const QString name = deletion.name.value_or(QString());
   // The messages below name the stored pathogen, whatever the name box showed.
@@ -240,8 +240,8 @@ void PathogenTab::DeletePathogen() {
   switch (deletion.result) {
     case records::PathogenDeletion::Result::kUsed:
       CheckIfPathogenUsed(deletion.uses, name);
-      return Say(QStringLiteral("The Pathogen '") + name + QStringLiteral("' with Pathogen ID ") +
-                 id_text + QStringLiteral(" has assigned data, so you can't delete it"));
+      return Warn(QStringLiteral("The Pathogen '") + name + QStringLiteral("' with Pathogen ID ") +
+                  id_text + QStringLiteral(" has assigned data, so you can't delete it"));
     case records::PathogenDeletion::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main(),
                                            QStringLiteral("Could not delete this Pathogen"));
@@ -260,25 +260,25 @@ void PathogenTab::CheckIfPathogenUsed(const records::PathogenUses& uses, const Q
   const QString closing =
       QStringLiteral(" that needs to be deleted first before the Pathogen can be deleted");
   if (uses.synonym) {
-    Say(opening + QStringLiteral("' had a Synonym '") + *uses.synonym + u'\'' + closing);
+    Warn(opening + QStringLiteral("' had a Synonym '") + *uses.synonym + u'\'' + closing);
   }
   if (uses.reference_id) {
-    Say(opening + QStringLiteral("' had a Link with ID ") + QString::number(*uses.reference_id) +
-        closing);
+    Warn(opening + QStringLiteral("' had a Link with ID ") + QString::number(*uses.reference_id) +
+         closing);
   }
   if (uses.sheet_crop) {
-    Say(opening + QStringLiteral("' was used with Crop '") + *uses.sheet_crop + u'\'' + closing);
+    Warn(opening + QStringLiteral("' was used with Crop '") + *uses.sheet_crop + u'\'' + closing);
   }
   if (const auto& requirement = uses.import_requirement) {
-    Say(opening + QStringLiteral("' is used in an Import Requirements record for Crop '") +
-        requirement->crop + QStringLiteral("' and Country '") + requirement->country + u'\'' +
-        closing + QStringLiteral(" (it has Import ID ") + QString::number(requirement->import_id) +
-        u')');
+    Warn(opening + QStringLiteral("' is used in an Import Requirements record for Crop '") +
+         requirement->crop + QStringLiteral("' and Country '") + requirement->country + u'\'' +
+         closing + QStringLiteral(" (it has Import ID ") + QString::number(requirement->import_id) +
+         u')');
   }
   if (uses.failed) {
     store::ReportMainErrors(prompter(), main());
-    Say(QStringLiteral("Error in CheckIfPathogenUsed routine for Pathogen '") + name +
-        QStringLiteral("' aborting delete functionality"));
+    Fail(QStringLiteral("Error in CheckIfPathogenUsed routine for Pathogen '") + name +
+         QStringLiteral("' aborting delete functionality"));
   }
 }
 
@@ -300,11 +300,11 @@ void PathogenTab::ShowPathogenImportUse() {
 
   const QString name = form.cmbPathogenName->currentText().trimmed();
   if (lines.isEmpty()) {
-    Say(QStringLiteral("The Pathogen '") + name +
-        QStringLiteral("' has not been used in any import requirements"));
+    Warn(QStringLiteral("The Pathogen '") + name +
+         QStringLiteral("' has not been used in any import requirements"));
   } else {
-    Say(QStringLiteral("The Pathogen '") + name +
-        QStringLiteral("' has been used in the following import requirements:\r\n\r\n") + lines);
+    Warn(QStringLiteral("The Pathogen '") + name +
+         QStringLiteral("' has been used in the following import requirements:\r\n\r\n") + lines);
   }
 }
 

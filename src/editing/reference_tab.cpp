@@ -1,10 +1,17 @@
 #include "editing/reference_tab.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/data_files.h"
+#include "core/session.h"
 #include "records/references.h"
 #include "shell/list_fillers.h"
 #include "store/audit_trail.h"
@@ -32,6 +39,22 @@ void ShowInBox(QComboBox* box, const QString& text) {
   if (box->lineEdit()) box->lineEdit()->setCursorPosition(0);
 }
 
+QString PickFileInDialog(QWidget* parent, const QString& folder) {
+  return QFileDialog::getOpenFileName(
+      parent, QStringLiteral("Choose the file of the reference"), folder,
+      QStringLiteral("Documents and pictures (*.pdf *.PDF *.jpg *.JPG *.jpeg *.png *.PNG *.gif "
+                     "*.GIF);;All files (*)"));
+}
+
+// The one local file a drag brings, or empty text when it brings anything else.
+QString DraggedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().first();
+  if (!url.isLocalFile()) return {};
+  const QString path = url.toLocalFile();
+  return QFileInfo(path).isFile() ? path : QString();
+}
+
 }  // namespace
 
 ReferenceTab::ReferenceTab(shell::FrmMain& window)
@@ -47,6 +70,11 @@ ReferenceTab::ReferenceTab(shell::FrmMain& window)
           Guarded(nullptr, [this] { ShowReference(); }));
   connect(form.cmbLink, &QComboBox::activated, this,
           Guarded(form.cmbLink, [this] { ChooseReference(); }));
+  connect(form.cmdBrowseLink, &QPushButton::clicked, this, &ReferenceTab::BrowseForFile);
+  pick_file_ = PickFileInDialog;
+  QWidget* page = window.Page(shell::kReferenceTab);
+  page->setAcceptDrops(true);
+  page->installEventFilter(this);
 }
 
 ReferenceTab::~ReferenceTab() = default;
@@ -65,7 +93,60 @@ QString ReferenceTab::DescriptionText() {
   return form().txtLinkDescription->toPlainText().trimmed();
 }
 
-void ReferenceTab::RefuseLink(const QString& message) { Say(message, form().cmbLink); }
+void ReferenceTab::RefuseLink(const QString& message) { Warn(message, form().cmbLink); }
+
+void ReferenceTab::BrowseForFile() {
+  const QString path = pick_file_(&window(), session().folders().data);
+  if (!path.isEmpty()) TakeFile(path);
+}
+
+void ReferenceTab::TakeFile(const QString& path) {
+  const QString data_folder = session().folders().data;
+  if (!QFileInfo(path).isFile()) {
+    Warn(QStringLiteral("Only a file can be linked: %1").arg(QDir::toNativeSeparators(path)));
+    return;
+  }
+  const core::DataFilePlan plan = core::PlanDataFile(path, data_folder);
+  if (plan.copy) {
+    if (plan.replaces &&
+        !prompter().AskYesNo(
+            QStringLiteral("A file named '%1' is already in the data folder %2.\nReplace it with "
+                           "the chosen file?")
+                .arg(plan.link, QDir::toNativeSeparators(data_folder)))) {
+      return;
+    }
+    const QString problem = core::CopyIntoDataFolder(plan);
+    if (!problem.isEmpty()) {
+      Fail(QStringLiteral("The file %1 could not be copied into the data folder %2: %3")
+               .arg(QDir::toNativeSeparators(plan.source), QDir::toNativeSeparators(data_folder),
+                    problem));
+      return;
+    }
+  }
+  ShowInBox(form().cmbLink, plan.link);
+  form().cmbLink->setFocus();
+}
+
+bool ReferenceTab::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter: {
+      auto* drag = static_cast<QDragEnterEvent*>(event);
+      if (DraggedFile(drag->mimeData()).isEmpty()) return false;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString path = DraggedFile(drop->mimeData());
+      if (path.isEmpty()) return false;
+      drop->acceptProposedAction();
+      TakeFile(path);
+      return true;
+    }
+    default:
+      return EditingTab::eventFilter(watched, event);
+  }
+}
 
 void ReferenceTab::ShowReference() {
   QLineEdit* box = form().txtLinkID;
@@ -74,10 +155,10 @@ void ReferenceTab::ShowReference() {
   const store::IdText id = store::CheckIdText(id_text);
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      Say(kFillLinkId, box);
+      Warn(kFillLinkId, box);
       return;
     case store::IdText::State::kNotDigits:
-      Say(QStringLiteral("Please fill out the Link ID field with only digits"), box);
+      Warn(QStringLiteral("Please fill out the Link ID field with only digits"), box);
       return;
     case store::IdText::State::kOutOfRange:
       // Beyond the IDs a record can have: no such record.
@@ -136,11 +217,11 @@ void ReferenceTab::AddReference() {
   if (outcome.id) form().txtLinkID->setText(QString::number(*outcome.id));
   switch (outcome.result) {
     case records::AddReferenceOutcome::Result::kTwin:
-      Say(QStringLiteral("The link ") +
-          store::QuoteSql(link.isEmpty()
-                              ? records::LeftCharacters(description, records::kLinkPartLength)
-                              : link) +
-          QStringLiteral(" already exists, you can't add it again"));
+      Warn(QStringLiteral("The link ") +
+           store::QuoteSql(link.isEmpty()
+                               ? records::LeftCharacters(description, records::kLinkPartLength)
+                               : link) +
+           QStringLiteral(" already exists, you can't add it again"));
       return;
     case records::AddReferenceOutcome::Result::kFailed:
       store::ReportOperationFailure(prompter(), main(), kCouldNotAdd);
@@ -208,14 +289,14 @@ void ReferenceTab::DeleteReference() {
   const store::IdText id = store::CheckIdText(id_text);
   switch (id.state) {
     case store::IdText::State::kEmpty:
-      Say(kFillLinkId, box);
+      Warn(kFillLinkId, box);
       return;
     case store::IdText::State::kNotDigits:
-      Say(QStringLiteral("Please fill out the Link ID field with digits only"), box);
+      Warn(QStringLiteral("Please fill out the Link ID field with digits only"), box);
       return;
     case store::IdText::State::kOutOfRange:
       // Beyond the IDs a record can have: no such record.
-      Say(missing);
+      Warn(missing);
       return;
     case store::IdText::State::kNumber:
       break;
@@ -228,17 +309,17 @@ void ReferenceTab::DeleteReference() {
   if (outcome.link) ShowInBox(form().cmbLink, *outcome.link);
   switch (outcome.result) {
     case records::DeleteReferenceOutcome::Result::kNotFound:
-      Say(missing);
+      Warn(missing);
       return;
     case records::DeleteReferenceOutcome::Result::kUsageUnknown:
       // What refers to it is not known, so it counts as used.
       store::ReportMainErrors(prompter(), main());
-      Say(QStringLiteral("Error in CheckIfLinkUsed routine for Link ID ") + id_text +
-          QStringLiteral(" aborting delete functionality"));
-      Say(in_use);
+      Fail(QStringLiteral("Error in CheckIfLinkUsed routine for Link ID ") + id_text +
+           QStringLiteral(" aborting delete functionality"));
+      Warn(in_use);
       return;
     case records::DeleteReferenceOutcome::Result::kInUse:
-      Say(in_use);
+      Warn(in_use);
       return;
     case records::DeleteReferenceOutcome::Result::kFailed:
       store::ReportShowFailure(prompter(), main(), kCouldNotDelete);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "editing/editing_tab.h"
@@ -12,7 +13,11 @@ class tabReference;
 
 namespace tolvane::editing {
 
-// The "Reference" tab: table Link.
+// Asks the person for a file, in a dialog that opens on `folder`. Empty text: none chosen.
+using FilePicker = std::function<QString(QWidget* parent, const QString& folder)>;
+
+// The "Reference" tab: table Link. A file for a reference is brought in with "Browse…" or by
+// dropping it onto the tab.
 class ReferenceTab : public EditingTab {
   Q_OBJECT
 
@@ -36,6 +41,19 @@ class ReferenceTab : public EditingTab {
   void UpdateReference();
   void DeleteReference();
 
+  // "Browse…": the file chosen becomes the link, as TakeFile does.
+  void BrowseForFile();
+  // Copies a file into the data folder (asking first when a file of that name is there) and
+  // puts its path relative to that folder into cmbLink. A file inside the data folder is
+  // named where it is.
+  void TakeFile(const QString& path);
+  // How the person is asked for a file; a file dialog by default.
+  void SetFilePicker(FilePicker picker) { pick_file_ = std::move(picker); }
+
+ protected:
+  // Files dropped onto the tab.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // The screen values, trimmed.
   QString LinkText();
@@ -44,6 +62,7 @@ class ReferenceTab : public EditingTab {
   // A refused link: the message, and the focus to cmbLink.
   void RefuseLink(const QString& message);
   std::unique_ptr<Ui::tabReference> form_;
+  FilePicker pick_file_;
 };
 
 }  // namespace tolvane::editing

@@ -57,7 +57,8 @@ bool RepairExchangeChangeGuids(store::Connection& main, store::Connection& excha
   const auto fail = [&] {
     store::ReportBothErrors(prompter, main, exchange);
     prompter.SetBusy(false);
-    prompter.Message(
+    prompter.Notify(
+        store::Prompter::Kind::kError,
         QStringLiteral("Error in Fixing the Change GUID field in the ZEB_Import database"));
     return false;
   };
@@ -91,7 +92,8 @@ bool RepairChangeGuids(store::Connection& main, store::Connection& exchange,
   const auto fail = [&] {
     store::ReportBothErrors(prompter, main, exchange);
     prompter.SetBusy(false);
-    prompter.Message(QStringLiteral("Error in Fixing the Change GUID field"));
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("Error in Fixing the Change GUID field"));
     return false;
   };
   // The leading run of rows without GUID, as the store returns them: the main store counts

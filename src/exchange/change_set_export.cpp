@@ -145,7 +145,8 @@ bool ChangeSetExport::ExportChanges(qint32 cutoff, bool pack) {
     RemoveWorkFiles();
   }
   prompter.SetBusy(false);
-  prompter.Message(ClosingMessage(ok, cutoff, folder_));
+  prompter.Notify(ok ? store::Prompter::Kind::kInformation : store::Prompter::Kind::kError,
+                  ClosingMessage(ok, cutoff, folder_));
   return ok;
 }
 
@@ -153,19 +154,21 @@ bool ChangeSetExport::PrepareFolder() {
   store::Prompter& prompter = session_.prompter();
   const QString shown = QDir::toNativeSeparators(folder_);
   if (!QDir().mkpath(folder_)) {
-    prompter.Message(QStringLiteral("The exchange folder %1 cannot be created").arg(shown));
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("The exchange folder %1 cannot be created").arg(shown));
     return false;
   }
   const QFileInfo info(folder_);
   if (!info.isDir() || !info.isWritable()) {
-    prompter.Message(QStringLiteral("The exchange folder %1 cannot be written to").arg(shown));
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("The exchange folder %1 cannot be written to").arg(shown));
     return false;
   }
   // A file under the exchange name that is not a store is someone's data: it is named and
   // left alone, never replaced.
   const QString problem = store::CheckStoreFile(ExchangeFile());
   if (!problem.isEmpty()) {
-    prompter.Message(problem);
+    prompter.Notify(store::Prompter::Kind::kError, problem);
     return false;
   }
   return true;
@@ -182,8 +185,9 @@ bool ChangeSetExport::OpenWorkStore(store::Connection& work) {
   ok = ok && store::OpenStore(work, file, store::StoreRole::kExchange);
   if (!ok) {
     store::ReportExchangeErrors(session_.prompter(), work);
-    session_.prompter().Message(QStringLiteral("The exchange folder %1 cannot be written to")
-                                    .arg(QDir::toNativeSeparators(folder_)));
+    session_.prompter().Notify(store::Prompter::Kind::kError,
+                               QStringLiteral("The exchange folder %1 cannot be written to")
+                                   .arg(QDir::toNativeSeparators(folder_)));
   }
   return ok;
 }
@@ -193,7 +197,8 @@ bool ChangeSetExport::ClearExchangeDatabase(store::Connection& work) {
     const store::Table* table = SchemaTable(work, name);
     if (!table || !work.Run(QStringLiteral("DELETE FROM ") + store::SqlName(table->name))) {
       store::ReportExchangeErrors(session_.prompter(), work);
-      session_.prompter().Message(
+      session_.prompter().Notify(
+          store::Prompter::Kind::kError,
           QStringLiteral("Error when trying to delete all records in Import/Export database"));
       return false;
     }
@@ -205,7 +210,7 @@ bool ChangeSetExport::ExportTable(store::Connection& work, const ExportStep& ste
   store::Connection& main = session_.main();
   const auto fail = [&] {
     store::ReportBothErrors(session_.prompter(), main, work);
-    session_.prompter().Message(step.failure_message);
+    session_.prompter().Notify(store::Prompter::Kind::kError, step.failure_message);
     return false;
   };
   main.ClearErrors();
@@ -274,7 +279,8 @@ bool ChangeSetExport::FillGUID(store::Connection& work) {
   store::Connection& main = session_.main();
   const auto fail = [&] {
     store::ReportBothErrors(session_.prompter(), main, work);
-    session_.prompter().Message(QStringLiteral("Error in FillGUID routine"));
+    session_.prompter().Notify(store::Prompter::Kind::kError,
+                               QStringLiteral("Error in FillGUID routine"));
     return false;
   };
   main.ClearErrors();
@@ -327,12 +333,14 @@ bool ChangeSetExport::Compact() {
   const QString target = FilePath(kCompactedFileName);
   const QString result = CompactExchangeDatabase(FilePath(kWorkFileName), target);
   if (!result.isEmpty()) {
-    session_.prompter().Message(QStringLiteral("ZEB_Import database could not be compacted!") +
-                                QStringLiteral("\r\n") + result);
+    session_.prompter().Notify(store::Prompter::Kind::kError,
+                               QStringLiteral("ZEB_Import database could not be compacted!") +
+                                   QStringLiteral("\r\n") + result);
     return false;
   }
   if (!store::FileExists(target)) {
-    session_.prompter().Message(QStringLiteral("Some error occurred when compacting database"));
+    session_.prompter().Notify(store::Prompter::Kind::kError,
+                               QStringLiteral("Some error occurred when compacting database"));
     return false;
   }
   return true;
@@ -342,7 +350,8 @@ bool ChangeSetExport::Pack() {
   const QString problem =
       PackExchangeDatabase(FilePath(kCompactedFileName), FilePath(kNewArchiveFileName));
   if (problem.isEmpty()) return true;
-  session_.prompter().Message(
+  session_.prompter().Notify(
+      store::Prompter::Kind::kError,
       QStringLiteral("The file %1 could not be written: %2").arg(ArchiveFile(), problem));
   return false;
 }
@@ -357,7 +366,8 @@ bool ChangeSetExport::ReplaceExportFiles(bool pack) {
     failed = ArchiveFile();
   }
   if (!problem.isEmpty()) {
-    session_.prompter().Message(
+    session_.prompter().Notify(
+        store::Prompter::Kind::kError,
         QStringLiteral("The file %1 could not be replaced: %2").arg(failed, problem));
   }
   const core::Folders& folders = session_.folders();

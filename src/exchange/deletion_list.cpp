@@ -179,7 +179,7 @@ bool WriteDeletionList(core::Session& session) {
           QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString())));
     }
     store::ReportBothErrors(prompter, session.main(), session.exchange());
-    prompter.Message(kDeletionListFailed);
+    prompter.Notify(store::Prompter::Kind::kError, kDeletionListFailed);
     return false;
   };
   session.main().ClearErrors();

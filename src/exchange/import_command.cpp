@@ -38,8 +38,8 @@ void ImportCommand::Failed(const QString& message) {
   store::Prompter& prompter = session_.prompter();
   prompter.SetBusy(false);
   store::ReportBothErrors(prompter, session_.main(), session_.exchange());
-  if (!message.isEmpty()) prompter.Message(message);
-  prompter.Message(kUnchanged);
+  if (!message.isEmpty()) prompter.Notify(store::Prompter::Kind::kError, message);
+  prompter.Notify(store::Prompter::Kind::kError, kUnchanged);
 }
 
 bool ImportCommand::Unpack() {
@@ -54,7 +54,8 @@ bool ImportCommand::Unpack() {
       session_.prompter());
   if (!problem.isEmpty()) {
     session_.prompter().SetBusy(false);
-    session_.prompter().Message(
+    session_.prompter().Notify(
+        store::Prompter::Kind::kError,
         QStringLiteral("%1 could not be unpacked: %2\nNothing was imported, and the file was kept.")
             .arg(archive, problem));
     return false;
@@ -89,7 +90,8 @@ bool ImportCommand::MakeImportBackup() {
   }
   if (!copied) {
     session_.prompter().SetBusy(false);
-    session_.prompter().Message(
+    session_.prompter().Notify(
+        store::Prompter::Kind::kError,
         QStringLiteral("Error when trying to make a backup copy of the ZEB database"));
   }
   return copied;
@@ -171,8 +173,9 @@ bool ImportCommand::Run(const ImportOptions& options) {
   const bool written = file.open(QIODevice::WriteOnly | QIODevice::Text) &&
                        file.write(report.toUtf8()) >= 0 && file.commit();
   if (!written) {
-    prompter.Message(QStringLiteral("The import report could not be written to %1: %2")
-                         .arg(ReportFile(), file.errorString()));
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("The import report could not be written to %1: %2")
+                        .arg(ReportFile(), file.errorString()));
   }
   show_report_(report, written ? ReportFile() : QString());
   return true;

@@ -134,14 +134,16 @@ Lookup<qint32> SynonymId(store::Connection& main, const store::Table& table,
 
 }  // namespace
 
-std::optional<QStringList> SelectionEntries(store::Connection& main, const SelectionQuery& query) {
+std::optional<QList<SelectionEntry>> SelectionEntries(store::Connection& main,
+                                                      const SelectionQuery& query) {
   store::Query rows(main, query.statement);
   for (const QVariant& value : query.values) rows.Bind(value);
   if (!rows.Exec()) return std::nullopt;
-  QStringList entries;
+  QList<SelectionEntry> entries;
   while (rows.Next()) {
     QString entry = ReferenceEntry(rows.Value(u"Item"), rows.Value(u"Description"));
-    if (!entry.isEmpty()) entries << std::move(entry);
+    if (entry.isEmpty()) continue;
+    entries.push_back({std::move(entry), rows.Text(u"Type"), rows.Text(u"Description")});
   }
   if (!main.Errors().empty()) return std::nullopt;
   return entries;
@@ -149,7 +151,7 @@ std::optional<QStringList> SelectionEntries(store::Connection& main, const Selec
 
 SelectionQuery Attachments::ReferencesToAttach(ReferenceOwner owner, qint32 owner_id) {
   const store::Table& joins = JoinsOf(owner).joins;
-  return {QStringLiteral("SELECT Link AS Item, Description FROM Link WHERE NOT EXISTS "
+  return {QStringLiteral("SELECT Link AS Item, Type, Description FROM Link WHERE NOT EXISTS "
                          "(SELECT * FROM %1 WHERE %1.%2 = ? AND Link.LinkID = %1.LinkID) "
                          "ORDER BY Link")
               .arg(store::SqlName(joins.name), store::SqlName(ParentColumn(joins))),
@@ -157,11 +159,12 @@ SelectionQuery Attachments::ReferencesToAttach(ReferenceOwner owner, qint32 owne
 }
 
 SelectionQuery Attachments::PathogensToAttach(qint32 import_id) {
-  return {QStringLiteral("SELECT Pathogen AS Item FROM Pathogen WHERE NOT EXISTS "
-                         "(SELECT * FROM CropCountryPathogen WHERE CropCountryPathogen."
-                         "CropCountryID = ? AND Pathogen.PathogenID = CropCountryPathogen."
-                         "PathogenID) ORDER BY Pathogen"),
-          {import_id}};
+  return {
+      QStringLiteral("SELECT Pathogen AS Item, Type, Description FROM Pathogen WHERE NOT EXISTS "
+                     "(SELECT * FROM CropCountryPathogen WHERE CropCountryPathogen."
+                     "CropCountryID = ? AND Pathogen.PathogenID = CropCountryPathogen."
+                     "PathogenID) ORDER BY Pathogen"),
+      {import_id}};
 }
 
 std::optional<store::Stamps> Attachments::AttachReference(store::AuditTrail& audit,

@@ -17,17 +17,27 @@ class Connection;
 namespace tolvane::records {
 
 // A statement whose rows fill a selection list: one column named Item, optionally a column
-// Description (a reference without a link stands by it), with its bound values.
+// Description (a reference without a link stands by it) and a column Type, with its bound
+// values.
 struct SelectionQuery {
   QString statement;
   QVariantList values;
 };
 
-// The entries of a selection statement's rows (ReferenceEntry of Item and Description, the
-// description trimmed before it is cut); a
-// row with neither gives none. Nothing when the statement fails (the connection holds the
-// errors).
-std::optional<QStringList> SelectionEntries(store::Connection& main, const SelectionQuery& query);
+// One row of a selection list: the entry that is chosen, and what helps to choose it.
+struct SelectionEntry {
+  QString entry;        // ReferenceEntry of Item and Description
+  QString type;         // trimmed, empty when the rows have none
+  QString description;  // trimmed, empty when the rows have none
+
+  bool operator==(const SelectionEntry&) const = default;
+};
+
+// The entries of a selection statement's rows (the description trimmed before it is cut for
+// the entry); a row with neither Item nor Description gives none. Nothing when the statement
+// fails (the connection holds the errors).
+std::optional<QList<SelectionEntry>> SelectionEntries(store::Connection& main,
+                                                      const SelectionQuery& query);
 
 struct DetachOutcome {
   enum class Result { kDetached, kNotAttached, kFailed };

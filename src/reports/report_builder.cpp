@@ -444,7 +444,7 @@ class Writer {
 
   void ShowErrors() {
     const QString text = main_.ErrorText();
-    if (!text.isEmpty()) session_.prompter().Message(text);
+    if (!text.isEmpty()) session_.prompter().Notify(store::Prompter::Kind::kError, text);
   }
 
   bool Fail() {

@@ -1,6 +1,8 @@
 #include "shell/frm_main.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -63,6 +65,7 @@ void FrmMain::Load() {
   session_.ResetHistories();
   session_.set_click_guard(true);
   ui_->SSTab1->setCurrentIndex(0);
+  ShowSessionInStatusBar();
   emit Loaded();
 }
 
@@ -225,6 +228,29 @@ void FrmMain::SessionInformation() {
       QStringLiteral("ZEB program v.%1.%2").arg(TOLVANE_VERSION_MAJOR).arg(TOLVANE_VERSION_MINOR),
   };
   session_.prompter().Message(lines.join(QStringLiteral("\r\n")));
+}
+
+void FrmMain::ShowSessionInStatusBar() {
+  const auto label = [this](const QString& name) {
+    auto* found = ui_->statusbar->findChild<QLabel*>(name);
+    if (!found) {
+      found = new QLabel(ui_->statusbar);
+      found->setObjectName(name);
+      found->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      ui_->statusbar->addWidget(found);
+    }
+    return found;
+  };
+  const core::SignedInUser& user = session_.user();
+  QString signed_in = QStringLiteral("User: ") + user.name.trimmed();
+  if (!user.organization.trimmed().isEmpty()) {
+    signed_in += QStringLiteral(" (%1)").arg(user.organization.trimmed());
+  }
+  label(QStringLiteral("lblStatusUser"))->setText(signed_in);
+  const store::Connection& main = session_.main();
+  QString store = QStringLiteral("Store: ") + QDir::toNativeSeparators(main.location());
+  if (main.read_only()) store += QStringLiteral(" (read only)");
+  label(QStringLiteral("lblStatusStore"))->setText(store);
 }
 
 void FrmMain::ShowHelpWindow() { ShowHelp(this); }

@@ -131,6 +131,9 @@ class FrmMain : public QMainWindow {
 
   // Menu "Session".
   void SessionInformation();
+  // The status bar: who is signed in and which store the session works on (the embedded
+  // file, or the data source), so neither has to be looked up.
+  void ShowSessionInStatusBar();
   // Menu "Help".
   void ShowHelpWindow();
   // F1: the help, at the part that describes the tab in front.

@@ -188,8 +188,9 @@ void FrmUser::cmdOK_Click() {
     return;
   }
   if (!user) {
-    session_.prompter().Message(QStringLiteral("The user name '") + typed +
-                                QStringLiteral("' is unknown, please change"));
+    session_.prompter().Notify(
+        store::Prompter::Kind::kWarning,
+        QStringLiteral("The user name '") + typed + QStringLiteral("' is unknown, please change"));
     return;
   }
   session_.SignIn({user->name, user->guid, user->organization});

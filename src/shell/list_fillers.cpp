@@ -240,14 +240,16 @@ void ListFillers::FillRegionList(const QString& selector, const QString& exclusi
 
 void ListFillers::FillCropSynonymTypes() {
   if (!FillValues(session_, boxes_.crop_synonym_types, records::ValueList::kCropSynonymTypes)) {
-    session_.prompter().Message(QStringLiteral("Error getting Crop Synonym Types"));
+    session_.prompter().Notify(store::Prompter::Kind::kError,
+                               QStringLiteral("Error getting Crop Synonym Types"));
   }
 }
 
 void ListFillers::FillPathogenSynonymTypes() {
   if (!FillValues(session_, boxes_.pathogen_synonym_types,
                   records::ValueList::kPathogenSynonymTypes)) {
-    session_.prompter().Message(QStringLiteral("Error getting Pathogen Synonym Types"));
+    session_.prompter().Notify(store::Prompter::Kind::kError,
+                               QStringLiteral("Error getting Pathogen Synonym Types"));
   }
 }
 

@@ -13,10 +13,29 @@ QString TitleOr(const QString& title) {
 
 }  // namespace
 
+QMessageBox::Icon MessageIcon(store::Prompter::Kind kind) {
+  switch (kind) {
+    case store::Prompter::Kind::kWarning:
+      return QMessageBox::Warning;
+    case store::Prompter::Kind::kError:
+      return QMessageBox::Critical;
+    case store::Prompter::Kind::kQuestion:
+      return QMessageBox::Question;
+    case store::Prompter::Kind::kInformation:
+      break;
+  }
+  return QMessageBox::Information;
+}
+
 void QtPrompter::Message(const QString& text, const QString& title) {
+  Notify(Kind::kInformation, text, title);
+}
+
+void QtPrompter::Notify(Kind kind, const QString& text, const QString& title) {
   // A message must be readable even while an operation shows the busy pointer.
   if (busy_) QApplication::restoreOverrideCursor();
-  QMessageBox::information(parent_, TitleOr(title), text);
+  QMessageBox box(MessageIcon(kind), TitleOr(title), text, QMessageBox::Ok, parent_);
+  box.exec();
   if (busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 

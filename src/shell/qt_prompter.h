@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include "store/prompter.h"
 
 namespace tolvane::shell {
+
+// The icon of a message box that brings a message of this kind.
+QMessageBox::Icon MessageIcon(store::Prompter::Kind kind);
 
 // Message boxes and the busy pointer of the desktop program.
 class QtPrompter : public store::Prompter {
@@ -14,6 +18,8 @@ class QtPrompter : public store::Prompter {
   void SetParent(QWidget* parent) { parent_ = parent; }
 
   void Message(const QString& text, const QString& title = {}) override;
+  // Shows the icon of the kind: information, warning, error (critical) or question.
+  void Notify(Kind kind, const QString& text, const QString& title = {}) override;
   bool AskOkCancel(const QString& text, const QString& title = {}) override;
   bool AskYesNo(const QString& text, const QString& title = {}) override;
   Choice AskOkCancelDetails(const QString& text, const QString& title = {}) override;

@@ -9,8 +9,8 @@ void ReportMainErrors(Prompter& prompter, const Connection& main, const QString&
 void ReportExchangeErrors(Prompter& prompter, const Connection& exchange, const QString& caught) {
   prompter.SetBusy(false);
   const QString text = exchange.ErrorText();
-  if (!text.isEmpty()) prompter.Message(text);
-  if (!caught.isEmpty() && caught != text) prompter.Message(caught);
+  if (!text.isEmpty()) prompter.Notify(Prompter::Kind::kError, text);
+  if (!caught.isEmpty() && caught != text) prompter.Notify(Prompter::Kind::kError, caught);
 }
 
 void ReportBothErrors(Prompter& prompter, const Connection& main, const Connection& exchange,
@@ -18,10 +18,10 @@ void ReportBothErrors(Prompter& prompter, const Connection& main, const Connecti
   prompter.SetBusy(false);
   const QString main_text = main.ErrorText();
   const QString exchange_text = exchange.ErrorText();
-  if (!main_text.isEmpty()) prompter.Message(main_text);
-  if (!exchange_text.isEmpty()) prompter.Message(exchange_text);
+  if (!main_text.isEmpty()) prompter.Notify(Prompter::Kind::kError, main_text);
+  if (!exchange_text.isEmpty()) prompter.Notify(Prompter::Kind::kError, exchange_text);
   if (!caught.isEmpty() && caught != main_text && caught != exchange_text) {
-    prompter.Message(caught);
+    prompter.Notify(Prompter::Kind::kError, caught);
   }
 }
 
@@ -31,17 +31,17 @@ void ReportOperationFailure(Prompter& prompter, const Connection& main, const QS
   QString text = main.ErrorText();
   if (!text.isEmpty()) {
     text.chop(1);
-    prompter.Message(text);
+    prompter.Notify(Prompter::Kind::kError, text);
   }
-  if (!caught.isEmpty() && caught != text) prompter.Message(caught);
-  prompter.Message(message);
+  if (!caught.isEmpty() && caught != text) prompter.Notify(Prompter::Kind::kError, caught);
+  prompter.Notify(Prompter::Kind::kError, message);
 }
 
 void ReportShowFailure(Prompter& prompter, const Connection& main, const QString& message) {
   prompter.SetBusy(false);
   const QString text = main.ErrorText();
-  if (!text.isEmpty()) prompter.Message(text);
-  prompter.Message(message);
+  if (!text.isEmpty()) prompter.Notify(Prompter::Kind::kError, text);
+  prompter.Notify(Prompter::Kind::kError, message);
 }
 
 }  // namespace tolvane::store

@@ -10,7 +10,14 @@ namespace tolvane::store {
 class Prompter {
  public:
   virtual ~Prompter() = default;
+  // What a message brings, so the person sees at a glance whether something went wrong.
+  enum class Kind { kInformation, kWarning, kError, kQuestion };
   virtual void Message(const QString& text, const QString& title = {}) = 0;
+  // A message of a kind: a refusal is a warning, a failure an error. Where kinds look alike
+  // (printed text), it is a plain message.
+  virtual void Notify(Kind /*kind*/, const QString& text, const QString& title = {}) {
+    Message(text, title);
+  }
   virtual bool AskOkCancel(const QString& text, const QString& title = {}) = 0;
   virtual bool AskYesNo(const QString& text, const QString& title = {}) = 0;
   // An OK/Cancel question that offers a look at the details first (the import's summary):

@@ -210,7 +210,7 @@ bool OpenConnections(Connections& connections, const StoreFiles& files, Prompter
     bool made = false;
     QStringList notes;
     if (!OpenStore(*connection, where.first, where.second, &made, &notes)) {
-      prompter.Message(OpenErrorText(*connection));
+      prompter.Notify(Prompter::Kind::kError, OpenErrorText(*connection));
       return false;
     }
     for (const QString& note : notes) prompter.Message(note);

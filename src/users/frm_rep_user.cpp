@@ -44,7 +44,7 @@ void FrmRepUser::Load() {
 void FrmRepUser::cmdYes_Click() {
   const QString typed = ui_->cmbUsers->currentText();
   if (typed == ui_->txtUserToDelete->text()) {
-    session_.prompter().Message(kSameUsers);
+    session_.prompter().Notify(store::Prompter::Kind::kWarning, kSameUsers);
     return;
   }
   const QString name = typed.trimmed();
@@ -56,14 +56,15 @@ void FrmRepUser::cmdYes_Click() {
       return;
     }
     if (!user) {
-      session_.prompter().Message(QStringLiteral("User '") + name +
-                                  QStringLiteral("' does not exist, please select"));
+      session_.prompter().Notify(
+          store::Prompter::Kind::kWarning,
+          QStringLiteral("User '") + name + QStringLiteral("' does not exist, please select"));
       ui_->cmbUsers->setFocus();
       return;
     }
     // Blanks or letter case must not let the user to delete inherit his own traces.
     if (user->name == user_to_delete_.trimmed()) {
-      session_.prompter().Message(kSameUsers);
+      session_.prompter().Notify(store::Prompter::Kind::kWarning, kSameUsers);
       return;
     }
   }

@@ -12,6 +12,17 @@
 using tolvane::test::Cli;
 using tolvane::test::Run;
 
+namespace {
+
+// FLAG.ZIP where the build puts it, beside the tool, or what the tool says when it is not
+// built yet.
+QString BuiltFlagArchive() {
+  const QString beside = QFileInfo(QStringLiteral(CLI_PATH)).dir().filePath("FLAG.ZIP");
+  return QFileInfo::exists(beside) ? beside : QStringLiteral("not found");
+}
+
+}  // namespace
+
 class TestCli : public QObject {
   Q_OBJECT
 
@@ -25,8 +36,9 @@ class TestCli : public QObject {
                                        "Data folder:       %1\n"
                                        "Main database:     %1/Database/Tolvane.mdb\n"
                                        "Exchange database: %1/Database/ZEB_Import.mdb\n"
-                                       "Settings file:     %1/ZEB.INI\n")
-                            .arg(home));
+                                       "Settings file:     %1/ZEB.INI\n"
+                                       "Flag pictures:     %2\n")
+                            .arg(home, BuiltFlagArchive()));
     QVERIFY(!QFileInfo::exists(home));  // looking changes nothing
 
     const Run first = Cli(home, {QStringLiteral("init")});

@@ -10,6 +10,7 @@
 #include "editing/attachments.h"
 #include "editing/frm_select.h"
 #include "editing_fixture.h"
+#include "selection_window.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "ui_frmMain.h"
@@ -19,6 +20,7 @@ using tolvane::editing::FrmSelect;
 using tolvane::editing::SelectionRequest;
 using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
+using tolvane::test::Shown;
 namespace store = tolvane::store;
 
 namespace {
@@ -131,18 +133,18 @@ void Answer(MainWindowSite& site, SeenWindow& seen, const QString& choice, bool 
   attachments->SetChooser([&site, &seen, choice, exit](const SelectionRequest& request) {
     FrmSelect window(site.session(), request, &site.window());
     ++seen.shown;
-    auto* list = window.findChild<QListWidget*>(QStringLiteral("lstSelect"));
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("lstSelect"));
     auto* label = window.findChild<QLabel*>(QStringLiteral("lblSelect"));
     auto* note = window.findChild<QLabel*>(QStringLiteral("lblNothingLeft"));
     auto* select = window.findChild<QPushButton*>(QStringLiteral("cmdSelect"));
     seen.caption = window.windowTitle();
     seen.prompt = label->text();
     seen.prompt_bold = label->font().bold();
-    seen.items = site.Items(list);
+    seen.items = Shown(list);
     seen.nothing_left_shown = !note->isHidden();
     seen.nothing_left = note->text();
     seen.select_enabled = select->isEnabled();
-    if (!choice.isEmpty()) Pick(list, choice);
+    if (!choice.isEmpty()) tolvane::test::Pick(list, choice);
     window.findChild<QPushButton*>(exit ? QStringLiteral("cmdExit") : QStringLiteral("cmdSelect"))
         ->click();
     return window.selected();
@@ -254,7 +256,7 @@ void TstAttachments::selectionWindowListsEntries() {
            QStringLiteral("Exit"));
   // Sorted as text; a publication by its citation (trimmed, cut to 255) and one blank; a
   // reference with neither link nor citation is left out.
-  QCOMPARE(site.Items(window.findChild<QListWidget*>(QStringLiteral("lstSelect"))),
+  QCOMPARE(Shown(window.findChild<QTreeView*>(QStringLiteral("lstSelect"))),
            QStringList({long_citation.trimmed().left(255) + u' ', kCitationEntry, kPdf, kWeb}));
 }
 
@@ -283,7 +285,9 @@ void TstAttachments::selectionWindowChoices() {
   FrmSelect window(site.session(),
                    {QStringLiteral("SELECT Link AS Item, Description FROM Link"), {}, "t", "p", {}},
                    &site.window());
-  if (!choice.isEmpty()) Pick(window.findChild<QListWidget*>(QStringLiteral("lstSelect")), choice);
+  if (!choice.isEmpty()) {
+    tolvane::test::Pick(window.findChild<QTreeView*>(QStringLiteral("lstSelect")), choice);
+  }
   window.findChild<QPushButton*>(button)->click();
   QCOMPARE(window.selected(), selected);
   QCOMPARE(window.result(), result);
@@ -307,7 +311,7 @@ void TstAttachments::selectionWindowProgrammingErrors() {
   FrmSelect window(site.session(), {query, {}, "t", "p", QStringLiteral("nothing")},
                    &site.window());
   QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
-  QCOMPARE(window.findChild<QListWidget*>(QStringLiteral("lstSelect"))->count(), 0);
+  QCOMPARE(window.findChild<QTreeView*>(QStringLiteral("lstSelect"))->model()->rowCount(), 0);
   QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("cmdSelect"))->isEnabled());
   // A broken request is not "nothing left".
   QVERIFY(window.findChild<QLabel*>(QStringLiteral("lblNothingLeft"))->isHidden());

@@ -14,6 +14,7 @@ using tolvane::core::RecordKind;
 using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace store = tolvane::store;
+using Kind = tolvane::store::Prompter::Kind;
 
 namespace {
 
@@ -57,6 +58,8 @@ class TstCropTab : public QObject {
   void deleteWhenCheckFails();
   void deleteSucceeds();
   void deleteOfVanishedCrop();
+  void messageKinds_data();
+  void messageKinds();
 };
 
 void TstCropTab::showFillsTheTab() {
@@ -755,6 +758,60 @@ void TstCropTab::deleteOfVanishedCrop() {
            QStringList{"The Crop with Crop ID 1 doesn't exist, you can't delete it"});
   QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
   QVERIFY(!site.prompter().busy());
+}
+
+// A refusal is shown as a warning, a failure as an error, work done as information; the
+// texts are the same as ever.
+void TstCropTab::messageKinds_data() {
+  QTest::addColumn<QString>("step");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QList<Kind>>("kinds");
+  QTest::newRow("name missing") << "add blank" << QStringList{kFillName}
+                                << QList<Kind>{Kind::kWarning};
+  QTest::newRow("name taken")
+      << "add Maize" << QStringList{"The Crop Name 'Maize' already exists, you can't add it again"}
+      << QList<Kind>{Kind::kWarning};
+  QTest::newRow("added") << "add Rye" << QStringList{"The Crop 'Rye' succesfully added!"}
+                         << QList<Kind>{Kind::kInformation};
+  QTest::newRow("in use") << "delete used"
+                          << QStringList{"Crop 'Maize' had a Synonym 'Corn' that needs to be "
+                                         "deleted first before the Crop can be deleted",
+                                         "The Crop 'Maize' with Crop ID 1 has assigned data, so "
+                                         "you can't delete it"}
+                          << QList<Kind>{Kind::kWarning, Kind::kWarning};
+  QTest::newRow("store fails") << "delete broken"
+                               << QStringList{"no such table: CropLink",
+                                              "Error in CheckIfCropUsed routine for Crop 'Maize' "
+                                              "aborting delete functionality",
+                                              "The Crop 'Maize' with Crop ID 1 has assigned data, "
+                                              "so you can't delete it"}
+                               << QList<Kind>{Kind::kError, Kind::kError, Kind::kWarning};
+}
+
+void TstCropTab::messageKinds() {
+  QFETCH(QString, step);
+  QFETCH(QStringList, messages);
+  QFETCH(QList<Kind>, kinds);
+  MainWindowSite site;
+  site.PutCrop(1, QStringLiteral("Maize"));
+  site.Refill();
+  if (step.startsWith(u"add")) {
+    site.crop_form().cmbCropName->setEditText(step == u"add blank" ? QString() : step.mid(4));
+    site.Click(QStringLiteral("cmdAdd0"));
+  } else {
+    if (step == u"delete broken") {
+      site.Run(QStringLiteral("DROP TABLE CropLink"));
+    } else {
+      PutSynonym(site, 1, 1, QStringLiteral("Corn"));
+    }
+    site.crop_form().txtCropID->setText(QStringLiteral("1"));
+    site.Click(QStringLiteral("cmdDelete0"));
+  }
+  QCOMPARE(site.prompter().kinds(), kinds);
+  QStringList texts = site.prompter().TakeTexts();
+  // The store's own wording of its error may carry more than the table's name.
+  if (step == u"delete broken" && texts.value(0).contains(u"CropLink")) texts[0] = messages[0];
+  QCOMPARE(texts, messages);
 }
 
 QTEST_MAIN(TstCropTab)

@@ -1,10 +1,13 @@
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -338,6 +341,41 @@ class TestFrmMain : public QObject {
                                         "ZEB Import database : %1/Database/ZEB_Import.mdb\r\n"
                                         "ZEB program v.1.0")
                              .arg(home)));
+  }
+
+  // The status bar names the signed-in user and the store in use: the embedded file, or the
+  // data source that stands in for it.
+  void StatusBarNamesUserAndStore_data() {
+    QTest::addColumn<bool>("data_source");
+    QTest::newRow("embedded file") << false;
+    QTest::newRow("data source") << true;
+  }
+  void StatusBarNamesUserAndStore() {
+    QFETCH(bool, data_source);
+    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+    if (data_source && !QFile::exists(driver)) QSKIP("SQLite ODBC driver missing");
+    TestSite site(TestSite::Start::kNothing);
+    if (data_source) {
+      const QString folder = site.Path(QStringLiteral("odbc"));
+      QDir().mkpath(folder);
+      QFile ini(site.Path(QStringLiteral("odbc.ini")));
+      QVERIFY(ini.open(QIODevice::WriteOnly));
+      ini.write(QStringLiteral("[ZEB]\nDriver=%1\nDatabase=%2/Tolvane.mdb\n")
+                    .arg(driver, folder)
+                    .toUtf8());
+    }
+    QVERIFY(site.session().StartUp());
+    site.AddUser(QStringLiteral("Ann"), QStringLiteral("Brask"));
+    site.session().SignIn({QStringLiteral("Ann"), {}, QStringLiteral("Brask")});
+    FrmMain window(site.session());
+    tolvane::editing::InstallEditingTabs(window);
+    window.Load();
+    QCOMPARE(Find<QLabel>(window, "lblStatusUser")->text(), QStringLiteral("User: Ann (Brask)"));
+    QCOMPARE(Find<QLabel>(window, "lblStatusStore")->text(),
+             data_source ? QStringLiteral("Store: data source ZEB")
+                         : QStringLiteral("Store: ") +
+                               site.Path(QStringLiteral("home/Database/Tolvane.mdb")));
+    QVERIFY(window.statusBar()->isVisibleTo(&window));
   }
 
   void ExitAsksAndWritesTheSettings() {

@@ -19,42 +19,19 @@
 #include "editing_fixture.h"
 #include "store/helpers.h"
 #include "ui_frmMain.h"
+#include "viewer_files.h"
 
 using tolvane::editing::LinkPlan;
 using tolvane::editing::LinkViewers;
 using tolvane::test::MainWindowSite;
+using tolvane::test::WritePdf;
+using tolvane::test::WritePicture;
 namespace editing = tolvane::editing;
 namespace store = tolvane::store;
 
 Q_DECLARE_METATYPE(LinkPlan::Action)
 
 namespace {
-
-// A picture of one colour, written where `path` says (folders are made as needed).
-bool WritePicture(const QString& path, QSize size, const char* format = nullptr) {
-  QDir().mkpath(QFileInfo(path).path());
-  QImage picture(size, QImage::Format_RGB32);
-  picture.fill(QColor(200, 40, 40));
-  return picture.save(path, format);
-}
-
-// A PDF document of `pages` pages, each saying its number.
-bool WritePdf(const QString& path, int pages) {
-  QDir().mkpath(QFileInfo(path).path());
-  QPdfWriter writer(path);
-  writer.setPageSize(QPageSize(QPageSize::A5));
-  QPainter painter(&writer);
-  if (!painter.isActive()) return false;
-  QFont font = painter.font();
-  font.setPointSize(28);
-  painter.setFont(font);
-  for (int page = 1; page <= pages; ++page) {
-    if (page > 1) writer.newPage();
-    painter.drawText(QRect(0, 0, writer.width(), writer.height() / 3), Qt::AlignCenter,
-                     QStringLiteral("Seed health guide, page %1").arg(page));
-  }
-  return painter.end();
-}
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
@@ -352,7 +329,7 @@ void TstViewers::showPdf() {
   editing::FrmPdfWindow* window = viewers->pdf_window();
   QVERIFY(window);
   QVERIFY(window->isVisible());
-  QCOMPARE(window->windowTitle(), QStringLiteral("Tolvane PDF browsing"));
+  QCOMPARE(window->windowTitle(), QStringLiteral("Tolvane PDF browsing - Guide 1.pdf"));
   QVERIFY(window->findChild<QWidget*>(QStringLiteral("AcroPDF1")));
   QCOMPARE(window->document()->status(), QPdfDocument::Status::Ready);
   QCOMPARE(window->document()->pageCount(), 2);

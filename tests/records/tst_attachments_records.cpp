@@ -22,12 +22,23 @@ void Seed(TestSite& site) {
   PutRow(site, "Crop", {4, "C4", "Maize"});
   PutRow(site, "Pathogen", {1, "P1", "Fusarium"});
   PutRow(site, "Pathogen", {2, "P2", "Pythium"});
-  PutRow(site, "Pathogen", {4, "P4", "Ustilago"});
+  PutRow(site, "Pathogen", {4, "P4", "Ustilago", "Fungus", " Smut of maize\n"});
   PutRow(site, "PathogenCrop", {4, "S4", 1, 4});
   PutRow(site, "CropCountry", {4, "I4", 4, "Kenya"});
   PutRow(site, "Link", {1, "L1", "http://a.example", "Web"});
   PutRow(site, "Link", {2, "L2", "", "publication", "", "Smith 2001"});
   PutRow(site, "Link", {3, "L3", "", "publication", "", QVariant()});
+}
+
+// What a selection list offers, one text a row: entry, type and description joined by "|".
+QStringList Offered(TestSite& site, const SelectionQuery& query) {
+  const std::optional<QList<SelectionEntry>> entries = SelectionEntries(site.main(), query);
+  if (!entries) return {QStringLiteral("failed")};
+  QStringList rows;
+  for (const SelectionEntry& entry : *entries) {
+    rows << QStringList{entry.entry, entry.type, entry.description}.join(u'|');
+  }
+  return rows;
 }
 
 }  // namespace
@@ -59,12 +70,9 @@ class TestAttachmentRecords : public QObject {
     PutRow(site, joins, {6, "A6", 9, 1});  // another record's: the next row is number 7
     Attachments attachments(site.main());
     store::AuditTrail audit = AnnAudit(site);
-    const auto offered = [&] {
-      const std::optional<QStringList> entries =
-          SelectionEntries(site.main(), Attachments::ReferencesToAttach(owner, 4));
-      return entries.value_or(QStringList{"failed"});
-    };
-    QCOMPARE(offered(), (QStringList{"Smith 2001 ", "http://a.example"}));
+    const auto offered = [&] { return Offered(site, Attachments::ReferencesToAttach(owner, 4)); };
+    QCOMPARE(offered(),
+             (QStringList{"Smith 2001 |publication|Smith 2001", "http://a.example|Web|"}));
 
     const std::optional<store::Stamps> stamps = attachments.AttachReference(audit, owner, 4, 2);
     QVERIFY(stamps);
@@ -79,7 +87,7 @@ class TestAttachmentRecords : public QObject {
     const QString guid =
         RowsOf(site, QStringLiteral("SELECT %1GUID FROM %1 WHERE %1ID = 7").arg(joins)).value(0);
     QCOMPARE(guid.size(), 35);
-    QCOMPARE(offered(), QStringList{"http://a.example"});
+    QCOMPARE(offered(), QStringList{"http://a.example|Web|"});
 
     QCOMPARE(attachments.DetachReference(audit, owner, 4, 1).result, Detached::kNotAttached);
     QVERIFY(site.main().Run(QStringLiteral("UPDATE %1 SET ChangedByUser = ''").arg(parent)));
@@ -115,8 +123,8 @@ class TestAttachmentRecords : public QObject {
              (QStringList{"1|2", "2|1"}));
     QCOMPARE(attachments.ImportPathogenNames(4).value_or(QStringList{"failed"}),
              (QStringList{"Fusarium", "Pythium"}));
-    QCOMPARE(SelectionEntries(site.main(), Attachments::PathogensToAttach(4)),
-             std::optional<QStringList>(QStringList{"Ustilago"}));
+    QCOMPARE(Offered(site, Attachments::PathogensToAttach(4)),
+             QStringList{"Ustilago|Fungus|Smut of maize"});
     QCOMPARE(attachments.DetachImportPathogen(audit, 4, 2).result, Detached::kDetached);
     QCOMPARE(RowsOf(site, "SELECT Type, OldGUID = NewGUID FROM ReplacedGUID"),
              QStringList{"CropCountryPathogen|1"});

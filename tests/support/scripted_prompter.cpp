@@ -3,8 +3,13 @@
 namespace tolvane::test {
 
 void ScriptedPrompter::Message(const QString& text, const QString& title) {
+  Notify(Kind::kInformation, text, title);
+}
+
+void ScriptedPrompter::Notify(Kind kind, const QString& text, const QString& title) {
   texts_ << text;
   titles_ << title;
+  kinds_ << kind;
 }
 
 bool ScriptedPrompter::AskOkCancel(const QString& text, const QString& title) {
@@ -20,6 +25,7 @@ store::Prompter::Choice ScriptedPrompter::AskOkCancelDetails(const QString& text
   if (choices_.isEmpty()) return Ask(text, title) ? Choice::kOk : Choice::kCancel;
   texts_ << QStringLiteral("? ") + text;
   titles_ << title;
+  kinds_ << Kind::kQuestion;
   return choices_.takeFirst();
 }
 
@@ -28,17 +34,20 @@ store::Prompter::SaveChoice ScriptedPrompter::AskSaveDiscardStay(const QString& 
   if (save_choices_.isEmpty()) return Ask(text, title) ? SaveChoice::kSave : SaveChoice::kStay;
   texts_ << QStringLiteral("? ") + text;
   titles_ << title;
+  kinds_ << Kind::kQuestion;
   return save_choices_.takeFirst();
 }
 
 bool ScriptedPrompter::Ask(const QString& text, const QString& title) {
   texts_ << QStringLiteral("? ") + text;
   titles_ << title;
+  kinds_ << Kind::kQuestion;
   return answers_.isEmpty() ? false : answers_.takeFirst();
 }
 
 QStringList ScriptedPrompter::TakeTexts() {
   titles_.clear();
+  kinds_.clear();
   return std::exchange(texts_, {});
 }
 

@@ -12,6 +12,7 @@ namespace tolvane::test {
 class ScriptedPrompter : public store::Prompter {
  public:
   void Message(const QString& text, const QString& title = {}) override;
+  void Notify(Kind kind, const QString& text, const QString& title = {}) override;
   bool AskOkCancel(const QString& text, const QString& title = {}) override;
   bool AskYesNo(const QString& text, const QString& title = {}) override;
   Choice AskOkCancelDetails(const QString& text, const QString& title = {}) override;
@@ -32,12 +33,15 @@ class ScriptedPrompter : public store::Prompter {
   QStringList TakeTexts();
   // The titles of the boxes, in the same order.
   const QStringList& titles() const { return titles_; }
+  // The kinds of the boxes, in the same order; every question is of kind kQuestion.
+  const QList<Kind>& kinds() const { return kinds_; }
   bool busy() const { return busy_; }
 
  private:
   bool Ask(const QString& text, const QString& title);
   QStringList texts_;
   QStringList titles_;
+  QList<Kind> kinds_;
   QList<bool> answers_;
   QList<Choice> choices_;
   QList<SaveChoice> save_choices_;

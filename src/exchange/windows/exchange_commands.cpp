@@ -43,7 +43,7 @@ void ExchangeCommands::ListImportDeletions() {
     session.exchange().ClearErrors();
     session.main().AddError(store::StoreError::Own(problem));
     store::ReportBothErrors(session.prompter(), session.main(), session.exchange());
-    session.prompter().Message(kDeletionListFailed);
+    session.prompter().Notify(store::Prompter::Kind::kError, kDeletionListFailed);
   }
 }
 
@@ -77,7 +77,8 @@ void ExchangeCommands::OfferToSend() {
     started = launch_mail_(QStringLiteral("xdg-email"), MailArguments(offer));
   }
   if (!started) {
-    prompter.Message(QStringLiteral("Error in ZEB Exporting routine"));
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("Error in ZEB Exporting routine"));
     return;
   }
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {

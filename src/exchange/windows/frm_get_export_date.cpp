@@ -50,11 +50,11 @@ void FrmGetExportDate::CalculateExportDate() {
 
 void FrmGetExportDate::Ok() {
   if (const QString problem = CheckExportYear(ui_->txtYear->text()); !problem.isEmpty()) {
-    prompter_.Message(problem);
+    prompter_.Notify(store::Prompter::Kind::kWarning, problem);
     return;
   }
   if (const QString problem = CheckExportMonth(ui_->cmbMonth->currentText()); !problem.isEmpty()) {
-    prompter_.Message(problem);
+    prompter_.Notify(store::Prompter::Kind::kWarning, problem);
     return;
   }
   CalculateExportDate();
@@ -62,7 +62,8 @@ void FrmGetExportDate::Ok() {
 }
 
 void FrmGetExportDate::reject() {
-  prompter_.Message(
+  prompter_.Notify(
+      store::Prompter::Kind::kWarning,
       QStringLiteral("This will cancel the exporting, because you can't export without "
                      "specifying the cutoff date"));
   export_date_ = 0;

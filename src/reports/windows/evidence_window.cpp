@@ -21,13 +21,14 @@ bool SaveEvidenceSheet(core::Session& session, const QString& crop, const QStrin
     if (problem.isEmpty()) {
       store::ReportMainErrors(prompter, session.main());
     } else {
-      prompter.Message(problem);
+      prompter.Notify(store::Prompter::Kind::kWarning, problem);
     }
     return false;
   }
   QString error;
   if (!WriteEvidencePdf(*sheet, path, &error)) {
-    prompter.Message(QStringLiteral("The evidence sheet could not be saved: ") + error);
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("The evidence sheet could not be saved: ") + error);
     return false;
   }
   return true;

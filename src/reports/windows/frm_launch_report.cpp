@@ -58,7 +58,8 @@ void FrmLaunchReport::Ok() {
     if (buttons[i]->isChecked()) chosen = i;
   }
   if (chosen < 0) {
-    session_.prompter().Message(QStringLiteral("You need to select at least one output list"));
+    session_.prompter().Notify(store::Prompter::Kind::kWarning,
+                               QStringLiteral("You need to select at least one output list"));
     ui_->optListType0->setFocus();
     return;
   }
@@ -83,7 +84,8 @@ void FrmLaunchReport::EvidenceSheet() {
   const QString crop = ui_->cmbFixedCrop->currentText().trimmed();
   const QString country = ui_->cmbFixedCountry->currentText().trimmed();
   if (crop.isEmpty() || country.isEmpty()) {
-    session_.prompter().Message(
+    session_.prompter().Notify(
+        store::Prompter::Kind::kWarning,
         QStringLiteral("Choose a Fixed Crop and a Fixed Country for the evidence sheet."));
     (crop.isEmpty() ? ui_->cmbFixedCrop : ui_->cmbFixedCountry)->setFocus();
     return;

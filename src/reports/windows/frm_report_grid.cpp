@@ -146,14 +146,16 @@ void FrmReportGrid::ExportToExcel() {
     ui_->progressImportExport->setValue(0);
   }
   if (!outcome.ok) {
-    prompter.Message(QStringLiteral("The spreadsheet could not be written: ") + outcome.error);
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("The spreadsheet could not be written: ") + outcome.error);
     return;
   }
   if (outcome.cut_cells > 0) {
-    prompter.Message(QStringLiteral("%1 cell(s) held more than %2 characters, the most a "
-                                    "spreadsheet cell holds; the spreadsheet shows them cut there.")
-                         .arg(outcome.cut_cells)
-                         .arg(kMaxCellCharacters));
+    prompter.Notify(store::Prompter::Kind::kWarning,
+                    QStringLiteral("%1 cell(s) held more than %2 characters, the most a "
+                                   "spreadsheet cell holds; the spreadsheet shows them cut there.")
+                        .arg(outcome.cut_cells)
+                        .arg(kMaxCellCharacters));
   }
   open_file_(path);
 }
@@ -173,8 +175,9 @@ QString FrmReportGrid::Title() const {
 bool FrmReportGrid::SaveCsv(const QString& path) {
   QString error;
   if (WriteCsvFile(model_->report(), path, &error)) return true;
-  session_.prompter().Message(QStringLiteral("The report could not be saved to %1: %2")
-                                  .arg(QDir::toNativeSeparators(path), error));
+  session_.prompter().Notify(store::Prompter::Kind::kError,
+                             QStringLiteral("The report could not be saved to %1: %2")
+                                 .arg(QDir::toNativeSeparators(path), error));
   return false;
 }
 
@@ -185,7 +188,9 @@ bool FrmReportGrid::SavePdf(const QString& path) {
     const store::BusyScope busy(session_.prompter());
     ok = WriteReportPdf(model_->report(), Title(), path, &error);
   }
-  if (!ok) session_.prompter().Message(QStringLiteral("The report could not be saved: ") + error);
+  if (!ok)
+    session_.prompter().Notify(store::Prompter::Kind::kError,
+                               QStringLiteral("The report could not be saved: ") + error);
   return ok;
 }
 
