@@ -326,7 +326,8 @@ void FrmMain::ConnectMenus() {
   auto* help = new QShortcut(QKeySequence::HelpContents, this);
   help->setObjectName(QStringLiteral("keyHelp"));
   connect(help, &QShortcut::activated, this, &FrmMain::ShowHelpForTab);
-  // The exchange and the reports connect their own entries through their install functions.
+  // The exchange and the reports connect (and enable) their own entries through their install
+  // functions.
 }
 
 }  // namespace tolvane::shell
