@@ -51,9 +51,13 @@ CropSynonymTab::CropSynonymTab(shell::FrmMain& window)
   TrackBoxes({form.cmbCropSynonym, form.cmbCropSynType, form.txtCropSynDescription});
   connect(form.cmdSearchCropSynID, &QPushButton::clicked, this,
           Guarded(nullptr, [this] { ShowCropSynonym(); }));
-  connect(form.cmdSearchCropID2, &QPushButton::clicked, this, &CropSynonymTab::ShowCropByID);
-  connect(form.cmdSearchCrop2, &QPushButton::clicked, this, &CropSynonymTab::SearchCrop);
-  connect(form.cmbCrop2, &QComboBox::activated, this, &CropSynonymTab::ChooseCrop);
+  // The crop chooses the synonyms shown.
+  TrackSelectors({form.cmbCrop2, form.txtCropID2});
+  connect(form.cmdSearchCropID2, &QPushButton::clicked, this,
+          Guarded(nullptr, [this] { ShowCropByID(); }));
+  connect(form.cmdSearchCrop2, &QPushButton::clicked, this,
+          Guarded(nullptr, [this] { SearchCrop(); }));
+  connect(form.cmbCrop2, &QComboBox::activated, this, Guarded(nullptr, [this] { ChooseCrop(); }));
   connect(form.cmbCropSynonym, &QComboBox::activated, this,
           Guarded(form.cmbCropSynonym, [this] { ChooseCropSynonym(); }));
 }
@@ -159,6 +163,8 @@ void CropSynonymTab::EmptySynonymBoxes() {
   form.txtCropSynDescription->clear();
   form.txtCropSynAdded->clear();
   form.txtCropSynChanged->clear();
+  // What is typed now is the crop's first synonym, unsaved until Add stores it.
+  MarkNewRecord();
 }
 
 void CropSynonymTab::ChooseCrop() {

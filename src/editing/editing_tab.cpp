@@ -165,6 +165,13 @@ void EditingTab::TrackBoxes(std::initializer_list<QWidget*> boxes) {
   }
 }
 
+void EditingTab::TrackSelectors(std::initializer_list<QWidget*> boxes) {
+  for (QWidget* box : boxes) {
+    selectors_.push_back(box);
+    selected_ << ShownText(box);
+  }
+}
+
 void EditingTab::SetMarkedTabs(std::initializer_list<int> tab_indexes) {
   marked_tabs_.assign(tab_indexes);
   captions_.clear();
@@ -172,22 +179,22 @@ void EditingTab::SetMarkedTabs(std::initializer_list<int> tab_indexes) {
 }
 
 void EditingTab::MarkShown() {
-  const QLineEdit* key = KeyBox();
-  tracking_ = key && !key->text().trimmed().isEmpty();
   for (std::size_t i = 0; i < tracked_.size(); ++i) {
     shown_[static_cast<qsizetype>(i)] = ShownText(tracked_[i]);
+  }
+  for (std::size_t i = 0; i < selectors_.size(); ++i) {
+    selected_[static_cast<qsizetype>(i)] = ShownText(selectors_[i]);
   }
   ShowMark();
 }
 
 void EditingTab::MarkNewRecord() {
-  tracking_ = true;
+  MarkShown();
   for (QString& text : shown_) text.clear();
   ShowMark();
 }
 
 bool EditingTab::UnsavedExcept(const QWidget* except) const {
-  if (!tracking_) return false;
   for (std::size_t i = 0; i < tracked_.size(); ++i) {
     if (tracked_[i] != except && ShownText(tracked_[i]) != shown_[static_cast<qsizetype>(i)]) {
       return true;
@@ -218,11 +225,8 @@ bool EditingTab::MayReplaceShownFor(QWidget* request) {
     case store::Prompter::SaveChoice::kSave:
       break;
   }
-  // The save stores the record as shown, not the text that asks for the next one.
-  const auto it = std::find(tracked_.begin(), tracked_.end(), request);
-  const bool swap = request && it != tracked_.end();
-  const QString asked = swap ? ShownText(request) : QString();
-  if (swap) PutText(request, shown_[static_cast<qsizetype>(it - tracked_.begin())]);
+  // The save stores the record as shown, not the texts that ask for the next one.
+  const std::vector<std::pair<QWidget*, QString>> asked = PutBackShown(request);
   const QLineEdit* key = KeyBox();
   if (key && key->text().trimmed().isEmpty()) {
     window_.Add(tab_index_);
@@ -230,8 +234,24 @@ bool EditingTab::MayReplaceShownFor(QWidget* request) {
     window_.Update(tab_index_);
   }
   const bool saved = !UnsavedExcept(request);
-  if (swap) PutText(request, asked);
+  for (const auto& [box, text] : asked) PutText(box, text);
   return saved;
+}
+
+std::vector<std::pair<QWidget*, QString>> EditingTab::PutBackShown(QWidget* request) {
+  std::vector<std::pair<QWidget*, QString>> asked;
+  const auto put_back = [&asked](QWidget* box, const QString& shown) {
+    asked.emplace_back(box, ShownText(box));
+    PutText(box, shown);
+  };
+  const auto it = std::find(tracked_.begin(), tracked_.end(), request);
+  if (request && it != tracked_.end()) {
+    put_back(request, shown_[static_cast<qsizetype>(it - tracked_.begin())]);
+  }
+  for (std::size_t i = 0; i < selectors_.size(); ++i) {
+    put_back(selectors_[i], selected_[static_cast<qsizetype>(i)]);
+  }
+  return asked;
 }
 
 core::Session& EditingTab::session() { return window_.session(); }

@@ -40,7 +40,9 @@ class RecordBrowser;
 //
 // The frame also keeps typed work from being lost: it remembers what the record's boxes
 // showed after each show, add, update and clear, marks the tab (" *" after its caption)
-// while they hold something else, and asks once before anything replaces them.
+// while they hold something else, and asks once before anything replaces them. A cleared
+// tab counts as showing a new, empty record: what is typed into it is guarded the same way,
+// and a save adds it.
 class EditingTab : public QObject, public shell::TabOperations {
   Q_OBJECT
 
@@ -92,15 +94,22 @@ class EditingTab : public QObject, public shell::TabOperations {
   // The boxes that hold the shown record's values (not its ID or stamps): what typing
   // in them changes is what an Update would save.
   void TrackBoxes(std::initializer_list<QWidget*> boxes);
+  // The boxes that choose which record is shown (a parent's name or ID, a half of a pair):
+  // typing in them asks for another record, so it is no change of the shown one, and a save
+  // asked for by such a request stores the record with what they showed.
+  void TrackSelectors(std::initializer_list<QWidget*> boxes);
   // The tab indexes whose captions carry the unsaved mark (this tab's own by default).
   void SetMarkedTabs(std::initializer_list<int> tab_indexes);
   // What the boxes show now is the shown record as stored (a show, add, update or clear).
   void MarkShown();
-  // The boxes now hold a record that is not stored yet: any text in them is unsaved.
+  // The boxes now hold a record that is not stored yet (for the record the selectors show):
+  // any text in them is unsaved.
   void MarkNewRecord();
   // Asks before the shown record gives way, when it holds typed changes. `request`, when
   // given, is the box whose text asks for the next record (a search's text, a choice in a
-  // name list): it is not counted as a change, and a save stores what it showed.
+  // name list): it is not counted as a change, and a save stores what it showed. The save
+  // is the tab's Update, or its Add when no record is stored yet; the way on is open only
+  // when the record is stored afterwards.
   bool MayReplaceShownFor(QWidget* request);
   // A handler that runs `operation` once the shown record may give way.
   template <typename Operation>
@@ -153,14 +162,17 @@ class EditingTab : public QObject, public shell::TabOperations {
   static void KeepTabOrderToForm(QWidget* pane);
   bool UnsavedExcept(const QWidget* except) const;
   void ShowMark();
+  // Puts back what the request and the selectors showed; returns what they held instead.
+  std::vector<std::pair<QWidget*, QString>> PutBackShown(QWidget* request);
 
   shell::FrmMain& window_;
   int tab_index_;
   std::vector<QSplitter*> panes_;     // by tab index, where this tab set up a form
   RecordBrowser* browser_ = nullptr;  // owned by its page
   std::vector<QWidget*> tracked_;
-  QStringList shown_;      // what each tracked box showed
-  bool tracking_ = false;  // whether a record, stored or new, is shown
+  QStringList shown_;  // what each tracked box showed
+  std::vector<QWidget*> selectors_;
+  QStringList selected_;  // what each selector showed
   std::vector<int> marked_tabs_;
   std::vector<QString> captions_;  // the captions of the marked tabs without the mark
 };

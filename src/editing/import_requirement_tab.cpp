@@ -57,14 +57,18 @@ ImportRequirementTab::ImportRequirementTab(shell::FrmMain& window)
               form.txtChemicalTreatment});
   connect(form.cmdSearchImportID, &QPushButton::clicked, this,
           Guarded(nullptr, [this] { ShowImportRequirement(); }));
-  connect(form.cmdSearchCrop5, &QPushButton::clicked, this, &ImportRequirementTab::FindImportCrop);
+  // The crop and the country choose the record shown, as its ID does.
+  TrackSelectors({form.cmbCrop, form.txtCrop5ID, form.cmbCountry2});
+  connect(form.cmdSearchCrop5, &QPushButton::clicked, this,
+          Guarded(nullptr, [this] { FindImportCrop(); }));
   connect(form.cmdSearchCrop5ID, &QPushButton::clicked, this,
-          &ImportRequirementTab::ShowImportCrop);
+          Guarded(nullptr, [this] { ShowImportCrop(); }));
   connect(form.cmdSearchCountry2, &QPushButton::clicked, this,
-          &ImportRequirementTab::FindImportCountry);
-  connect(form.cmbCrop, &QComboBox::activated, this, &ImportRequirementTab::ChooseImportCrop);
+          Guarded(nullptr, [this] { FindImportCountry(); }));
+  connect(form.cmbCrop, &QComboBox::activated, this,
+          Guarded(nullptr, [this] { ChooseImportCrop(); }));
   connect(form.cmbCountry2, &QComboBox::activated, this,
-          &ImportRequirementTab::ChooseImportCountry);
+          Guarded(nullptr, [this] { ChooseImportCountry(); }));
 }
 
 ImportRequirementTab::~ImportRequirementTab() = default;
@@ -137,11 +141,13 @@ bool ImportRequirementTab::FindRequirementForPair(qint64 crop_id) {
       crop_id, form.cmbCountry2->currentText().trimmed());
   if (found.failed()) return false;
   if (!found.found()) {
-    // What was typed for the record stays, ready to be added for this pair.
+    // What was typed for the record stays, ready to be added for this pair: unsaved until
+    // Add stores it.
     form.lstImportPathogens->clear();
     form.txtCropCountryID->clear();
     form.txtImportAdded->clear();
     form.txtImportChanged->clear();
+    MarkNewRecord();
     return true;
   }
   form.txtCropCountryID->setText(QString::number(*found));

@@ -39,12 +39,14 @@ PathogenSynonymTab::PathogenSynonymTab(shell::FrmMain& window)
   TrackBoxes({form.cmbPathogenSynonym, form.cmbPathSynType, form.txtPathSynDescription});
   connect(form.cmdSearchPathSynID, &QPushButton::clicked, this,
           Guarded(nullptr, [this] { ShowPathogenSynonym(); }));
+  // The pathogen chooses the synonyms shown.
+  TrackSelectors({form.cmbPathName, form.txtPathogen4ID});
   connect(form.cmbPathName, &QComboBox::activated, this,
-          &PathogenSynonymTab::ChooseSynonymPathogen);
+          Guarded(nullptr, [this] { ChooseSynonymPathogen(); }));
   connect(form.cmdSearchPath2, &QPushButton::clicked, this,
-          &PathogenSynonymTab::FindSynonymPathogen);
+          Guarded(nullptr, [this] { FindSynonymPathogen(); }));
   connect(form.cmdSearchPathID, &QPushButton::clicked, this,
-          &PathogenSynonymTab::ShowSynonymPathogen);
+          Guarded(nullptr, [this] { ShowSynonymPathogen(); }));
   connect(form.cmbPathogenSynonym, &QComboBox::activated, this,
           Guarded(form.cmbPathogenSynonym, [this] { ChoosePathogenSynonym(); }));
 }
@@ -150,6 +152,8 @@ void PathogenSynonymTab::ShowSynonymPathogen() {
     form.txtPathSynDescription->clear();
     form.txtPathSynAdded->clear();
     form.txtPathSynChanged->clear();
+    // What is typed now is the pathogen's first synonym, unsaved until Add stores it.
+    MarkNewRecord();
     return;
   }
   form.txtPathSynID->setText(QString::number(*first));

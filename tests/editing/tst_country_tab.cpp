@@ -266,8 +266,15 @@ void TstCountryTab::requiredFields() {
   const QStringList countries = Dump(site, QStringLiteral("Country"));
   Fill(site, name, iso2, iso3);
   site.country_form().txtCountryAdded->setFocus();
+  // With no country shown what is typed is a new country's: a search asks before it goes.
+  QStringList messages{message};
+  if (button.startsWith(u"cmdSearch")) {
+    site.prompter().ChooseSave({tolvane::store::Prompter::SaveChoice::kDiscard});
+    messages.prepend(QStringLiteral(
+        "? The changes on the Country tab are not saved.\r\nSave them before going on?"));
+  }
   site.Click(button);
-  QCOMPARE(site.prompter().TakeTexts(), QStringList{message});
+  QCOMPARE(site.prompter().TakeTexts(), messages);
   QVERIFY(site.HasFocus(site.window().findChild<QWidget*>(focus)));
   // Refused before anything is touched: the codes keep their letter case too.
   QCOMPARE(site.country_form().txtISO2->text(), iso2);

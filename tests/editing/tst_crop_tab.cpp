@@ -15,6 +15,7 @@ using tolvane::test::kAnnStamp;
 using tolvane::test::MainWindowSite;
 namespace store = tolvane::store;
 using Kind = tolvane::store::Prompter::Kind;
+using SaveChoice = tolvane::store::Prompter::SaveChoice;
 
 namespace {
 
@@ -191,6 +192,13 @@ void TstCropTab::idTexts() {
 
   site.crop_form().txtCropID->setText(text);
   site.crop_form().cmbCropName->setEditText(QStringLiteral("Sorghum bicolor"));
+  // With no crop shown the name typed is a new crop's: a show asks before it replaces it.
+  const bool show = button == u"cmdSearchCropID";
+  if (show) {
+    site.prompter().ChooseSave({SaveChoice::kDiscard});
+    messages.prepend(QStringLiteral(
+        "? The changes on the Crop tab are not saved.\r\nSave them before going on?"));
+  }
   site.Click(button);
 
   QCOMPARE(site.prompter().TakeTexts(), messages);

@@ -664,11 +664,16 @@ class TestImportRequirementTab : public QObject {
     site.Choose(site.import_form().cmbCrop, QStringLiteral("Wheat"));
     QCOMPARE(site.import_form().txtCrop5ID->text(), QStringLiteral("1"));
     QCOMPARE(site.import_form().txtCropCountryID->text(), QString());
+    // What stayed is a new record of Wheat and France now: the next pair asks before it goes.
+    QCOMPARE(site.window().TabCaption(tolvane::shell::kImportTab), QStringLiteral("Import Req *"));
     site.import_form().txtCrop5ID->setText(QStringLiteral("2"));
+    site.prompter().ChooseSave({tolvane::store::Prompter::SaveChoice::kDiscard});
     site.Click(QStringLiteral("cmdSearchCrop5ID"));
     QCOMPARE(site.import_form().cmbCrop->currentText(), QStringLiteral("Maize"));
     QCOMPARE(site.import_form().txtCropCountryID->text(), QStringLiteral("5"));
-    QCOMPARE(site.prompter().TakeTexts(), QStringList{});
+    QCOMPARE(site.prompter().TakeTexts(),
+             QStringList{"? The changes on the Import Req tab are not saved.\r\nSave them before "
+                         "going on?"});
   }
 
   void ShowImportCropChecksTheCropId_data() {

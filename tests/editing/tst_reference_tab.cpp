@@ -142,6 +142,12 @@ class TestReferenceTab : public QObject {
     Fill(site, QStringLiteral("http://seed.example/7"), QStringLiteral("Journal"),
          QStringLiteral("Seed lab"));
     site.reference_form().txtLinkID->setText(id);
+    // With no reference shown what is typed is a new one's: a show asks before it goes.
+    if (button.startsWith(u"cmdSearch")) {
+      site.prompter().ChooseSave({tolvane::store::Prompter::SaveChoice::kDiscard});
+      messages.prepend(QStringLiteral(
+          "? The changes on the Reference tab are not saved.\r\nSave them before going on?"));
+    }
     site.Click(button);
     QCOMPARE(site.prompter().TakeTexts(), messages);
     if (focus_on_id) QCOMPARE(site.FocusName(), QStringLiteral("txtLinkID"));
