@@ -118,7 +118,8 @@ class TestAttachmentRecords : public QObject {
     QCOMPARE(SelectionEntries(site.main(), Attachments::PathogensToAttach(4)),
              std::optional<QStringList>(QStringList{"Ustilago"}));
     QCOMPARE(attachments.DetachImportPathogen(audit, 4, 2).result, Detached::kDetached);
-    QCOMPARE(RowsOf(site, "SELECT Type, OldGUID = NewGUID FROM ReplacedGUID"),
+    QCOMPARE(RowsOf(site,
+                    "SELECT Type, CASE WHEN OldGUID = NewGUID THEN 1 ELSE 0 END FROM ReplacedGUID"),
              QStringList{"CropCountryPathogen|1"});
     QCOMPARE(RowsOf(site, "SELECT ChangedByUser FROM CropCountry"), QStringList{"Ann"});
   }

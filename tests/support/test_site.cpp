@@ -1,5 +1,6 @@
 #include "support/test_site.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 
@@ -12,8 +13,36 @@ void IsolateDataSources(const QString& folder) {
   qputenv("ODBCSYSINI", folder.toLocal8Bit());
 }
 
+namespace {
+
+int server_sites = 0;
+
+// The server's own maintenance database, from which test databases are made and dropped.
+bool OpenAdmin(store::Connection& admin, QString* problem) {
+  const QString url = qEnvironmentVariable("TOLVANE_TEST_SERVER");
+  if (url.isEmpty()) {
+    *problem = QStringLiteral(
+        "These tests run against a PostgreSQL server, but TOLVANE_TEST_SERVER is not set: run "
+        "them through scripts/with-postgres (scripts/test does)");
+    return false;
+  }
+  const auto server = store::ParseServerUrl(url, problem);
+  if (!server) return false;
+  admin.UseServer(server);
+  if (admin.Open({})) return true;
+  *problem = admin.ErrorText();
+  return false;
+}
+
+}  // namespace
+
+bool OnServer() { return qEnvironmentVariable("TOLVANE_TEST_STORE") == u"server"; }
+
 TestSite::TestSite(Start start) {
   IsolateDataSources(dir_.path());
+  // The machine's own server setting must not reach a test.
+  qunsetenv(store::kServerVariable);
+  if (OnServer()) MakeServerDatabase();
   session_ = std::make_unique<core::Session>(prompter_, clock_, Path(QStringLiteral("home")));
   if (start == Start::kNothing) return;
   if (!session_->StartUp()) {
@@ -24,6 +53,35 @@ TestSite::TestSite(Start start) {
     AddUser(QStringLiteral("Ann"), QStringLiteral("Brask"));
     session_->SignIn({QStringLiteral("Ann"), {}, QStringLiteral("Brask")});
   }
+}
+
+TestSite::~TestSite() {
+  session_.reset();
+  if (!server_) return;
+  store::Connection admin(QStringLiteral("TestServer"));
+  QString problem;
+  if (OpenAdmin(admin, &problem)) {
+    admin.Run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server_->database));
+  }
+}
+
+void TestSite::MakeServerDatabase() {
+  store::Connection admin(QStringLiteral("TestServer"));
+  QString problem;
+  if (!OpenAdmin(admin, &problem)) {
+    QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
+    return;
+  }
+  store::ServerSetting server = *admin.server();
+  server.database = QStringLiteral("tolvane_test_%1_%2")
+                        .arg(QCoreApplication::applicationPid())
+                        .arg(++server_sites);
+  if (!admin.Run(QStringLiteral("CREATE DATABASE %1").arg(server.database)) ||
+      !store::WriteServerSetting(Path(QStringLiteral("home")), server)) {
+    QTest::qFail(qPrintable(admin.ErrorText()), __FILE__, __LINE__);
+    return;
+  }
+  server_ = server;
 }
 
 QString TestSite::Path(const QString& relative) const {
@@ -39,6 +97,25 @@ void TestSite::AddUser(const QString& name, const QString& organization) {
           {store::NewRecordGuid(), name, organization, name, stamps.date, stamps.time})) {
     QTest::qFail(qPrintable(main().ErrorText()), __FILE__, __LINE__);
   }
+}
+
+bool TestSite::RefuseWrites(const QString& when, const QString& message) {
+  const QString name = QStringLiteral("refuse_%1").arg(++refusals_);
+  if (main().dialect() == store::Dialect::kSqlite) {
+    return main().Run(QStringLiteral("CREATE TRIGGER %1 %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
+                          .arg(name, when, message));
+  }
+  return main().Run(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$$BEGIN RAISE EXCEPTION '%2'; END$$")
+                        .arg(name, message)) &&
+         main().Run(QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                        .arg(name, when));
+}
+
+QString TestSite::NoSuchTable(const QString& table) {
+  return main().dialect() == store::Dialect::kSqlite
+             ? QStringLiteral("no such table: ") + table
+             : QStringLiteral("relation \"%1\" does not exist").arg(table.toLower());
 }
 
 qint64 TestSite::Count(const QString& table, const QString& where, const QVariantList& values) {

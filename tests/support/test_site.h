@@ -2,8 +2,10 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 #include "core/session.h"
+#include "store/server_setting.h"
 #include "support/scripted_prompter.h"
 
 namespace tolvane::test {
@@ -23,12 +25,22 @@ class FixedClock : public store::Clock {
 // odbc.ini inside `folder` (absent until a test writes it).
 void IsolateDataSources(const QString& folder);
 
+// Whether the tests run against a PostgreSQL server (TOLVANE_TEST_STORE=server) rather than
+// the embedded SQLite file. The server is the one TOLVANE_TEST_SERVER names (scripts/with-
+// postgres starts one); every site gets a new database of its own on it.
+bool OnServer();
+
 // One site: a fresh program folder with both stores, a scripted prompter, a fixed clock and,
-// unless asked otherwise, a signed-in user "Ann" of organization "Brask".
+// unless asked otherwise, a signed-in user "Ann" of organization "Brask". On a server its
+// main store is a new database, named in the program folder's server.ini and dropped at the
+// end.
 class TestSite {
  public:
   enum class Start { kSignedIn, kStartedUp, kNothing };
   explicit TestSite(Start start = Start::kSignedIn);
+  ~TestSite();
+  TestSite(const TestSite&) = delete;
+  TestSite& operator=(const TestSite&) = delete;
 
   QString Path(const QString& relative = {}) const;
   core::Session& session() { return *session_; }
@@ -38,11 +50,20 @@ class TestSite {
 
   // Adds a user row as the user window would.
   void AddUser(const QString& name, const QString& organization);
+  // Makes the main store refuse a kind of write with `message`, as a failing disk or a
+  // colleague's constraint would: `when` is e.g. "BEFORE UPDATE OF Treatment ON Crop".
+  bool RefuseWrites(const QString& when, const QString& message);
+  // The main store's own words for a statement that names a table it does not hold (a test
+  // drops one to make a read fail), as they stand in its error description.
+  QString NoSuchTable(const QString& table);
   // The number of rows of a table of the main store, or of rows matching `where`.
   qint64 Count(const QString& table, const QString& where = {}, const QVariantList& values = {});
 
  private:
+  void MakeServerDatabase();
   QTemporaryDir dir_;
+  std::optional<store::ServerSetting> server_;
+  int refusals_ = 0;
   ScriptedPrompter prompter_;
   FixedClock clock_;
   std::unique_ptr<core::Session> session_;
