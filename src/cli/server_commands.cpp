@@ -16,8 +16,11 @@ constexpr char kServerUsage[] =
     "  server migrate --from FILE\n"
     "  server check\n";
 
-int Print(const store::AdminOutcome& outcome, QTextStream& out, QTextStream& err) {
-  for (const QString& line : outcome.lines) (outcome.ok ? out : err) << line << '\n';
+// What was done goes to `out`, why nothing was done to `err`; a check's findings are its
+// report either way.
+int Print(const store::AdminOutcome& outcome, QTextStream& out, QTextStream& err,
+          bool report = false) {
+  for (const QString& line : outcome.lines) (outcome.ok || report ? out : err) << line << '\n';
   return outcome.ok ? 0 : 1;
 }
 
@@ -74,9 +77,8 @@ int Server(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     if (!server) return 1;
     store::Connection main(QString::fromLatin1(store::kMainDataSource));
     main.UseServer(server);
-    return Print(
-        action == u"check" ? store::CheckServer(main) : store::MigrateToServer(arguments[2], main),
-        out, err);
+    if (action == u"check") return Print(store::CheckServer(main), out, err, true);
+    return Print(store::MigrateToServer(arguments[2], main), out, err);
   }
   err << kServerUsage;
   return 2;

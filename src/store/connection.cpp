@@ -27,6 +27,7 @@ bool IsServerDriver(const QSqlDatabase& db) { return db.driverName() == u"QPSQL"
 bool ConnectionLost(const StoreError& error) {
   return error.state.startsWith(u"08") || error.state.startsWith(u"57P") ||
          error.description.contains(QStringLiteral("server closed the connection")) ||
+         error.description.contains(QStringLiteral("terminating connection")) ||
          error.description.contains(QStringLiteral("no connection to the server"));
 }
 
@@ -204,8 +205,9 @@ void Connection::AddSqlError(const QSqlError& error) {
     // The server reports its SQL state alone, and its text with the severity before it and
     // lines of where it happened after it: the description is the message itself.
     entry.state = error.nativeErrorCode();
-    static const QString kSeverity = QStringLiteral("ERROR:  ");
-    if (entry.description.startsWith(kSeverity)) entry.description.remove(0, kSeverity.size());
+    for (const QString& severity : {QStringLiteral("ERROR:  "), QStringLiteral("FATAL:  ")}) {
+      if (entry.description.startsWith(severity)) entry.description.remove(0, severity.size());
+    }
     entry.description = entry.description.section(u'\n', 0, 0).trimmed();
   } else {
     // SQLite reports a number; the ODBC layer reports the SQL state, sometimes with the

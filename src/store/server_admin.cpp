@@ -312,6 +312,7 @@ AdminOutcome CheckServer(Connection& server) {
       problems << QStringLiteral("The table %1 has the columns %2 instead of %3")
                       .arg(table->name, found.join(QStringLiteral(", ")),
                            expected.join(QStringLiteral(", ")));
+      continue;
     }
     if (!case_bound.isEmpty()) {
       problems << QStringLiteral("The columns %1 of %2 compare letter case")

@@ -221,6 +221,7 @@ class TestImportCommand : public QObject {
   // A backup that cannot be made ends the command before the import; the earlier backup
   // and the store stay as they were.
   void AFailedBackupEndsTheCommand() {
+    if (tolvane::test::OnServer()) QSKIP("A server store keeps its own backups: none is made");
     Pair sites;
     sites.Send();
     QFile old(BackupOf(sites.b));
@@ -310,7 +311,11 @@ class TestImportCommand : public QObject {
     QCOMPARE(QString::fromUtf8(Bytes(file)), shown);
     QVERIFY2(shown.startsWith(QStringLiteral("Import of ZEB_Import.7z, ")), qPrintable(shown));
     QCOMPARE(sites.b.Value("Crop", sites.crop, "Description"), QStringLiteral("from A"));
-    QCOMPARE(Bytes(BackupOf(sites.b)).left(16), QByteArray("SQLite format 3\0", 16));
+    if (tolvane::test::OnServer()) {
+      QVERIFY(!QFile::exists(BackupOf(sites.b)));
+    } else {
+      QCOMPARE(Bytes(BackupOf(sites.b)).left(16), QByteArray("SQLite format 3\0", 16));
+    }
   }
 };
 

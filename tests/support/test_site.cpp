@@ -1,6 +1,5 @@
 #include "support/test_site.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 
@@ -13,36 +12,18 @@ void IsolateDataSources(const QString& folder) {
   qputenv("ODBCSYSINI", folder.toLocal8Bit());
 }
 
-namespace {
-
-int server_sites = 0;
-
-// The server's own maintenance database, from which test databases are made and dropped.
-bool OpenAdmin(store::Connection& admin, QString* problem) {
-  const QString url = qEnvironmentVariable("TOLVANE_TEST_SERVER");
-  if (url.isEmpty()) {
-    *problem = QStringLiteral(
-        "These tests run against a PostgreSQL server, but TOLVANE_TEST_SERVER is not set: run "
-        "them through scripts/with-postgres (scripts/test does)");
-    return false;
-  }
-  const auto server = store::ParseServerUrl(url, problem);
-  if (!server) return false;
-  admin.UseServer(server);
-  if (admin.Open({})) return true;
-  *problem = admin.ErrorText();
-  return false;
-}
-
-}  // namespace
-
-bool OnServer() { return qEnvironmentVariable("TOLVANE_TEST_STORE") == u"server"; }
-
 TestSite::TestSite(Start start) {
   IsolateDataSources(dir_.path());
   // The machine's own server setting must not reach a test.
   qunsetenv(store::kServerVariable);
-  if (OnServer()) MakeServerDatabase();
+  if (OnServer()) {
+    database_ = std::make_unique<TestDatabase>();
+    if (!database_->setting() ||
+        !store::WriteServerSetting(Path(QStringLiteral("home")), *database_->setting())) {
+      QTest::qFail(qPrintable(database_->problem()), __FILE__, __LINE__);
+      return;
+    }
+  }
   session_ = std::make_unique<core::Session>(prompter_, clock_, Path(QStringLiteral("home")));
   if (start == Start::kNothing) return;
   if (!session_->StartUp()) {
@@ -53,35 +34,6 @@ TestSite::TestSite(Start start) {
     AddUser(QStringLiteral("Ann"), QStringLiteral("Brask"));
     session_->SignIn({QStringLiteral("Ann"), {}, QStringLiteral("Brask")});
   }
-}
-
-TestSite::~TestSite() {
-  session_.reset();
-  if (!server_) return;
-  store::Connection admin(QStringLiteral("TestServer"));
-  QString problem;
-  if (OpenAdmin(admin, &problem)) {
-    admin.Run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server_->database));
-  }
-}
-
-void TestSite::MakeServerDatabase() {
-  store::Connection admin(QStringLiteral("TestServer"));
-  QString problem;
-  if (!OpenAdmin(admin, &problem)) {
-    QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
-    return;
-  }
-  store::ServerSetting server = *admin.server();
-  server.database = QStringLiteral("tolvane_test_%1_%2")
-                        .arg(QCoreApplication::applicationPid())
-                        .arg(++server_sites);
-  if (!admin.Run(QStringLiteral("CREATE DATABASE %1").arg(server.database)) ||
-      !store::WriteServerSetting(Path(QStringLiteral("home")), server)) {
-    QTest::qFail(qPrintable(admin.ErrorText()), __FILE__, __LINE__);
-    return;
-  }
-  server_ = server;
 }
 
 QString TestSite::Path(const QString& relative) const {

@@ -2,11 +2,10 @@
 
 #include <QTemporaryDir>
 #include <memory>
-#include <optional>
 
 #include "core/session.h"
-#include "store/server_setting.h"
 #include "support/scripted_prompter.h"
+#include "support/test_database.h"
 
 namespace tolvane::test {
 
@@ -25,11 +24,6 @@ class FixedClock : public store::Clock {
 // odbc.ini inside `folder` (absent until a test writes it).
 void IsolateDataSources(const QString& folder);
 
-// Whether the tests run against a PostgreSQL server (TOLVANE_TEST_STORE=server) rather than
-// the embedded SQLite file. The server is the one TOLVANE_TEST_SERVER names (scripts/with-
-// postgres starts one); every site gets a new database of its own on it.
-bool OnServer();
-
 // One site: a fresh program folder with both stores, a scripted prompter, a fixed clock and,
 // unless asked otherwise, a signed-in user "Ann" of organization "Brask". On a server its
 // main store is a new database, named in the program folder's server.ini and dropped at the
@@ -38,9 +32,6 @@ class TestSite {
  public:
   enum class Start { kSignedIn, kStartedUp, kNothing };
   explicit TestSite(Start start = Start::kSignedIn);
-  ~TestSite();
-  TestSite(const TestSite&) = delete;
-  TestSite& operator=(const TestSite&) = delete;
 
   QString Path(const QString& relative = {}) const;
   core::Session& session() { return *session_; }
@@ -50,6 +41,8 @@ class TestSite {
 
   // Adds a user row as the user window would.
   void AddUser(const QString& name, const QString& organization);
+  // The site's server database; null on SQLite.
+  TestDatabase* database() { return database_.get(); }
   // Makes the main store refuse a kind of write with `message`, as a failing disk or a
   // colleague's constraint would: `when` is e.g. "BEFORE UPDATE OF Treatment ON Crop".
   bool RefuseWrites(const QString& when, const QString& message);
@@ -60,9 +53,9 @@ class TestSite {
   qint64 Count(const QString& table, const QString& where = {}, const QVariantList& values = {});
 
  private:
-  void MakeServerDatabase();
   QTemporaryDir dir_;
-  std::optional<store::ServerSetting> server_;
+  // Before the session, so that the session's connections end before it is dropped.
+  std::unique_ptr<TestDatabase> database_;
   int refusals_ = 0;
   ScriptedPrompter prompter_;
   FixedClock clock_;
