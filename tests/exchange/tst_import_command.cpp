@@ -8,6 +8,7 @@
 #include "exchange/windows/exchange_commands.h"
 #include "exchange_rows.h"
 #include "shell/frm_main.h"
+#include "store/server_admin.h"
 #include "two_sites.h"
 #include "ui_frmMain.h"
 
@@ -30,6 +31,20 @@ const QString kNothingNew = QStringLiteral(
 QByteArray Bytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The main store as it stands: its file byte for byte, or on a server every table's count
+// and checksum.
+QByteArray MainState(Site& site) {
+  if (!tolvane::test::OnServer()) return Bytes(site.session().folders().MainDatabaseFile());
+  QByteArray state;
+  for (const tolvane::store::Table& table : tolvane::store::Tables()) {
+    if (table.exchange_only) continue;
+    const auto digest = tolvane::store::DigestTable(site.session().main(), table);
+    state +=
+        table.name.toUtf8() + ' ' + QByteArray::number(digest.rows) + ' ' + digest.checksum + '\n';
+  }
+  return state;
 }
 
 QString ArchiveOf(Site& site) {
@@ -119,7 +134,7 @@ class TestImportCommand : public QObject {
   void SummaryDetailsAndCancelChangeNothing() {
     Pair sites;
     sites.Send();
-    const QByteArray before = Bytes(sites.b.session().folders().MainDatabaseFile());
+    const QByteArray before = MainState(sites.b);
     sites.b.prompter().Choose({Prompter::Choice::kDetails, Prompter::Choice::kCancel});
     QString preview;
     QVERIFY(!sites.ImportIntoB(true, false, &preview));
@@ -130,7 +145,7 @@ class TestImportCommand : public QObject {
                                                "will change (nothing has been changed yet)")),
              qPrintable(preview));
     QVERIFY2(preview.contains(QStringLiteral("from A")), qPrintable(preview));
-    QCOMPARE(Bytes(sites.b.session().folders().MainDatabaseFile()), before);
+    QCOMPARE(MainState(sites.b), before);
     QVERIFY(!QFile::exists(BackupOf(sites.b)));
   }
 
@@ -208,11 +223,11 @@ class TestImportCommand : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
       file.write(archive);
     }
-    const QByteArray before = Bytes(sites.b.session().folders().MainDatabaseFile());
+    const QByteArray before = MainState(sites.b);
     QVERIFY(!sites.ImportIntoB(false, false));
     const QString said = sites.b.prompter().texts().join(u'\n');
     for (const QString& message : messages) QVERIFY2(said.contains(message), qPrintable(said));
-    QCOMPARE(Bytes(sites.b.session().folders().MainDatabaseFile()), before);
+    QCOMPARE(MainState(sites.b), before);
     QVERIFY(!QFile::exists(BackupOf(sites.b)));
     // A damaged archive is kept for a second look; an unpacked one is gone.
     QCOMPARE(QFile::exists(ArchiveOf(sites.b)), !archive.isEmpty());
@@ -230,10 +245,10 @@ class TestImportCommand : public QObject {
     old.close();
     // The working copy's name is taken by a folder that cannot be removed.
     QVERIFY(QDir().mkpath(BackupOf(sites.b) + QStringLiteral(".part/in the way")));
-    const QByteArray before = Bytes(sites.b.session().folders().MainDatabaseFile());
+    const QByteArray before = MainState(sites.b);
     QVERIFY(!sites.ImportIntoB(false, false));
     QCOMPARE(sites.b.prompter().texts().last(), kBackupFailed);
-    QCOMPARE(Bytes(sites.b.session().folders().MainDatabaseFile()), before);
+    QCOMPARE(MainState(sites.b), before);
     QCOMPARE(Bytes(BackupOf(sites.b)), QByteArray("earlier backup"));
   }
 
@@ -241,13 +256,13 @@ class TestImportCommand : public QObject {
   void ADryRunLeavesTheStoreByteIdentical() {
     Pair sites;
     sites.Send();
-    const QByteArray before = Bytes(sites.b.session().folders().MainDatabaseFile());
+    const QByteArray before = MainState(sites.b);
     QString report;
     QVERIFY(sites.ImportIntoB(false, true, &report));
     QVERIFY2(report.contains(QStringLiteral("what the import would change (nothing has been "
                                             "changed)")),
              qPrintable(report));
-    QCOMPARE(Bytes(sites.b.session().folders().MainDatabaseFile()), before);
+    QCOMPARE(MainState(sites.b), before);
     QVERIFY(!QFile::exists(BackupOf(sites.b)));
   }
 
