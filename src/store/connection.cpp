@@ -17,7 +17,7 @@ constexpr int kOldestServerVersion = 130000;
 // no other program is likely to use in the same database).
 constexpr qint64 kWriteLockKey = 0x546f6c76;
 // How long one try waits for the write lock, and how many tries a write makes.
-constexpr char kLockWait[] = "10s";
+constexpr int kLockWaitSeconds = 10;
 constexpr int kWriteAttempts = 3;
 
 bool IsServerDriver(const QSqlDatabase& db) { return db.driverName() == u"QPSQL"; }
@@ -390,7 +390,7 @@ bool Transaction::BeginServerWrite() {
     ++connection_.transaction_depth_;
     const bool locked =
         connection_.Run(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
-                        {QString::fromLatin1(kLockWait)}) &&
+                        {QStringLiteral("%1s").arg(kLockWaitSeconds)}) &&
         connection_.Run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLockKey});
     --connection_.transaction_depth_;
     if (locked) return true;
@@ -404,11 +404,11 @@ bool Transaction::BeginServerWrite() {
   }
   connection_.ClearErrors();
   connection_.AddError(StoreError::Own(
-      QStringLiteral("The database server %1 is busy with another user's change (it waited %2 "
-                     "times %3 for it); nothing was changed. Try again in a moment")
+      QStringLiteral("The database server %1 is busy with another user's change: this change "
+                     "waited %2 times %3 seconds for it and was not made. Try again in a moment")
           .arg(connection_.location())
           .arg(kWriteAttempts)
-          .arg(QString::fromLatin1(kLockWait))));
+          .arg(kLockWaitSeconds)));
   return false;
 }
 

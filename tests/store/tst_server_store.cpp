@@ -95,6 +95,28 @@ class TestServerStore : public QObject {
     QCOMPARE(crops.Add(audit, maize).result, records::CropAddition::Result::kAdded);
     QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
   }
+
+  // Another program holds the write lock and keeps it (a long import, a stuck client): a
+  // write waits its three turns, then gives up with a message, and nothing of it is kept.
+  void AWriterThatNeverGetsTheLockGivesUp() {
+    TestSite site;
+    store::Connection other(QStringLiteral("Other"));
+    other.UseServer(site.main().server());
+    QVERIFY(other.Open({}));
+    store::Transaction holding(other, store::Transaction::Lock::kWrite);
+    QVERIFY(holding.Begun());
+    store::AuditTrail audit(site.main(), site.clock(), QStringLiteral("Ann"));
+    records::Crops crops(site.main());
+    records::CropFields maize;
+    maize.name = QStringLiteral("Maize");
+    QVERIFY(crops.Add(audit, maize).result != records::CropAddition::Result::kAdded);
+    QCOMPARE(site.main().ErrorText(),
+             QStringLiteral("The database server %1 is busy with another user's change: this "
+                            "change waited 3 times 10 seconds for it and was not made. Try again "
+                            "in a moment\n")
+                 .arg(site.main().location()));
+    QCOMPARE(site.Count(QStringLiteral("Crop")), 0);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestServerStore)
