@@ -217,7 +217,8 @@ int Run(Launcher& launcher, const QString& site, int repetitions) {
   core::Session session(prompter, clock, site);
   if (!session.StartUp()) return 1;
   const QString file = session.folders().MainDatabaseFile();
-  if (session.main().location() != file) {
+  // A site on a server loads from it; the file beside it is sqlite3's copy of the same rows.
+  if (!session.main().server() && session.main().location() != file) {
     err << "The main connection is not the generated file " << file << Qt::endl;
     return 1;
   }

@@ -15,12 +15,19 @@
 #include "records/lookup_lists.h"
 #include "store/data_sources.h"
 #include "store/error_reports.h"
+#include "store/server_setting.h"
 
 namespace tolvane::cli {
 namespace {
 
-// Where a store lives: its data source when unixODBC defines one, else its file.
+// Where a store lives: the site's server for the main store when one is set, its data
+// source when unixODBC defines one, else its file.
 QString StoreLocation(const char* data_source, const QString& file) {
+  if (QLatin1String(data_source) == QLatin1String(store::kMainDataSource)) {
+    const store::ServerChoice choice = store::FindServerSetting(core::ProgramFolder());
+    if (choice.server) return QStringLiteral("server %1").arg(choice.server->Url());
+    if (!choice.problem.isEmpty()) return choice.problem;
+  }
   if (const auto source = store::FindDataSource(QString::fromLatin1(data_source))) {
     return QStringLiteral("data source %1 (%2)").arg(source->name, source->database_path);
   }

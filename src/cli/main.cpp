@@ -8,6 +8,7 @@
 #include "cli/cli_prompter.h"
 #include "cli/commands.h"
 #include "cli/report_commands.h"
+#include "cli/server_commands.h"
 
 namespace {
 
@@ -40,6 +41,15 @@ constexpr char kUsage[] =
     "          exchange folder would delete\n"
     "  repair-change-guids\n"
     "          give change records without a GUID one, in both stores\n"
+    "  server init postgresql://USER@HOST:PORT/DATABASE\n"
+    "          give an empty database on a PostgreSQL server the tables and countries of a\n"
+    "          main database, and make it this site's main database (server.ini in the\n"
+    "          program folder); the password comes from ~/.pgpass or PGPASSWORD\n"
+    "  server migrate --from FILE\n"
+    "          copy every row of an embedded main database into the site's server database,\n"
+    "          which must hold no records yet; every table's count and checksum are checked\n"
+    "  server check\n"
+    "          connect to the site's server and check its version and its tables\n"
     "The program folder is $TOLVANE_HOME, or ~/.local/share/tolvane when it is not set.\n";
 
 // NAME and the value of --organization, each at most once and in any order. A missing one is
@@ -139,6 +149,7 @@ int main(int argc, char* argv[]) {
     err << "repair-change-guids takes no arguments\n" << kUsage;
     return 2;
   }
+  if (command == u"server") return tolvane::cli::Server(arguments.mid(1), out, err);
   if (command == u"help" || command == u"--help" || command == u"-h") {
     out << kUsage;
     return 0;

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "records/users.h"
+#include "store/server_setting.h"
 
 namespace tolvane::core {
 
@@ -40,6 +41,14 @@ bool Session::StartUp() {
   }
   notes << PrepareFolders(folders_);
   for (const QString& note : notes) prompter_.Message(note);
+  // A site whose main database is on a server names it outside ZEB.INI; a setting that
+  // cannot be read stops the start rather than opening a local file instead.
+  const store::ServerChoice server = store::FindServerSetting(program_folder_);
+  if (!server.problem.isEmpty()) {
+    prompter_.Message(server.problem);
+    return false;
+  }
+  connections_.main.UseServer(server.server);
   return store::OpenConnections(connections_,
                                 {folders_.MainDatabaseFile(), folders_.ExchangeDatabaseFile()},
                                 prompter_, &created_stores_);

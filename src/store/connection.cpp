@@ -11,6 +11,57 @@ namespace {
 
 std::atomic_int connection_count{0};
 
+// The oldest server release whose statements and catalogue this program relies on.
+constexpr int kOldestServerVersion = 130000;
+// The advisory lock that a write transaction on a server holds (an arbitrary number that
+// no other program is likely to use in the same database).
+constexpr qint64 kWriteLockKey = 0x546f6c76;
+// How long one try waits for the write lock, and how many tries a write makes.
+constexpr int kLockWaitSeconds = 10;
+constexpr int kWriteAttempts = 3;
+
+bool IsServerDriver(const QSqlDatabase& db) { return db.driverName() == u"QPSQL"; }
+
+// The server lost or ended the connection (its state class 08, or an administrator's
+// shutdown), or libpq found it gone before a state could be sent.
+bool ConnectionLost(const StoreError& error) {
+  return error.state.startsWith(u"08") || error.state.startsWith(u"57P") ||
+         error.description.contains(QStringLiteral("server closed the connection")) ||
+         error.description.contains(QStringLiteral("terminating connection")) ||
+         error.description.contains(QStringLiteral("no connection to the server"));
+}
+
+// A failure that a new try of the same work can get past: another writer held the lock too
+// long, or the server chose this transaction to give way.
+bool WorthRetrying(const std::vector<StoreError>& errors) {
+  for (const StoreError& error : errors) {
+    if (error.state == u"55P03" || error.state == u"40001" || error.state == u"40P01") return true;
+  }
+  return false;
+}
+
+// Why a server could not be opened, in words the user can act on, from libpq's own text.
+QString ServerOpenProblem(const QString& where, const QString& user, const QString& text) {
+  if (text.contains(QStringLiteral("password authentication failed")) ||
+      text.contains(QStringLiteral("no password supplied"))) {
+    return QStringLiteral(
+               "The database server %1 refused the user %2: the password is wrong or missing "
+               "(this program keeps none: give it in ~/.pgpass or PGPASSWORD)")
+        .arg(where, user.isEmpty() ? QStringLiteral("of this account") : user);
+  }
+  if (text.contains(QStringLiteral("does not exist"))) {
+    return QStringLiteral("The database server %1 has no such database or user").arg(where);
+  }
+  if (text.contains(QStringLiteral("authentication failed")) ||
+      text.contains(QStringLiteral("no pg_hba.conf entry"))) {
+    return QStringLiteral("The database server %1 does not let this user in").arg(where);
+  }
+  return QStringLiteral(
+             "The database server %1 cannot be reached: it is not running, or the "
+             "host or port is wrong")
+      .arg(where);
+}
+
 }  // namespace
 
 Connection::Connection(QString data_source)
@@ -23,6 +74,10 @@ Connection::~Connection() {
 }
 
 void Connection::Locate(const QString& embedded_file) {
+  if (server_) {
+    location_ = QStringLiteral("server %1").arg(server_->Url());
+    return;
+  }
   const auto source = FindDataSource(data_source_);
   location_ = source ? QStringLiteral("data source %1").arg(source->name) : embedded_file;
 }
@@ -32,8 +87,11 @@ bool Connection::Open(const QString& embedded_file, bool read_only) {
   QSqlDatabase::removeDatabase(qt_name_);
   errors_.clear();
   read_only_ = false;
+  lost_ = false;
   QSqlDatabase db;
-  if (const auto source = FindDataSource(data_source_)) {
+  if (server_) {
+    return OpenServer(db);
+  } else if (const auto source = FindDataSource(data_source_)) {
     db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), qt_name_);
     // A bare name, not "DSN=name": unixODBC's wide-character connect fails to find a data
     // source named in a connection string.
@@ -67,6 +125,56 @@ bool Connection::Open(const QString& embedded_file, bool read_only) {
   return true;
 }
 
+bool Connection::OpenServer(QSqlDatabase& db) {
+  dialect_ = Dialect::kPostgres;
+  location_ = QStringLiteral("server %1").arg(server_->Url());
+  db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qt_name_);
+  if (!db.isValid()) {
+    AddError(StoreError::Own(QStringLiteral(
+        "The database driver QPSQL is not installed (Debian package libqt6sql6-psql)")));
+    return false;
+  }
+  db.setHostName(server_->host);
+  if (server_->port > 0) db.setPort(server_->port);
+  db.setDatabaseName(server_->database);
+  db.setUserName(server_->user);
+  db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Tolvane"));
+  if (!db.open()) {
+    const QSqlError error = db.lastError();
+    AddError(StoreError::Own(ServerOpenProblem(server_->Url(), server_->user,
+                                               error.databaseText() + u' ' + error.driverText())));
+    AddSqlError(error);
+    return false;
+  }
+  const QVariant version =
+      Scalar(QStringLiteral("SELECT current_setting('server_version_num') AS Version"));
+  if (!version.isValid()) return false;
+  if (version.toInt() < kOldestServerVersion) {
+    const QString release = Scalar(QStringLiteral("SHOW server_version")).toString();
+    db.close();
+    AddError(StoreError::Own(QStringLiteral("The database server %1 runs PostgreSQL %2; this "
+                                            "program needs PostgreSQL 13 or newer")
+                                 .arg(server_->Url(), release)));
+    return false;
+  }
+  return true;
+}
+
+bool Connection::Reconnect() {
+  QSqlDatabase db = Database();
+  db.close();
+  if (!db.open()) {
+    AddError(StoreError::Own(
+        QStringLiteral("The connection to the database server %1 was lost and cannot be made "
+                       "again; nothing was written. Try again when the server is back")
+            .arg(server_ ? server_->Url() : location_)));
+    AddSqlError(db.lastError());
+    return false;
+  }
+  lost_ = false;
+  return true;
+}
+
 void Connection::Close() {
   if (!QSqlDatabase::contains(qt_name_)) return;
   QSqlDatabase db = QSqlDatabase::database(qt_name_, false);
@@ -93,19 +201,36 @@ void Connection::AddSqlError(const QSqlError& error) {
   if (!error.driverText().isEmpty() && !error.databaseText().isEmpty()) {
     entry.source += QStringLiteral(": ") + error.driverText();
   }
-  // SQLite reports a number; the ODBC layer reports the SQL state, sometimes with the
-  // number behind it.
-  for (const QString& part : error.nativeErrorCode().split(u';', Qt::SkipEmptyParts)) {
-    bool numeric = false;
-    const qint32 number = part.trimmed().toInt(&numeric);
-    if (numeric) {
-      entry.native = number;
-    } else if (entry.state.isEmpty()) {
-      entry.state = part.trimmed();
+  if (IsServerDriver(Database())) {
+    // The server reports its SQL state alone, and its text with the severity before it and
+    // lines of where it happened after it: the description is the message itself.
+    entry.state = error.nativeErrorCode();
+    for (const QString& severity : {QStringLiteral("ERROR:  "), QStringLiteral("FATAL:  ")}) {
+      if (entry.description.startsWith(severity)) entry.description.remove(0, severity.size());
+    }
+    entry.description = entry.description.section(u'\n', 0, 0).trimmed();
+  } else {
+    // SQLite reports a number; the ODBC layer reports the SQL state, sometimes with the
+    // number behind it.
+    for (const QString& part : error.nativeErrorCode().split(u';', Qt::SkipEmptyParts)) {
+      bool numeric = false;
+      const qint32 number = part.trimmed().toInt(&numeric);
+      if (numeric) {
+        entry.native = number;
+      } else if (entry.state.isEmpty()) {
+        entry.state = part.trimmed();
+      }
     }
   }
   if (entry.description.isEmpty()) entry.description = QStringLiteral("Unknown store error");
+  const bool lost = dialect_ == Dialect::kPostgres && ConnectionLost(entry);
   errors_.push_back(std::move(entry));
+  if (lost && !lost_) {
+    lost_ = true;
+    AddError(
+        StoreError::Own(QStringLiteral("The connection to the database server was lost; "
+                                       "nothing of this change was kept")));
+  }
 }
 
 bool Connection::Run(const QString& sql, const QVariantList& values, qint64* rows_affected) {
@@ -124,6 +249,16 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& values) {
 }
 
 std::optional<QStringList> Connection::TableNames() {
+  if (server_) {
+    Query query(*this, QStringLiteral("SELECT table_name AS name FROM information_schema.tables "
+                                      "WHERE table_schema = current_schema() "
+                                      "AND table_type = 'BASE TABLE'"));
+    if (!query.Exec()) return std::nullopt;
+    QStringList names;
+    while (query.Next()) names << query.Raw(u"name");
+    if (!query.Error().isEmpty()) return std::nullopt;
+    return names;
+  }
   if (dialect_ != Dialect::kSqlite) {
     errors_.clear();
     if (!IsOpen()) return std::nullopt;
@@ -157,13 +292,25 @@ bool Query::Exec() {
     connection_.AddError(StoreError::Own(QStringLiteral("The database %1 is not open").arg(where)));
     return false;
   }
-  if (!query_.prepare(sql_)) {
+  const bool alone = connection_.transaction_depth_ == 0;
+  if (connection_.lost_ && alone && !connection_.Reconnect()) return false;
+  // The server prepares only queries and row changes, not SET or CREATE: a statement
+  // without values is sent as it is.
+  const bool direct = values_.empty() && connection_.dialect() == Dialect::kPostgres;
+  if (!direct && !query_.prepare(sql_)) {
     connection_.AddSqlError(query_.lastError());
     return false;
   }
-  for (const QVariant& value : values_) query_.addBindValue(value);
-  if (!query_.exec()) {
+  // A statement of its own that the server made give way to another is simply run again;
+  // inside a transaction the whole transaction would have to be.
+  for (int attempt = 1;; ++attempt) {
+    for (int i = 0; i < values_.size(); ++i) query_.bindValue(i, values_[i]);
+    if (direct ? query_.exec(sql_) : query_.exec()) break;
     connection_.AddSqlError(query_.lastError());
+    if (!alone || attempt == kWriteAttempts || !WorthRetrying(connection_.errors_)) break;
+    connection_.ClearErrors();
+  }
+  if (!connection_.errors_.empty()) {
     // The store's own words ("attempt to write a readonly database") name no file.
     if (connection_.read_only()) {
       connection_.AddError(StoreError::Own(
@@ -215,10 +362,13 @@ bool Query::IsNull(QStringView column) const { return Value(column).isNull(); }
 
 Transaction::Transaction(Connection& connection, Lock lock) : connection_(connection) {
   depth_ = connection_.transaction_depth_;
+  if (depth_ == 0 && connection_.lost_ && !connection_.Reconnect()) return;
   if (depth_ == 0 && lock == Lock::kWrite && connection_.Database().driverName() == u"QSQLITE") {
     // A deferred transaction that turns writer after reading cannot wait for the lock (the
     // store would deadlock), so it fails at once; taking the lock first makes it wait.
     begun_ = connection_.Run(QStringLiteral("BEGIN IMMEDIATE"));
+  } else if (depth_ == 0 && lock == Lock::kWrite && connection_.dialect() == Dialect::kPostgres) {
+    begun_ = BeginServerWrite();
   } else if (depth_ == 0) {
     begun_ = connection_.Database().transaction();
     if (!begun_) connection_.AddSqlError(connection_.Database().lastError());
@@ -226,6 +376,40 @@ Transaction::Transaction(Connection& connection, Lock lock) : connection_(connec
     begun_ = connection_.Run(QStringLiteral("SAVEPOINT tolvane_%1").arg(depth_));
   }
   if (begun_) ++connection_.transaction_depth_;
+}
+
+bool Transaction::BeginServerWrite() {
+  QSqlDatabase db = connection_.Database();
+  for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
+    connection_.ClearErrors();
+    if (!db.transaction()) {
+      connection_.AddSqlError(db.lastError());
+      return false;
+    }
+    // Inside the transaction already: a failed statement is not to be run again alone.
+    ++connection_.transaction_depth_;
+    const bool locked =
+        connection_.Run(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
+                        {QStringLiteral("%1s").arg(kLockWaitSeconds)}) &&
+        connection_.Run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLockKey});
+    --connection_.transaction_depth_;
+    if (locked) return true;
+    const auto errors = connection_.Errors();
+    db.rollback();
+    if (!WorthRetrying(errors)) {
+      connection_.ClearErrors();
+      for (const StoreError& error : errors) connection_.AddError(error);
+      return false;
+    }
+  }
+  connection_.ClearErrors();
+  connection_.AddError(StoreError::Own(
+      QStringLiteral("The database server %1 is busy with another user's change: this change "
+                     "waited %2 times %3 seconds for it and was not made. Try again in a moment")
+          .arg(connection_.location())
+          .arg(kWriteAttempts)
+          .arg(kLockWaitSeconds)));
+  return false;
 }
 
 Transaction::~Transaction() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/schema.h"
+#include "store/server_setting.h"
 
 namespace tolvane::store {
 
@@ -35,8 +36,12 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Opens the data source when unixODBC defines it, otherwise the embedded SQLite file;
-  // `read_only` opens that file for reading alone.
+  // The server this connection reaches instead of its data source or file, from then on.
+  void UseServer(std::optional<ServerSetting> server) { server_ = std::move(server); }
+  const std::optional<ServerSetting>& server() const { return server_; }
+
+  // Opens the database server when one is set, else the data source when unixODBC defines
+  // it, otherwise the embedded SQLite file; `read_only` opens that file for reading alone.
   bool Open(const QString& embedded_file, bool read_only = false);
   // Names the store Open would reach, so that messages name it before it is opened (and
   // when it is refused without being opened).
@@ -68,7 +73,12 @@ class Connection {
   QSqlDatabase Database() const;
 
  private:
+  friend class Query;
   friend class Transaction;
+  bool OpenServer(QSqlDatabase& db);
+  // After the connection to a server was lost, opens it anew before the next statement (not
+  // inside a transaction: that one is gone with the connection).
+  bool Reconnect();
   QString data_source_;
   QString qt_name_;
   QString location_;
@@ -76,6 +86,8 @@ class Connection {
   std::vector<StoreError> errors_;
   int transaction_depth_ = 0;
   bool read_only_ = false;
+  bool lost_ = false;
+  std::optional<ServerSetting> server_;
 };
 
 // A statement with bound values and its rows, read column by column by name.
@@ -147,7 +159,11 @@ FirstText ReadFirstText(Connection& connection, const QString& sql, const QVaria
 // savepoints, so a piece that guards its own statements can run inside a larger whole.
 // A write transaction takes the store's write lock when it begins, waiting out the busy
 // timeout for another writer: what it reads before it writes (the next ID, whether a name
-// is taken) then still holds when it writes.
+// is taken) then still holds when it writes. On a server the write lock is one advisory
+// lock of the database, held to the end of the transaction: writers take turns exactly as
+// on SQLite, so "largest plus one" never hands out an ID twice and two writers never wait
+// for each other's rows (no deadlock, no serialization failure). A writer that does not get
+// the lock within the wait tries again a few times, then gives up with a clear message.
 class Transaction {
  public:
   enum class Lock { kDeferred, kWrite };
@@ -161,6 +177,7 @@ class Transaction {
 
  private:
   bool End(bool commit);
+  bool BeginServerWrite();
   Connection& connection_;
   int depth_ = 0;
   bool begun_ = false;

@@ -7,6 +7,9 @@ namespace {
 
 using enum Kind;
 
+// The case-blind collation of every text column on a server.
+const QString kServerCollation = QStringLiteral("tolvane_nocase");
+
 Table Editable(QString name, std::vector<Column> columns, QString id, QString guid, QString key,
                QStringList indexed) {
   for (const auto& [stamp, kind] : {std::pair{"AddedByUser", kUser},
@@ -164,9 +167,11 @@ QString TypeOf(Kind kind, Dialect dialect) {
     case kText:
     case kLongText:
       // NOCASE is built into SQLite, so every SQLite client (and its ODBC driver) can still
-      // open the file; a server store compares through lower() instead (EqualsText).
+      // open the file. A server has no NOCASE: its columns take a collation that likewise
+      // holds texts equal when only letter case differs, so that sorting, grouping and
+      // joining by a name behave as on SQLite (see ServerPreparation).
       return dialect == Dialect::kSqlite ? QStringLiteral("TEXT COLLATE NOCASE")
-                                         : QStringLiteral("TEXT");
+                                         : QStringLiteral("TEXT COLLATE ") + kServerCollation;
   }
   return {};
 }
@@ -177,6 +182,16 @@ bool IsKeyedByName(const Table& table) {
 }
 
 }  // namespace
+
+QStringList ServerPreparation(Dialect dialect) {
+  if (dialect == Dialect::kSqlite) return {};
+  // ICU's root order at its second strength: accents count, letter case does not. It is
+  // nondeterministic (texts that differ in case alone are equal), which is what makes it
+  // compare like NOCASE; the server then cannot run LIKE on it directly (LikeText).
+  return {QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, "
+                         "locale = 'und-u-ks-level2', deterministic = false)")
+              .arg(kServerCollation)};
+}
 
 const QStringList kStampColumns = {"AddedByUser",   "AddedByDate",   "AddedByTime",
                                    "ChangedByUser", "ChangedByDate", "ChangedByTime"};
@@ -257,7 +272,8 @@ QString EqualsText(const QString& column, Dialect dialect) {
 QString LikeText(const QString& column, Dialect dialect) {
   return dialect == Dialect::kSqlite
              ? SqlName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'")
-             : QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(SqlName(column));
+             : QStringLiteral("lower(%1) COLLATE \"C\" LIKE lower(?) ESCAPE '\\'")
+                   .arg(SqlName(column));
 }
 
 QString LikeEscape(const QString& text) {

@@ -40,6 +40,10 @@ QString SqlName(const QString& name);
 
 enum class Dialect { kSqlite, kPostgres };
 
+// Statements that prepare a new database for the tables: on a server, the collation by which
+// its text columns compare.
+QStringList ServerPreparation(Dialect dialect);
+
 // Statements that create one table and its indexes.
 QStringList CreateStatements(const Table& table, Dialect dialect);
 
@@ -55,7 +59,8 @@ QString CreateUniqueNameStatement(const Table& table, Dialect dialect);
 QString EqualsText(const QString& column, Dialect dialect);
 
 // "column LIKE ?" as the store compares names, without regard to letter case, with the
-// backslash as escape character: bind a pattern made by LikeEscape.
+// backslash as escape character: bind a pattern made by LikeEscape. On a server the pattern
+// is matched against the lower-case text, byte by byte.
 QString LikeText(const QString& column, Dialect dialect);
 // `text` with its %, _ and backslashes escaped, so that a pattern matches them literally.
 QString LikeEscape(const QString& text);

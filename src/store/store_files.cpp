@@ -13,8 +13,13 @@ namespace tolvane::store {
 namespace {
 
 bool CreateSchema(Connection& connection, StoreRole role) {
-  Transaction transaction(connection);
+  // Two programs starting on one new server database take turns.
+  Transaction transaction(
+      connection, connection.server() ? Transaction::Lock::kWrite : Transaction::Lock::kDeferred);
   if (!transaction.Begun()) return false;
+  for (const QString& statement : ServerPreparation(connection.dialect())) {
+    if (!connection.Run(statement)) return false;
+  }
   for (const Table& table : Tables()) {
     if (table.exchange_only && role == StoreRole::kMain) continue;
     for (const QString& statement : CreateStatements(table, connection.dialect())) {
@@ -28,6 +33,15 @@ bool CreateSchema(Connection& connection, StoreRole role) {
 // Whether the store holds nothing at all: no table, view, index or trigger. Nothing when its
 // catalogue cannot be read.
 std::optional<bool> HoldsNothing(Connection& connection) {
+  if (connection.server()) {
+    // Any schema counts: a database that another program uses is not taken over.
+    const QVariant count = connection.Scalar(QStringLiteral(
+        "SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%' "
+        "AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S')"));
+    if (!count.isValid()) return std::nullopt;
+    return count.toLongLong() == 0;
+  }
   if (connection.dialect() != Dialect::kSqlite) {
     return connection.Database().tables(QSql::AllTables).isEmpty();
   }
@@ -56,10 +70,15 @@ QStringList DoubledNames(Connection& connection, const Table& table) {
 QStringList AddUniqueNameIndexes(Connection& connection) {
   QStringList notes;
   for (const Table* table : UniqueNameTables()) {
-    if (connection.dialect() == Dialect::kSqlite) {
-      // Looking first keeps a store that has its indexes from being written to at all.
+    // Looking first keeps a store that has its indexes from being written to (or, on a
+    // server, its tables from being locked) at all.
+    if (connection.dialect() == Dialect::kSqlite || connection.server()) {
       const QVariant present = connection.Scalar(
-          QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+          connection.server()
+              ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = "
+                               "current_schema() AND indexname = lower(?)")
+              : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                               "name = ?"),
           {UniqueNameIndex(*table)});
       if (present.toLongLong() > 0) continue;
     }
@@ -113,7 +132,7 @@ bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole r
   // creates the file. A data source is new when its store holds nothing at all.
   std::optional<bool> fresh;
   bool read_only = false;
-  if (!FindDataSource(connection.data_source())) {
+  if (!connection.server() && !FindDataSource(connection.data_source())) {
     if (const QString problem = CheckStoreFile(embedded_file); !problem.isEmpty()) {
       connection.AddError(StoreError::Own(problem));
       return false;

@@ -15,12 +15,14 @@ struct Run {
   QString err;
 };
 
-// The environment of a run for the site in `home`, kept from the machine's data sources.
+// The environment of a run for the site in `home`, kept from the machine's data sources and
+// server setting.
 inline QProcessEnvironment CliEnvironment(const QString& home) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("TOLVANE_HOME"), home);
   environment.insert(QStringLiteral("ODBCINI"), home + QStringLiteral("/no-odbc.ini"));
   environment.insert(QStringLiteral("ODBCSYSINI"), home);
+  environment.remove(QStringLiteral("TOLVANE_SERVER"));
   return environment;
 }
 

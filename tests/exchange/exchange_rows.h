@@ -12,8 +12,15 @@ namespace tolvane::test {
 // Every row of a table, in the order it was written, as its values joined by '|'.
 inline QStringList ReadRows(store::Connection& connection, const QString& table) {
   QStringList rows;
-  store::Query query(connection, QStringLiteral("SELECT * FROM %1 ORDER BY rowid")
-                                     .arg(store::SqlName(store::FindTable(table)->name)));
+  // A server has no rowid: there the rows of a table with IDs come in ID order (the tests
+  // write them in that order), the others in the order of their places.
+  const store::Table& written = *store::FindTable(table);
+  const QString order = connection.dialect() == store::Dialect::kSqlite ? QStringLiteral("rowid")
+                        : written.id_column.isEmpty()                   ? QStringLiteral("ctid")
+                                                                        : written.id_column;
+  store::Query query(
+      connection,
+      QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(store::SqlName(written.name), order));
   if (!query.Exec()) {
     QTest::qFail(qPrintable(connection.ErrorText()), __FILE__, __LINE__);
     return rows;

@@ -170,6 +170,7 @@ class TestChangeSetExport : public QObject {
 
     QByteArray expected_store = old_store;
     if (fault == u"step") {
+      if (tolvane::test::OnServer()) QSKIP("A server keeps no text in a number column");
       // A text in a number column cannot be written as a number.
       QVERIFY(site.main().Run("UPDATE Change SET ChangeDate = 'soon' WHERE ChangeID = 1"));
       // 'soon' sorts after every number, so the row passes the date test.

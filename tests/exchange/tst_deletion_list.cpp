@@ -76,6 +76,11 @@ class TestDeletionList : public QObject {
 
  private slots:
   void EveryKindHasItsLineInTypeAndUserOrder() {
+    if (tolvane::test::OnServer()) {
+      QSKIP(
+          "Two deletions of one type by one user come in the order they were written on "
+          "SQLite alone; a server returns such ties in no fixed order");
+    }
     TestSite site;
     FillMain(site);
     const QString user_guid =

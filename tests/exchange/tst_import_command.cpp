@@ -9,6 +9,7 @@
 #include "exchange/windows/exchange_commands.h"
 #include "exchange_rows.h"
 #include "shell/frm_main.h"
+#include "store/server_admin.h"
 #include "two_sites.h"
 #include "ui_frmMain.h"
 
@@ -31,6 +32,20 @@ const QString kNothingNew = QStringLiteral(
 QByteArray Bytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The main store as it stands: its file byte for byte, or on a server every table's count
+// and checksum.
+QByteArray MainState(Site& site) {
+  if (!tolvane::test::OnServer()) return Bytes(site.session().folders().MainDatabaseFile());
+  QByteArray state;
+  for (const tolvane::store::Table& table : tolvane::store::Tables()) {
+    if (table.exchange_only) continue;
+    const auto digest = tolvane::store::DigestTable(site.session().main(), table);
+    state +=
+        table.name.toUtf8() + ' ' + QByteArray::number(digest.rows) + ' ' + digest.checksum + '\n';
+  }
+  return state;
 }
 
 QString ArchiveOf(Site& site) {
@@ -120,7 +135,7 @@ class TestImportCommand : public QObject {
   void SummaryDetailsAndCancelChangeNothing() {
     Pair sites;
     sites.Send();
-    const QByteArray before = Bytes(sites.b.session().folders().MainDatabaseFile());
+    const QByteArray before = MainState(sites.b);
     sites.b.prompter().Choose({Prompter::Choice::kDetails, Prompter::Choice::kCancel});
     QString preview;
     QVERIFY(!sites.ImportIntoB(true, false, &preview));
@@ -131,7 +146,7 @@ class TestImportCommand : public QObject {
                                                "will change (nothing has been changed yet)")),
              qPrintable(preview));
     QVERIFY2(preview.contains(QStringLiteral("from A")), qPrintable(preview));
-    QCOMPARE(Bytes(sites.b.session().folders().MainDatabaseFile()), before);
+    QCOMPARE(MainState(sites.b), before);
     QVERIFY(!QFile::exists(BackupOf(sites.b)));
   }
 
@@ -209,11 +224,11 @@ class TestImportCommand : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
       file.write(archive);
     }
-    const QByteArray before = Bytes(sites.b.session().folders().MainDatabaseFile());
+    const QByteArray before = MainState(sites.b);
     QVERIFY(!sites.ImportIntoB(false, false));
     const QString said = sites.b.prompter().texts().join(u'\n');
     for (const QString& message : messages) QVERIFY2(said.contains(message), qPrintable(said));
-    QCOMPARE(Bytes(sites.b.session().folders().MainDatabaseFile()), before);
+    QCOMPARE(MainState(sites.b), before);
     QVERIFY(!QFile::exists(BackupOf(sites.b)));
     // A damaged archive is kept for a second look; an unpacked one is gone.
     QCOMPARE(QFile::exists(ArchiveOf(sites.b)), !archive.isEmpty());
@@ -222,6 +237,7 @@ class TestImportCommand : public QObject {
   // A backup that cannot be made ends the command before the import; the earlier backup
   // and the store stay as they were.
   void AFailedBackupEndsTheCommand() {
+    if (tolvane::test::OnServer()) QSKIP("A server store keeps its own backups: none is made");
     Pair sites;
     sites.Send();
     QFile old(BackupOf(sites.b));
@@ -230,10 +246,10 @@ class TestImportCommand : public QObject {
     old.close();
     // The working copy's name is taken by a folder that cannot be removed.
     QVERIFY(QDir().mkpath(BackupOf(sites.b) + QStringLiteral(".part/in the way")));
-    const QByteArray before = Bytes(sites.b.session().folders().MainDatabaseFile());
+    const QByteArray before = MainState(sites.b);
     QVERIFY(!sites.ImportIntoB(false, false));
     QCOMPARE(sites.b.prompter().texts().last(), kBackupFailed);
-    QCOMPARE(Bytes(sites.b.session().folders().MainDatabaseFile()), before);
+    QCOMPARE(MainState(sites.b), before);
     QCOMPARE(Bytes(BackupOf(sites.b)), QByteArray("earlier backup"));
   }
 
@@ -241,13 +257,13 @@ class TestImportCommand : public QObject {
   void ADryRunLeavesTheStoreByteIdentical() {
     Pair sites;
     sites.Send();
-    const QByteArray before = Bytes(sites.b.session().folders().MainDatabaseFile());
+    const QByteArray before = MainState(sites.b);
     QString report;
     QVERIFY(sites.ImportIntoB(false, true, &report));
     QVERIFY2(report.contains(QStringLiteral("what the import would change (nothing has been "
                                             "changed)")),
              qPrintable(report));
-    QCOMPARE(Bytes(sites.b.session().folders().MainDatabaseFile()), before);
+    QCOMPARE(MainState(sites.b), before);
     QVERIFY(!QFile::exists(BackupOf(sites.b)));
   }
 
@@ -337,7 +353,11 @@ class TestImportCommand : public QObject {
     QCOMPARE(QString::fromUtf8(Bytes(file)), shown);
     QVERIFY2(shown.startsWith(QStringLiteral("Import of ZEB_Import.7z, ")), qPrintable(shown));
     QCOMPARE(sites.b.Value("Crop", sites.crop, "Description"), QStringLiteral("from A"));
-    QCOMPARE(Bytes(BackupOf(sites.b)).left(16), QByteArray("SQLite format 3\0", 16));
+    if (tolvane::test::OnServer()) {
+      QVERIFY(!QFile::exists(BackupOf(sites.b)));
+    } else {
+      QCOMPARE(Bytes(BackupOf(sites.b)).left(16), QByteArray("SQLite format 3\0", 16));
+    }
   }
 };
 

@@ -197,6 +197,21 @@ class Site {
 
 // Makes `to` start from a copy of `from`'s main database: the common start of two sites.
 inline void CopyMainStore(Site& from, Site& to) {
+  if (OnServer()) {
+    // A server database is copied by the server, from a database nobody is connected to.
+    store::CloseConnections(from.session().connections());
+    store::CloseConnections(to.session().connections());
+    QString problem;
+    QVERIFY2(to.site().database()->BecomeCopyOf(*from.site().database(), &problem),
+             qPrintable(problem));
+    for (Site* site : {&from, &to}) {
+      const core::Folders& folders = site->session().folders();
+      QVERIFY(store::OpenConnections(site->session().connections(),
+                                     {folders.MainDatabaseFile(), folders.ExchangeDatabaseFile()},
+                                     site->session().prompter()));
+    }
+    return;
+  }
   const QString source = from.session().folders().MainDatabaseFile();
   const QString target = to.session().folders().MainDatabaseFile();
   store::CloseConnections(to.session().connections());

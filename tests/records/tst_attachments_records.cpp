@@ -126,7 +126,8 @@ class TestAttachmentRecords : public QObject {
     QCOMPARE(Offered(site, Attachments::PathogensToAttach(4)),
              QStringList{"Ustilago|Fungus|Smut of maize"});
     QCOMPARE(attachments.DetachImportPathogen(audit, 4, 2).result, Detached::kDetached);
-    QCOMPARE(RowsOf(site, "SELECT Type, OldGUID = NewGUID FROM ReplacedGUID"),
+    QCOMPARE(RowsOf(site,
+                    "SELECT Type, CASE WHEN OldGUID = NewGUID THEN 1 ELSE 0 END FROM ReplacedGUID"),
              QStringList{"CropCountryPathogen|1"});
     QCOMPARE(RowsOf(site, "SELECT ChangedByUser FROM CropCountry"), QStringList{"Ann"});
   }

@@ -59,9 +59,7 @@ QString ChangeRow(const QString& field, const QString& from, const QString& to) 
 }
 
 void Refuse(TestSite& site, const QString& trigger) {
-  QVERIFY2(site.main().Run(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN "
-                                          "SELECT RAISE(ABORT, 'refused by test'); END")
-                               .arg(trigger)),
+  QVERIFY2(site.RefuseWrites(trigger, QStringLiteral("refused by test")),
            qPrintable(site.main().ErrorText()));
 }
 
@@ -221,7 +219,7 @@ void TstCountries::failedReadIsNoMissingCountry() {
     QVERIFY(country.failed());
     QVERIFY(!country.found());
   }
-  QCOMPARE(site.main().ErrorText(), "no such table: " + table + "\n");
+  QCOMPARE(site.main().ErrorText(), site.NoSuchTable(table) + u'\n');
 }
 
 void TstCountries::usage() {
@@ -418,7 +416,7 @@ void TstCountries::deleteChecksUsage() {
   const records::CountryDelete deleted = records::Countries(site.main()).Delete(audit, name);
   QCOMPARE(int(deleted.status), status);
   if (fault == u"unreadable") {
-    QCOMPARE(site.main().ErrorText(), QStringLiteral("no such table: CropCountry\n"));
+    QCOMPARE(site.main().ErrorText(), site.NoSuchTable(QStringLiteral("CropCountry")) + u'\n');
   }
   if (deleted.status != records::CountryDelete::Status::kDeleted) {
     QCOMPARE(site.Count(QStringLiteral("Country")), countries);

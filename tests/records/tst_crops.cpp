@@ -216,7 +216,8 @@ void TstCrops::failedReadsAreNoMisses() {
     failed = !site.synonyms().NextId().has_value();
   }
   QVERIFY(failed);
-  QVERIFY2(site.main().ErrorText().contains(dropped), qPrintable(site.main().ErrorText()));
+  QVERIFY2(site.main().ErrorText().contains(site.NoSuchTable(dropped)),
+           qPrintable(site.main().ErrorText()));
 }
 
 void TstCrops::findByIdReadsTheRow() {

@@ -238,7 +238,7 @@ void TstImportRequirements::failedReadIsNoMissingRecord() {
   if (read == u"crop id") failed = records::Crops(site.main()).FindNameById(1).failed();
   if (read == u"crop part") failed = records::Crops(site.main()).FindIdByPartOfName("ai").failed();
   QVERIFY(failed);
-  QCOMPARE(site.main().ErrorText(), "no such table: " + table + "\n");
+  QCOMPARE(site.main().ErrorText(), site.NoSuchTable(table) + u'\n');
 }
 
 void TstImportRequirements::addRefusesASecondRecordForThePair() {

@@ -105,6 +105,11 @@ class TestLookupLists : public QObject {
     QFETCH(QString, list);
     QFETCH(QString, exclusion);
     QFETCH(QStringList, items);
+    // SQLite sorts a missing name first, a server last; each list has at most one.
+    if (tolvane::test::OnServer() && (list.startsWith(u"crops") || list == u"regions") &&
+        exclusion != u"") {
+      items.move(0, items.size() - 1);
+    }
     const Names names = shared_->ReadNames(list, exclusion);
     QVERIFY(names.ok);
     QCOMPARE(names.items, items);
@@ -142,8 +147,10 @@ class TestLookupLists : public QObject {
         tolvane::records::ReadReferenceRows(f.site.main());
     QVERIFY(references.ok);
     // Missing links read as empty text; only a missing description stays null.
-    const QList<std::pair<QString, QString>> expected = {
+    QList<std::pair<QString, QString>> expected = {
         {"", "Smith"}, {"", ""}, {"  c ", " x "}, {"a.html", QString()}, {"b.pdf", "About b"}};
+    // SQLite sorts the missing link first, a server last.
+    if (tolvane::test::OnServer()) expected.move(0, expected.size() - 1);
     QCOMPARE(references.rows.size(), std::size_t(expected.size()));
     for (qsizetype i = 0; i < expected.size(); ++i) {
       const tolvane::records::ReferenceRow& row = references.rows[std::size_t(i)];
@@ -209,8 +216,7 @@ class TestLookupLists : public QObject {
     QCOMPARE(ok, !drop);
     QCOMPARE(count, std::size_t{0});
     if (drop) {
-      QVERIFY2(main.ErrorText().contains(QStringLiteral("no such table: ") + table),
-               qPrintable(main.ErrorText()));
+      QVERIFY2(main.ErrorText().contains(f.site.NoSuchTable(table)), qPrintable(main.ErrorText()));
     } else {
       QVERIFY(main.Errors().empty());
     }

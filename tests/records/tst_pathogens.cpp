@@ -510,7 +510,8 @@ class TestPathogens : public QObject {
          }},
     };
     QVERIFY(calls.at(call)());
-    QVERIFY2(site.main().ErrorText().contains(table), qPrintable(site.main().ErrorText()));
+    QVERIFY2(site.main().ErrorText().contains(site.NoSuchTable(table)),
+             qPrintable(site.main().ErrorText()));
   }
 };
 

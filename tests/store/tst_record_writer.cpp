@@ -136,9 +136,8 @@ class TestRecordWriter : public QObject {
   void AFailingColumnUndoesTheWholeUpdate() {
     TestSite site;
     QVERIFY(InsertRecord(site.main(), Crop(), CropRow(5, QStringLiteral("Maize"))));
-    QVERIFY(
-        site.main().Run(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Treatment ON Crop "
-                                       "BEGIN SELECT RAISE(ABORT, 'treatment is locked'); END")));
+    QVERIFY(site.RefuseWrites(QStringLiteral("BEFORE UPDATE OF Treatment ON Crop"),
+                              QStringLiteral("treatment is locked")));
     AuditTrail audit(site.main(), site.clock(), QStringLiteral("Ann"));
     const UpdateOutcome outcome =
         UpdateChangedColumns(audit, site.main(), Crop(), 5,

@@ -16,6 +16,7 @@
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/prompter.h"
+#include "store/schema.h"
 
 namespace {
 
@@ -77,19 +78,23 @@ int Write(core::Session& session, const QString& tag, int count) {
   return failures == 0 ? 0 : 1;
 }
 
-qint64 Count(store::Connection& main, const QString& sql) { return main.Scalar(sql).toLongLong(); }
+qint64 Count(store::Connection& main, const QString& sql, const QVariantList& values = {}) {
+  return main.Scalar(sql, values).toLongLong();
+}
 
 int Check(core::Session& session, int writers, int count) {
   store::Connection& main = session.main();
   const qint64 duplicate_ids =
       Count(main, QStringLiteral("SELECT COUNT(*) FROM (SELECT CropID FROM Crop GROUP BY CropID "
-                                 "HAVING COUNT(*) > 1)"));
+                                 "HAVING COUNT(*) > 1) AS d"));
   const qint64 duplicate_names =
-      Count(main, QStringLiteral("SELECT COUNT(*) FROM (SELECT \"User\" FROM \"User\" "
-                                 "GROUP BY \"User\" COLLATE NOCASE HAVING COUNT(*) > 1)"));
+      Count(main, QStringLiteral("SELECT COUNT(*) FROM (SELECT lower(\"User\") AS Name FROM "
+                                 "\"User\" GROUP BY lower(\"User\") HAVING COUNT(*) > 1) AS d"));
   const qint64 crops = Count(main, QStringLiteral("SELECT COUNT(*) FROM Crop WHERE CropID <> 1"));
-  const qint64 users = Count(
-      main, QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE \"User\" LIKE 'Shared user %'"));
+  const qint64 users = Count(main,
+                             QStringLiteral("SELECT COUNT(*) FROM \"User\" WHERE ") +
+                                 store::LikeText(QStringLiteral("User"), main.dialect()),
+                             {store::LikeEscape(QStringLiteral("Shared user ")) + u'%'});
   const qint64 changes =
       Count(main, QStringLiteral("SELECT COUNT(*) FROM Change WHERE Table_ = 'Crop' AND "
                                  "Field = 'Description' AND ChangeOfID = 1"));

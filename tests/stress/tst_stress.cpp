@@ -1,6 +1,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 #include "store/helpers.h"
 #include "store/record_writer.h"
@@ -44,26 +46,40 @@ class TestStress : public QObject {
   Q_OBJECT
 
  private slots:
-  // Two programs add crops, race for the same user names and update one crop, all at once.
-  // Every write waits for the other's lock instead of failing, no ID or name is given twice,
-  // and every update left its change record.
-  void TwoWritersLoseNothing() {
-    constexpr int kCount = 300;
+  void WritersLoseNothing_data() {
+    QTest::addColumn<int>("writers");
+    QTest::addColumn<int>("count");
+    QTest::newRow("two programs") << 2 << 300;
+    // A server queues waiting writers; SQLite lets them retry until its busy timeout, which
+    // four writers on a loaded machine can run out of.
+    if (tolvane::test::OnServer()) QTest::newRow("four programs") << 4 << 150;
+  }
+  // Several programs add crops, race for the same user names and update one crop, all at
+  // once. Every write waits for the others' lock instead of failing, no ID or name is given
+  // twice, and every update left its change record.
+  void WritersLoseNothing() {
+    QFETCH(int, writers);
+    QFETCH(int, count);
     TestSite site;
     const QString home = site.Path(QStringLiteral("home"));
     QVERIFY(store::InsertRecord(site.main(), *store::FindTable(u"Crop"),
                                 {1, store::NewRecordGuid(), QStringLiteral("Shared crop"),
                                  QString(""), QString(""), QString(""), QString(""), QString(""),
                                  QStringLiteral("Ann"), 20100210, 93005, QString(""), 0, 0}));
-    const QString count = QString::number(kCount);
-    Writer first(home, {QStringLiteral("write"), QStringLiteral("A"), count});
-    Writer second(home, {QStringLiteral("write"), QStringLiteral("B"), count});
-    for (Writer* writer : {&first, &second}) {
+    std::vector<std::unique_ptr<Writer>> running;
+    for (int i = 0; i < writers; ++i) {
+      running.push_back(std::make_unique<Writer>(
+          home,
+          QStringList{QStringLiteral("write"), QString(QChar(u'A' + i)), QString::number(count)}));
+    }
+    for (const auto& writer : running) {
       const Run run = writer->Wait();
       QVERIFY2(run.code == 0, qPrintable(run.out + run.err));
       QVERIFY2(run.out.contains(QStringLiteral(", 0 failures")), qPrintable(run.out + run.err));
     }
-    const Run check = Writer(home, {QStringLiteral("check"), QStringLiteral("2"), count}).Wait();
+    const Run check =
+        Writer(home, {QStringLiteral("check"), QString::number(writers), QString::number(count)})
+            .Wait();
     QCOMPARE(check.out, QStringLiteral("duplicate IDs: 0\nduplicate names: 0\nlost writes: 0\n"));
     QCOMPARE(check.code, 0);
   }

@@ -14,6 +14,16 @@ void IsolateDataSources(const QString& folder) {
 
 TestSite::TestSite(Start start) {
   IsolateDataSources(dir_.path());
+  // The machine's own server setting must not reach a test.
+  qunsetenv(store::kServerVariable);
+  if (OnServer()) {
+    database_ = std::make_unique<TestDatabase>();
+    if (!database_->setting() ||
+        !store::WriteServerSetting(Path(QStringLiteral("home")), *database_->setting())) {
+      QTest::qFail(qPrintable(database_->problem()), __FILE__, __LINE__);
+      return;
+    }
+  }
   session_ = std::make_unique<core::Session>(prompter_, clock_, Path(QStringLiteral("home")));
   if (start == Start::kNothing) return;
   if (!session_->StartUp()) {
@@ -39,6 +49,25 @@ void TestSite::AddUser(const QString& name, const QString& organization) {
           {store::NewRecordGuid(), name, organization, name, stamps.date, stamps.time})) {
     QTest::qFail(qPrintable(main().ErrorText()), __FILE__, __LINE__);
   }
+}
+
+bool TestSite::RefuseWrites(const QString& when, const QString& message) {
+  const QString name = QStringLiteral("refuse_%1").arg(++refusals_);
+  if (main().dialect() == store::Dialect::kSqlite) {
+    return main().Run(QStringLiteral("CREATE TRIGGER %1 %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
+                          .arg(name, when, message));
+  }
+  return main().Run(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$$BEGIN RAISE EXCEPTION '%2'; END$$")
+                        .arg(name, message)) &&
+         main().Run(QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                        .arg(name, when));
+}
+
+QString TestSite::NoSuchTable(const QString& table) {
+  return main().dialect() == store::Dialect::kSqlite
+             ? QStringLiteral("no such table: ") + table
+             : QStringLiteral("relation \"%1\" does not exist").arg(table.toLower());
 }
 
 qint64 TestSite::Count(const QString& table, const QString& where, const QVariantList& values) {
