@@ -295,6 +295,11 @@ class TestImportCommand : public QObject {
   // The plan the summary was made from serves the import only while nothing else has been
   // committed to the store; a crop another program adds meanwhile is numbered with the rest.
   void APlanIsMadeAgainAfterAnotherCommit() {
+    if (tolvane::test::OnServer()) {
+      QSKIP(
+          "Only an SQLite store tells what was committed since: on a server the plan is always "
+          "made again");
+    }
     Pair sites;
     sites.a.At(kDay, 93000);
     sites.a.Add("Crop", {"bean", "", "", "", "", ""});
