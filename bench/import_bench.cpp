@@ -2,7 +2,10 @@
 // same rows with ATTACH and INSERT ... SELECT per table.
 //   tolvane-bench-import generate <site> <rows>   makes a receiving store of <rows> records
 //                                                 and a change set of about <rows> records
-//   tolvane-bench-import run <site>               times both sides and prints the ratio
+//   tolvane-bench-import run <site> [--server <url>]
+//                                                 times both sides and prints the ratio; with
+//                                                 a server's maintenance database, also the
+//                                                 import into a store on that server
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <functional>
 
 #include "bench_support.h"
 #include "core/session.h"
@@ -18,6 +22,8 @@
 #include "exchange/import_command.h"
 #include "exchange/import_tables.h"
 #include "store/schema.h"
+#include "store/server_admin.h"
+#include "store/server_setting.h"
 #include "store/store_files.h"
 
 namespace {
@@ -291,7 +297,92 @@ QString FloorScript(const QString& exchange) {
                       "COMMIT;\n");
 }
 
-int RunBench(const QString& site) {
+// Times the whole import command on site b, twice (the first round warms the caches), each
+// time after `prepare` has put the store back as it was; the second round counts.
+bool TimeImport(const QString& b, const std::function<bool()>& prepare, double& ms,
+                QString& summary) {
+  for (int round = 0; round < 2; ++round) {
+    if (!Restore(b) || !prepare()) return false;
+    tolvane::bench::StderrPrompter prompter;
+    tolvane::store::Clock clock;
+    tolvane::core::Session session(prompter, clock, b);
+    if (!session.StartUp()) return false;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok =
+        tolvane::exchange::ImportCommand(session, [&](const QString& text, const QString& file) {
+          if (file.isEmpty()) summary = text;
+        }).Run({false, false});
+    ms = timer.nsecsElapsed() / 1e6;
+    if (!ok || prompter.messages() != 1) {
+      QTextStream(stderr) << "the import failed\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The receiving store on a PostgreSQL server: a pristine copy is migrated there once, and
+// every round starts from a new database made from it.
+class ServerSite {
+ public:
+  explicit ServerSite(const QString& admin_url) {
+    QString problem;
+    if (const auto admin = tolvane::store::ParseServerUrl(admin_url, &problem)) admin_ = *admin;
+    if (!problem.isEmpty()) QTextStream(stderr) << problem << '\n';
+  }
+
+  bool Load(const QString& file) {
+    if (!Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kPristine)) ||
+        !Admin(QStringLiteral("CREATE DATABASE %1").arg(kPristine))) {
+      return false;
+    }
+    tolvane::store::Connection server(QStringLiteral("bench server copy"));
+    server.UseServer(Named(kPristine));
+    for (const auto& outcome :
+         {tolvane::store::InitServer(server), tolvane::store::MigrateToServer(file, server)}) {
+      if (!outcome.ok) {
+        QTextStream(stderr) << outcome.lines.join(u'\n') << '\n';
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A new store from the pristine copy, named to the site by TOLVANE_SERVER.
+  bool Renew() {
+    if (!Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kStore)) ||
+        !Admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(kStore, kPristine))) {
+      return false;
+    }
+    qputenv(tolvane::store::kServerVariable, Named(kStore).Url().toUtf8());
+    return true;
+  }
+
+ private:
+  static constexpr char kPristine[] = "tolvane_bench_import_pristine";
+  static constexpr char kStore[] = "tolvane_bench_import";
+
+  tolvane::store::ServerSetting Named(const char* database) const {
+    tolvane::store::ServerSetting setting = admin_;
+    setting.database = QString::fromLatin1(database);
+    return setting;
+  }
+
+  bool Admin(const QString& sql) {
+    tolvane::store::Connection admin(QStringLiteral("bench server admin"));
+    admin.UseServer(admin_);
+    if (admin.Open({}) && admin.Run(sql)) return true;
+    QTextStream(stderr) << admin.ErrorText() << '\n';
+    return false;
+  }
+
+  tolvane::store::ServerSetting admin_;
+};
+
+// Times the import into the embedded file against sqlite3's copy of the same rows, and, given
+// a server's maintenance database, the same import into a store on that server.
+int RunBench(const QString& site, const QString& server_url) {
   const QString b = site + "/b";
   tolvane::bench::IsolateDataSources(site);
   const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
@@ -312,25 +403,24 @@ int RunBench(const QString& site) {
 
   double ours_ms = 0;
   QString summary;
-  for (int round = 0; round < 2; ++round) {
-    if (!Restore(b)) return 1;
-    tolvane::bench::StderrPrompter prompter;
-    tolvane::store::Clock clock;
-    tolvane::core::Session session(prompter, clock, b);
-    if (!session.StartUp()) return 1;
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok =
-        tolvane::exchange::ImportCommand(session, [&](const QString& text, const QString& file) {
-          if (file.isEmpty()) summary = text;
-        }).Run({false, false});
-    ours_ms = timer.nsecsElapsed() / 1e6;
-    if (!ok || prompter.messages() != 1) {
-      QTextStream(stderr) << "the import failed\n";
+  qunsetenv(tolvane::store::kServerVariable);
+  if (!TimeImport(b, [] { return true; }, ours_ms, summary)) return 1;
+  const double ours_peak = tolvane::bench::PeakMb(RUSAGE_SELF);
+
+  double server_ms = 0;
+  if (!server_url.isEmpty()) {
+    ServerSite server(server_url);
+    QString server_summary;
+    if (!server.Load(MainFile(b) + ".pristine") ||
+        !TimeImport(b, [&] { return server.Renew(); }, server_ms, server_summary)) {
+      return 1;
+    }
+    if (server_summary != summary) {
+      QTextStream(stderr) << "the server's summary differs from the file's:\n" << server_summary;
       return 1;
     }
   }
-  const double ours_peak = tolvane::bench::PeakMb(RUSAGE_SELF);
+
   QTextStream out(stdout);
   out << summary.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   out << QStringLiteral("change set  %1 MB packed, %2 MB unpacked\n")
@@ -350,6 +440,14 @@ int RunBench(const QString& site) {
              .arg(ours_peak, 0, 'f', 1)
              .arg(before, 0, 'f', 1)
              .arg(floor_peak, 0, 'f', 1);
+  if (!server_url.isEmpty()) {
+    out << QStringLiteral(
+               "server      %1 ms  the same command with the store on the PostgreSQL "
+               "server (no backup file)\n")
+               .arg(server_ms, 0, 'f', 1);
+    out << QStringLiteral("ratio       %1x server / file (aim: under 2x)\n")
+               .arg(server_ms / ours_ms, 0, 'f', 2);
+  }
   return 0;
 }
 
@@ -363,7 +461,11 @@ int main(int argc, char* argv[]) {
     const qint64 rows = arguments[2].toLongLong(&ok);
     if (ok && rows > 0) return Generate(arguments[1], rows);
   }
-  if (arguments.size() == 2 && arguments[0] == u"run") return RunBench(arguments[1]);
-  QTextStream(stderr) << "Usage: tolvane-bench-import generate SITE ROWS | run SITE\n";
+  if (arguments.size() == 2 && arguments[0] == u"run") return RunBench(arguments[1], {});
+  if (arguments.size() == 4 && arguments[0] == u"run" && arguments[2] == u"--server") {
+    return RunBench(arguments[1], arguments[3]);
+  }
+  QTextStream(stderr)
+      << "Usage: tolvane-bench-import generate SITE ROWS | run SITE [--server ADMIN-URL]\n";
   return 2;
 }
