@@ -1,6 +1,9 @@
 #include "exchange/import_plan.h"
 
 #include <algorithm>
+#include <map>
+
+#include "store/row_batch.h"
 
 namespace tolvane::exchange {
 namespace {
@@ -74,16 +77,33 @@ const TablePlan* ImportPlan::Table(QStringView name) const {
 
 namespace {
 
-// A mark that changes whenever anything is committed to either store, by this connection
-// (total_changes) or by any other (data_version); empty for a store that is not SQLite.
+// A mark that changes whenever anything is committed to either store. On SQLite: by this
+// connection (total_changes) or by any other (data_version). On a server: its snapshot, which
+// names the transactions that have committed, so an equal one means nothing committed since
+// (to any of its databases: a commit elsewhere only makes the plan be built again).
 QString CommitMark(Connection& main, Connection& exchange) {
   QString mark;
   for (Connection* connection : {&main, &exchange}) {
-    if (connection->Database().driverName() != u"QSQLITE") return {};
-    mark += connection->Scalar(QStringLiteral("PRAGMA data_version")).toString() + u'/' +
-            connection->Scalar(QStringLiteral("SELECT total_changes()")).toString() + u';';
+    if (connection->dialect() == store::Dialect::kPostgres) {
+      mark += connection->Scalar(QStringLiteral("SELECT CAST(pg_current_snapshot() AS TEXT)"))
+                  .toString();
+    } else if (connection->Database().driverName() == u"QSQLITE") {
+      mark += connection->Scalar(QStringLiteral("PRAGMA data_version")).toString() + u'/' +
+              connection->Scalar(QStringLiteral("SELECT total_changes()")).toString();
+    } else {
+      return {};
+    }
+    mark += u';';
   }
   return mark;
+}
+
+// What makes a replacement record the same as another: the store compares texts letter case
+// aside.
+QString ReplacementKey(const IncomingReplacement& r) {
+  return QStringList{r.old_guid.toCaseFolded(), r.new_guid.toCaseFolded(), r.table->name,
+                     r.user.toCaseFolded(),     QString::number(r.date),   QString::number(r.time)}
+      .join(QChar(0x1f));
 }
 
 }  // namespace
@@ -143,11 +163,21 @@ bool ImportPlan::CheckExchangeTables(Connection& exchange) {
 
 bool ImportPlan::ReadDeletedHere(Connection& main) {
   deleted_here_.clear();
-  Query query(main, QStringLiteral("SELECT OldGUID, Type FROM ReplacedGUID"));
+  recorded_here_.clear();
+  Query query(main, QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, ReplacedDate, "
+                                   "ReplacedTime FROM ReplacedGUID"));
   if (!query.Exec()) return Fail(QStringLiteral("Error in getting Import Summary"));
   while (query.Next()) {
     if (const store::Table* table = FindRecordTable(query.Text(u"Type"))) {
-      deleted_here_[table->name].insert(query.Text(u"OldGUID"));
+      IncomingReplacement here;
+      here.old_guid = query.Text(u"OldGUID");
+      here.new_guid = query.Text(u"NewGUID");
+      here.table = table;
+      here.user = query.Text(u"ReplacedUser");
+      here.date = query.Number(u"ReplacedDate");
+      here.time = query.Number(u"ReplacedTime");
+      deleted_here_[table->name].insert(here.old_guid);
+      recorded_here_.insert(ReplacementKey(here));
     }
   }
   return main.Errors().empty() || Fail(QStringLiteral("Error in getting Import Summary"));
@@ -460,36 +490,42 @@ bool ImportPlan::PlanReplacements(Connection& main, Connection& exchange) {
               .arg(type)));
       return failed(replacement, type);
     }
-    const store::Table& table = *replacement.table;
-    const QString whole = QStringList{replacement.old_guid,
-                                      replacement.new_guid,
-                                      table.name,
-                                      replacement.user,
-                                      QString::number(replacement.date),
-                                      QString::number(replacement.time)}
-                              .join(QChar(0x1f));
-    if (seen.contains(whole)) continue;
-    seen.insert(whole);
-    Query here(main, QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ?")
-                         .arg(SqlName(table.name), table.guid_column));
-    here.Bind(replacement.old_guid);
-    Query recorded(main, QStringLiteral("SELECT COUNT(*) AS n FROM ReplacedGUID WHERE OldGUID = ? "
-                                        "AND NewGUID = ? AND Type = ? AND ReplacedUser = ? AND "
-                                        "ReplacedDate = ? AND ReplacedTime = ?"));
-    recorded.Bind(replacement.old_guid)
-        .Bind(replacement.new_guid)
-        .Bind(table.name)
-        .Bind(replacement.user)
-        .Bind(replacement.date)
-        .Bind(replacement.time);
-    if (!here.Exec() || !here.Next() || !recorded.Exec() || !recorded.Next()) {
-      return failed(replacement, type);
-    }
-    replacement.row_here = here.Number(u"n") > 0;
-    replacement.recorded_here = recorded.Number(u"n") > 0;
+    const QString key = ReplacementKey(replacement);
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    replacement.recorded_here = recorded_here_.contains(key);
     replacements_.push_back(std::move(replacement));
   }
-  return exchange.Errors().empty() || failed({}, {});
+  if (!exchange.Errors().empty()) return failed({}, {});
+
+  // Which of the records they delete are here, and who added them: a batch of them at a time.
+  std::map<QString, std::vector<IncomingReplacement*>> by_table;
+  for (IncomingReplacement& replacement : replacements_) {
+    by_table[replacement.table->name].push_back(&replacement);
+  }
+  for (const auto& [name, replacements] : by_table) {
+    const store::Table& table = *replacements.front()->table;
+    QStringList columns = {table.guid_column};
+    if (table.HasStamps()) columns << QStringLiteral("AddedByUser");
+    QHash<QString, QString> here;  // GUID in lower case -> who added it
+    store::RowBatch select = store::SelectByKeys(main, table.name, table.guid_column, columns);
+    select.OnRow([&](const store::Statement& row) {
+      const QString guid = row.ValueAt(0).toString().trimmed().toLower();
+      if (!here.contains(guid)) {
+        here.insert(guid, columns.size() > 1 ? row.ValueAt(1).toString().trimmed() : QString());
+      }
+    });
+    for (const IncomingReplacement* replacement : replacements) {
+      if (!select.Add({replacement->old_guid})) return failed(*replacement, table.name);
+    }
+    if (!select.Flush()) return failed(*replacements.back(), table.name);
+    for (IncomingReplacement* replacement : replacements) {
+      const auto found = here.constFind(replacement->old_guid.toLower());
+      replacement->row_here = found != here.cend();
+      if (replacement->row_here) replacement->here_added_by = *found;
+    }
+  }
+  return true;
 }
 
 bool ImportPlan::NothingNew() const {

@@ -98,6 +98,7 @@ struct IncomingReplacement {
   qint64 date = 0;
   qint64 time = 0;
   bool row_here = false;       // the record it deletes is here
+  QString here_added_by;       // and who added it (nobody for a country)
   bool recorded_here = false;  // this very replacement record is here already
 };
 
@@ -167,6 +168,8 @@ class ImportPlan {
   QStringList skipped_changes_;
   // The GUIDs this site deleted or replaced, per table.
   QHash<QString, QSet<QString>> deleted_here_;
+  // Every replacement record here, by ReplacementKey.
+  QSet<QString> recorded_here_;
   QString error_;
   // What the stores said of their commits when the plan was begun; empty when they cannot tell.
   QString built_at_;

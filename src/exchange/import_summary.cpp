@@ -44,7 +44,7 @@ struct Counts {
 
 }  // namespace
 
-std::optional<QString> BuildImportSummary(const ImportPlan& plan, store::Connection& main) {
+QString BuildImportSummary(const ImportPlan& plan) {
   UserTally tally;
   qint64 earliest = 99999999;
   const auto saw = [&](qint64 date) { earliest = std::min(earliest, date); };
@@ -90,16 +90,7 @@ std::optional<QString> BuildImportSummary(const ImportPlan& plan, store::Connect
     if (!replacement.row_here) continue;
     const store::Table& table = *replacement.table;
     Counts& c = counts[table.name];
-    QString by = replacement.user;
-    if (table.name != u"Country") {
-      const store::FirstText added =
-          store::ReadFirstText(main,
-                               QStringLiteral("SELECT AddedByUser FROM %1 WHERE %2 = ?")
-                                   .arg(store::SqlName(table.name), table.guid_column),
-                               {replacement.old_guid}, u"AddedByUser");
-      if (!added.ok) return std::nullopt;
-      by = added.value;
-    }
+    const QString& by = table.name == u"Country" ? replacement.user : replacement.here_added_by;
     ++(by == summary_user ? c.deleted : c.others);
   }
 
