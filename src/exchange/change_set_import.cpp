@@ -1,7 +1,5 @@
 #include "exchange/change_set_import.h"
 
-#include <unordered_map>
-
 #include "records/countries.h"
 #include "records/users.h"
 #include "store/helpers.h"
@@ -10,14 +8,7 @@ namespace tolvane::exchange {
 namespace {
 
 using store::Connection;
-using store::SqlName;
-using store::Statement;
-
-QString Placeholders(qsizetype count) {
-  QStringList marks;
-  for (qsizetype i = 0; i < count; ++i) marks << QStringLiteral("?");
-  return marks.join(QStringLiteral(", "));
-}
+using store::RowBatch;
 
 QString StampText(const QString& user, const CreationKey& key) {
   return store::MakeStampText(user, static_cast<qint32>(key.date), static_cast<qint32>(key.time));
@@ -61,16 +52,6 @@ class LargerPageCache {
 
 }  // namespace
 
-// The statements the long loops run again and again, each prepared once.
-struct ChangeSetImport::Cache {
-  std::unordered_map<QString, std::unique_ptr<Statement>> statements;
-  Statement& Get(Connection& connection, const QString& sql) {
-    std::unique_ptr<Statement>& statement = statements[connection.data_source() + u'\n' + sql];
-    if (!statement) statement = std::make_unique<Statement>(connection, sql);
-    return *statement;
-  }
-};
-
 ChangeSetImport::ChangeSetImport(Connection& main, Connection& exchange, store::AuditTrail& audit)
     : main_(main), exchange_(exchange), audit_(audit) {}
 
@@ -85,7 +66,8 @@ ImportResult ChangeSetImport::Run(bool dry_run, ImportPlan* prepared) {
   result_ = {};
   touched_.clear();
   renamed_users_.clear();
-  cache_ = std::make_unique<Cache>();
+  here_.clear();
+  there_.clear();
   const LargerPageCache page_cache(main_);
   {
     store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
@@ -115,7 +97,7 @@ ImportResult ChangeSetImport::Run(bool dry_run, ImportPlan* prepared) {
       return ApplyDeletions();
     }();
     // Statements must let go of the store before the transaction ends.
-    cache_.reset();
+    replayed_.clear();
     result_.ok = done && (dry_run || transaction.Commit());
     if (done && !result_.ok) Fail(QStringLiteral("The import could not be saved"));
   }
@@ -157,30 +139,30 @@ void ChangeSetImport::ReportPlannedSkips() {
 
 bool ChangeSetImport::RenumberAndFollow(const TablePlan& plan) {
   const store::Table& table = *plan.schema;
+  const QString& message = plan.id_table->import_message;
   if (plan.renumbers) {
-    Statement& renumber =
-        cache_->Get(main_, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                               .arg(table.name, table.id_column, table.guid_column));
+    RowBatch renumber =
+        RowBatch::Update(main_, table.name, table.guid_column, {table.id_column}, {true});
     const std::vector<MergeEntry>& entries = plan.list.entries();
+    QString failure;
     for (size_t i = 0; i < entries.size(); ++i) {
       const MergeEntry& entry = entries[i];
       const qint64 new_id = plan.list.NewID(i);
       if (entry.local_id == 0 || entry.local_id == new_id) continue;
-      if (!renumber.Run({new_id, entry.guid})) {
-        return Fail(Located(plan.id_table->import_message, new_id, entry.guid, entry.sending_id,
-                            entry.local_id));
-      }
+      failure = Located(message, new_id, entry.guid, entry.sending_id, entry.local_id);
+      if (!renumber.Add({entry.guid, new_id})) return Fail(failure);
     }
+    if (!renumber.Flush()) return Fail(failure);
   }
   if (plan.local_children.empty()) return true;
   const std::vector<ParentColumn>& parents = plan.id_table->parents;
-  QStringList sets;
-  for (const ParentColumn& parent : parents) sets << parent.column + QStringLiteral(" = ?");
-  Statement& follow =
-      cache_->Get(main_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                             .arg(table.name, sets.join(QStringLiteral(", ")), table.guid_column));
+  QStringList columns;
+  for (const ParentColumn& parent : parents) columns << parent.column;
+  RowBatch follow = RowBatch::Update(main_, table.name, table.guid_column, columns,
+                                     QList<bool>(columns.size(), true));
+  QString failure;
   for (const LocalChild& child : plan.local_children) {
-    QVariantList values;
+    QVariantList values = {child.guid};
     bool moved = false;
     for (size_t p = 0; p < parents.size(); ++p) {
       const TablePlan& parent = *plan_.Table(parents[p].parent);
@@ -192,41 +174,43 @@ bool ChangeSetImport::RenumberAndFollow(const TablePlan& plan) {
       values << new_id;
     }
     if (!moved) continue;
-    values << child.guid;
-    if (!follow.Run(values)) {
-      return Fail(Located(plan.id_table->import_message, plan.list.NewIDForGuid(child.guid),
-                          child.guid, 0, 0));
-    }
+    failure = Located(message, plan.list.NewIDForGuid(child.guid), child.guid, 0, 0);
+    if (!follow.Add(values)) return Fail(failure);
   }
-  return true;
+  return follow.Flush() || Fail(failure);
 }
 
 bool ChangeSetImport::InsertNewRows(const TablePlan& plan) {
   if (plan.new_rows == 0) return true;
   const store::Table& table = *plan.schema;
   QStringList columns;
-  for (const store::Column& column : table.columns) columns << SqlName(column.name);
-  const QString column_list = columns.join(QStringLiteral(", "));
+  QStringList names;
+  for (const store::Column& column : table.columns) {
+    columns << column.name;
+    names << store::SqlName(column.name);
+  }
   store::Query read(exchange_,
-                    QStringLiteral("SELECT %1 FROM %2").arg(column_list, SqlName(table.name)));
-  Statement& insert =
-      cache_->Get(main_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(SqlName(table.name), column_list, Placeholders(columns.size())));
+                    QStringLiteral("SELECT %1 FROM %2")
+                        .arg(names.join(QStringLiteral(", ")), store::SqlName(table.name)));
+  RowBatch insert = RowBatch::Insert(main_, table.name, columns);
   const QString label_column = LabelColumn(table.name);
-  const auto failed = [&](const QString& guid, const QString& name) {
+  // A failed batch is told by its last row.
+  QString last_guid;
+  QString last_label;
+  const auto failed = [&] {
     if (plan.id_table == nullptr) {
       return Fail(
           (table.name == u"User"
                ? QStringLiteral("Error in Importing Users, currently ThisUser is ")
                : QStringLiteral("Error in Importing Countries, currently ThisCountry is ")) +
-          name);
+          last_label);
     }
-    const qint64 position = plan.list.NewIDForGuid(guid);
-    const qsizetype index = plan.incoming_by_guid.value(guid, -1);
+    const qint64 position = plan.list.NewIDForGuid(last_guid);
+    const qsizetype index = plan.incoming_by_guid.value(last_guid, -1);
     const qint64 sending = index < 0 ? 0 : plan.incoming[static_cast<size_t>(index)].id;
-    return Fail(Located(plan.id_table->import_message, position, guid, sending, 0));
+    return Fail(Located(plan.id_table->import_message, position, last_guid, sending, 0));
   };
-  if (!read.Exec()) return failed({}, {});
+  if (!read.Exec()) return failed();
   const int guid_index = read.ColumnIndex(table.guid_column);
   QSet<QString> inserted;
   while (read.Next()) {
@@ -266,101 +250,149 @@ bool ChangeSetImport::InsertNewRows(const TablePlan& plan) {
         values[c] = here;
       }
     }
-    if (!insert.Run(values)) return failed(guid, label);
+    last_guid = guid;
+    last_label = label;
+    if (!insert.Add(values)) return failed();
     ++CountsOf(table.name).added;
   }
-  return exchange_.Errors().empty() || failed({}, {});
+  return (exchange_.Errors().empty() && insert.Flush()) || failed();
 }
 
 bool ChangeSetImport::ImportChanges() {
   const QString message = QStringLiteral("Error in Importing Change records, currently x=");
   const MergeList& list = plan_.change_list();
+  QString failure;
   if (plan_.changes_renumber()) {
-    Statement& renumber =
-        cache_->Get(main_, QStringLiteral("UPDATE Change SET ChangeID = ? WHERE ChangeGUID = ?"));
+    RowBatch renumber = RowBatch::Update(main_, QStringLiteral("Change"),
+                                         QStringLiteral("ChangeGUID"), {"ChangeID"}, {true});
     const std::vector<MergeEntry>& entries = list.entries();
     for (size_t i = 0; i < entries.size(); ++i) {
       const MergeEntry& entry = entries[i];
       const qint64 new_id = list.NewID(i);
       if (entry.local_id == 0 || entry.local_id == new_id) continue;
-      if (!renumber.Run({new_id, entry.guid})) {
-        return Fail(Located(message, new_id, entry.guid, entry.sending_id, entry.local_id));
-      }
+      failure = Located(message, new_id, entry.guid, entry.sending_id, entry.local_id);
+      if (!renumber.Add({entry.guid, new_id})) return Fail(failure);
     }
+    if (!renumber.Flush()) return Fail(failure);
   }
-  Statement& follow =
-      cache_->Get(main_, QStringLiteral("UPDATE Change SET ChangeOfID = ? WHERE ChangeGUID = ?"));
+  RowBatch follow = RowBatch::Update(main_, QStringLiteral("Change"), QStringLiteral("ChangeGUID"),
+                                     {"ChangeOfID"}, {true});
   for (const auto& [guid, row_id] : plan_.moved_change_rows()) {
-    if (!follow.Run({row_id, guid})) {
-      return Fail(Located(message, list.NewIDForGuid(guid), guid, 0, row_id));
-    }
+    failure = Located(message, list.NewIDForGuid(guid), guid, 0, row_id);
+    if (!follow.Add({guid, row_id})) return Fail(failure);
   }
-  Statement& insert = cache_->Get(
-      main_, QStringLiteral("INSERT INTO Change (ChangeID, ChangeGUID, Table_, Field, From_, To_, "
-                            "ChangeOfGUID, ChangeOfID, ChangeUser, ChangeDate, ChangeTime) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  if (!follow.Flush()) return Fail(failure);
+  RowBatch insert =
+      RowBatch::Insert(main_, QStringLiteral("Change"),
+                       {"ChangeID", "ChangeGUID", "Table_", "Field", "From_", "To_", "ChangeOfGUID",
+                        "ChangeOfID", "ChangeUser", "ChangeDate", "ChangeTime"});
   for (const IncomingChange& change : plan_.changes()) {
     if (change.known_here) continue;
     const TablePlan* row_plan = plan_.Table(change.table->name);
     const qint64 row_id =
         row_plan->id_table == nullptr ? 0 : row_plan->list.NewIDForGuid(change.of_guid);
     const qint64 position = list.NewIDForGuid(change.guid);
-    if (!insert.Run({position, change.guid, change.table->name, change.field, change.from,
+    failure = Located(message, position, change.guid, change.sending_id, 0);
+    if (!insert.Add({position, change.guid, change.table->name, change.field, change.from,
                      change.to, change.of_guid, row_id, change.user, change.key.date,
                      change.key.time})) {
-      return Fail(Located(message, position, change.guid, change.sending_id, 0));
+      return Fail(failure);
     }
     ++result_.report.change_records;
   }
-  for (const FieldReplay& replay : plan_.replays()) {
-    if (!Replay(replay)) {
-      const IncomingChange& change = plan_.changes()[static_cast<size_t>(replay.change)];
-      return Fail(
-          Located(message, list.NewIDForGuid(change.guid), change.guid, change.sending_id, 0));
-    }
+  if (!insert.Flush()) return Fail(failure);
+  const auto failed = [&](size_t index) {
+    const IncomingChange& change =
+        plan_.changes()[static_cast<size_t>(plan_.replays()[index].change)];
+    return Fail(
+        Located(message, list.NewIDForGuid(change.guid), change.guid, change.sending_id, 0));
+  };
+  for (size_t index = 0; index < plan_.replays().size(); ++index) {
+    if (!Replay(index)) return failed(index);
+  }
+  return FlushReplays() || plan_.replays().empty() || failed(plan_.replays().size() - 1);
+}
+
+bool ChangeSetImport::Fetch(Connection& connection, const store::Table& table, size_t from,
+                            FetchedRows& fetched) {
+  QSet<QString> guids;
+  QStringList fields;
+  const TablePlan& row_plan = *plan_.Table(table.name);
+  for (size_t i = from; i < plan_.replays().size(); ++i) {
+    const IncomingChange& change = plan_.changes()[static_cast<size_t>(plan_.replays()[i].change)];
+    if (change.table != &table) continue;
+    const qsizetype index = row_plan.incoming_by_guid.value(change.of_guid, -1);
+    if (index >= 0 && row_plan.incoming[static_cast<size_t>(index)].fate == RowFate::kNew) continue;
+    guids.insert(change.of_guid);
+    if (!fields.contains(change.field)) fields << change.field;
+  }
+  fields.sort();
+  const QString label_column = LabelColumn(table.name);
+  if (!label_column.isEmpty() && !fields.contains(label_column)) fields << label_column;
+  fetched.columns = fields;
+  RowBatch select = store::SelectByKeys(connection, table.name, table.guid_column,
+                                        QStringList{table.guid_column} + fields);
+  select.OnRow([&](const store::Statement& row) {
+    const QString guid = row.ValueAt(0).toString().trimmed().toLower();
+    if (fetched.rows.contains(guid)) return;
+    QVariantList values;
+    for (int c = 1; c <= fields.size(); ++c) values << row.ValueAt(c);
+    fetched.rows.insert(guid, values);
+  });
+  for (const QString& guid : guids) {
+    if (!select.Add({guid})) return false;
+  }
+  return select.Flush();
+}
+
+bool ChangeSetImport::ReadField(Connection& connection, QHash<QString, FetchedRows>& fetched,
+                                size_t index, bool& found, QVariant& value, QString& label) {
+  const IncomingChange& change =
+      plan_.changes()[static_cast<size_t>(plan_.replays()[index].change)];
+  const store::Table& table = *change.table;
+  if (!fetched.contains(table.name) && !Fetch(connection, table, index, fetched[table.name])) {
+    fetched.remove(table.name);
+    return false;
+  }
+  const FetchedRows& rows = fetched[table.name];
+  const auto row = rows.rows.constFind(change.of_guid.toLower());
+  found = row != rows.rows.cend();
+  if (found) {
+    const QString label_column = LabelColumn(table.name);
+    value = row->at(rows.columns.indexOf(change.field));
+    label = row->at(rows.columns.indexOf(label_column.isEmpty() ? change.field : label_column))
+                .toString()
+                .trimmed();
   }
   return true;
 }
 
-bool ChangeSetImport::ReadField(Connection& connection, const store::Table& table,
-                                const QString& field, const QString& guid, bool& found,
-                                QVariant& value, QString& label) {
-  const QString label_column = LabelColumn(table.name);
-  Statement& read = cache_->Get(
-      connection, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
-                      .arg(SqlName(field), SqlName(label_column.isEmpty() ? field : label_column),
-                           SqlName(table.name), table.guid_column));
-  if (!read.Run({guid})) return false;
-  found = read.Next();
-  if (found) {
-    value = read.ValueAt(0);
-    label = read.ValueAt(1).toString().trimmed();
-    while (read.Next()) {
-    }
+bool ChangeSetImport::FlushReplays() {
+  for (auto& [field, batch] : replayed_) {
+    if (!batch.Flush()) return false;
   }
-  return connection.Errors().empty();
+  return true;
 }
 
-bool ChangeSetImport::Replay(const FieldReplay& replay) {
+bool ChangeSetImport::Replay(size_t index) {
+  const FieldReplay& replay = plan_.replays()[index];
   const IncomingChange& change = plan_.changes()[static_cast<size_t>(replay.change)];
   const store::Table& table = *change.table;
   const QString& field = change.field;
   const TablePlan& row_plan = *plan_.Table(table.name);
-  const qsizetype index = row_plan.incoming_by_guid.value(change.of_guid, -1);
+  const qsizetype incoming = row_plan.incoming_by_guid.value(change.of_guid, -1);
   // A record new here arrives with the other site's present values.
-  if (index >= 0 && row_plan.incoming[static_cast<size_t>(index)].fate == RowFate::kNew)
+  if (incoming >= 0 && row_plan.incoming[static_cast<size_t>(incoming)].fate == RowFate::kNew)
     return true;
 
   bool here = false;
   QVariant local_value;
   QString label;
-  if (!ReadField(main_, table, field, change.of_guid, here, local_value, label)) return false;
+  if (!ReadField(main_, here_, index, here, local_value, label)) return false;
   bool there = false;
   QVariant incoming_value;
   QString incoming_label;
-  if (!ReadField(exchange_, table, field, change.of_guid, there, incoming_value, incoming_label)) {
-    return false;
-  }
+  if (!ReadField(exchange_, there_, index, there, incoming_value, incoming_label)) return false;
   const QString record =
       RecordName(table.name, here ? label : incoming_label, change.of_guid) + u' ' + field;
   const QString incoming_text = incoming_value.toString().trimmed();
@@ -419,10 +451,18 @@ bool ChangeSetImport::Replay(const FieldReplay& replay) {
       (table.name == u"User" && field == u"User")) {
     return ReplayName(change, local_text, incoming_text, record);
   }
-  Statement& update =
-      cache_->Get(main_, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                             .arg(SqlName(table.name), SqlName(field), table.guid_column));
-  if (!update.Run({value, change.of_guid})) return false;
+  auto batch = replayed_.find({table.name, field});
+  if (batch == replayed_.end()) {
+    batch = replayed_
+                .emplace(std::pair{table.name, field},
+                         RowBatch::Update(main_, table.name, table.guid_column, {field},
+                                          {IsNumericField(table.name, field)}))
+                .first;
+  }
+  if (!batch->second.Add({change.of_guid, value})) return false;
+  // What later replays of this record read (its name among it) is the value now.
+  FetchedRows& fetched = here_[table.name];
+  fetched.rows[change.of_guid.toLower()][fetched.columns.indexOf(field)] = value;
   result_.report.field_changes << record + QStringLiteral(": %1 -> %2 (%3)")
                                                .arg(IsNumericField(table.name, field)
                                                         ? local_text
@@ -434,6 +474,10 @@ bool ChangeSetImport::Replay(const FieldReplay& replay) {
 
 bool ChangeSetImport::ReplayName(const IncomingChange& change, const QString& old_value,
                                  const QString& value, const QString& record) {
+  // A rename goes through the record layer, which reads the store and rewrites the name
+  // wherever it is used: the values waiting go first, and what was fetched is read again.
+  if (!FlushReplays()) return false;
+  here_.clear();
   bool renamed = false;
   bool taken = false;
   if (change.table->name == u"Country") {
@@ -471,54 +515,66 @@ bool ChangeSetImport::TakeOverStamps() {
   };
   for (const TablePlan& plan : plan_.tables()) {
     const store::Table& table = *plan.schema;
-    Statement& update =
-        cache_->Get(main_, QStringLiteral("UPDATE %1 SET ChangedByUser = ?, ChangedByDate = ?, "
-                                          "ChangedByTime = ? WHERE %2 = ?")
-                               .arg(SqlName(table.name), table.guid_column));
+    RowBatch update =
+        RowBatch::Update(main_, table.name, table.guid_column,
+                         {"ChangedByUser", "ChangedByDate", "ChangedByTime"}, {false, true, true});
     const QSet<QString> touched = touched_.value(table.name);
+    QString failure;
     for (const IncomingRow& row : plan.incoming) {
       if (row.fate != RowFate::kHere) continue;
       const ChangeStamp local = renamed(plan.local_changed.value(row.guid));
       const ChangeStamp latest = std::max(local, renamed(row.changed));
       if (latest == local && !touched.contains(row.guid)) continue;
-      if (!update.Run({latest.user, latest.date, latest.time, row.guid})) {
-        return Fail(plan.id_table != nullptr
-                        ? Located(plan.id_table->import_message, plan.list.NewIDForGuid(row.guid),
-                                  row.guid, row.id, 0)
-                        : QStringLiteral("Error in Importing Change records, currently x=0 GUID "
-                                         "'%1' Import ID '0' with ID '0'")
-                              .arg(row.guid));
-      }
+      failure = plan.id_table != nullptr
+                    ? Located(plan.id_table->import_message, plan.list.NewIDForGuid(row.guid),
+                              row.guid, row.id, 0)
+                    : QStringLiteral(
+                          "Error in Importing Change records, currently x=0 GUID "
+                          "'%1' Import ID '0' with ID '0'")
+                          .arg(row.guid);
+      if (!update.Add({row.guid, latest.user, latest.date, latest.time})) return Fail(failure);
     }
+    if (!update.Flush()) return Fail(failure);
   }
   return true;
 }
 
 bool ChangeSetImport::ApplyDeletions() {
-  Statement& record = cache_->Get(
-      main_, QStringLiteral("INSERT INTO ReplacedGUID (OldGUID, NewGUID, Type, ReplacedUser, "
-                            "ReplacedDate, ReplacedTime) VALUES (?, ?, ?, ?, ?, ?)"));
+  RowBatch record = RowBatch::Insert(
+      main_, QStringLiteral("ReplacedGUID"),
+      {"OldGUID", "NewGUID", "Type", "ReplacedUser", "ReplacedDate", "ReplacedTime"});
+  std::map<QString, RowBatch> removals;  // per table
+  QHash<QString, QString> failures;      // per table, and for the trail under ""
   for (const IncomingReplacement& replacement : plan_.replacements()) {
     const store::Table& table = *replacement.table;
     const QString failure =
         QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
             .arg(replacement.user, table.name, replacement.old_guid);
     if (replacement.row_here) {
-      Statement& remove = cache_->Get(main_, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                                 .arg(SqlName(table.name), table.guid_column));
-      qint64 deleted = 0;
-      if (!remove.Run({replacement.old_guid}, &deleted)) return Fail(failure);
-      CountsOf(table.name).deleted += deleted;
+      auto remove = removals.find(table.name);
+      if (remove == removals.end()) {
+        remove =
+            removals.emplace(table.name, RowBatch::Delete(main_, table.name, table.guid_column))
+                .first;
+      }
+      failures[table.name] = failure;
+      if (!remove->second.Add({replacement.old_guid})) return Fail(failure);
     }
     // Every deletion joins this site's trail, also of a record never had here: the trail is
     // the same at every site, and the record cannot come back from a third one.
-    if (!replacement.recorded_here &&
-        !record.Run({replacement.old_guid, replacement.new_guid, table.name, replacement.user,
-                     replacement.date, replacement.time})) {
-      return Fail(failure);
+    if (!replacement.recorded_here) {
+      failures[QString()] = failure;
+      if (!record.Add({replacement.old_guid, replacement.new_guid, table.name, replacement.user,
+                       replacement.date, replacement.time})) {
+        return Fail(failure);
+      }
     }
   }
-  return true;
+  for (auto& [table, remove] : removals) {
+    if (!remove.Flush()) return Fail(failures.value(table));
+    CountsOf(table).deleted += remove.rows_affected();
+  }
+  return record.Flush() || Fail(failures.value(QString()));
 }
 
 }  // namespace tolvane::exchange

@@ -130,13 +130,9 @@ bool ImportCommand::Run(const ImportOptions& options) {
     }
     prompter.SetBusy(true);
   }
-  const std::optional<QString> summary = BuildImportSummary(plan, session_.main());
-  if (!summary) {
-    Failed(QStringLiteral("Error in getting Import Summary"));
-    return false;
-  }
+  const QString summary = BuildImportSummary(plan);
   prompter.SetBusy(false);
-  if (!options.ask || options.dry_run) show_report_(*summary + u'\n', {});
+  if (!options.ask || options.dry_run) show_report_(summary + u'\n', {});
   if (options.dry_run) {
     return Preview(QStringLiteral("Import preview, %1: what the import would change (nothing "
                                   "has been changed)")
@@ -144,7 +140,7 @@ bool ImportCommand::Run(const ImportOptions& options) {
                    plan);
   }
   while (options.ask) {
-    const store::Prompter::Choice choice = prompter.AskOkCancelDetails(*summary);
+    const store::Prompter::Choice choice = prompter.AskOkCancelDetails(summary);
     if (choice == store::Prompter::Choice::kCancel) return false;
     if (choice == store::Prompter::Choice::kOk) break;
     if (!Preview(QStringLiteral("Import preview, %1: what OK will change (nothing has been "
