@@ -257,7 +257,12 @@ AdminOutcome MigrateToServer(const QString& file, Connection& server) {
                          .arg(to.rows)
                          .arg(QString::fromLatin1(to.checksum));
   }
-  if (!transaction.Commit()) {
+  // The server learns what the copied tables hold now, not at its next automatic look: until
+  // then it would plan the first large import as if they were empty.
+  QStringList analyzed;
+  for (const Table* table : MainTables()) analyzed << SqlName(table->name);
+  if (!server.Run(QStringLiteral("ANALYZE ") + analyzed.join(QStringLiteral(", "))) ||
+      !transaction.Commit()) {
     outcome.lines << server.ErrorText().trimmed() << failed;
     return outcome;
   }
