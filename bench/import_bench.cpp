@@ -404,7 +404,9 @@ int RunBench(const QString& site, const QString& server_url) {
   double ours_ms = 0;
   QString summary;
   qunsetenv(tolvane::store::kServerVariable);
-  if (!TimeImport(b, [] { return true; }, ours_ms, summary)) return 1;
+  if (!TimeImport(
+          b, [] { return true; }, ours_ms, summary))
+    return 1;
   const double ours_peak = tolvane::bench::PeakMb(RUSAGE_SELF);
 
   double server_ms = 0;
@@ -412,7 +414,8 @@ int RunBench(const QString& site, const QString& server_url) {
     ServerSite server(server_url);
     QString server_summary;
     if (!server.Load(MainFile(b) + ".pristine") ||
-        !TimeImport(b, [&] { return server.Renew(); }, server_ms, server_summary)) {
+        !TimeImport(
+            b, [&] { return server.Renew(); }, server_ms, server_summary)) {
       return 1;
     }
     if (server_summary != summary) {

@@ -295,11 +295,6 @@ class TestImportCommand : public QObject {
   // The plan the summary was made from serves the import only while nothing else has been
   // committed to the store; a crop another program adds meanwhile is numbered with the rest.
   void APlanIsMadeAgainAfterAnotherCommit() {
-    if (tolvane::test::OnServer()) {
-      QSKIP(
-          "Only an SQLite store tells what was committed since: on a server the plan is always "
-          "made again");
-    }
     Pair sites;
     sites.a.At(kDay, 93000);
     sites.a.Add("Crop", {"bean", "", "", "", "", ""});
@@ -310,6 +305,7 @@ class TestImportCommand : public QObject {
     QVERIFY(plan.StillCurrent(sites.b.main(), sites.b.session().exchange()));
     {
       tolvane::store::Connection other(QStringLiteral("another program"));
+      other.UseServer(sites.b.main().server());
       QVERIFY(other.Open(sites.b.session().folders().MainDatabaseFile()));
       Put(other, "Crop", {2, "{other}", "pea", "", "", "", "", "", "Cy", kDay, 91000, "", 0, 0});
     }
@@ -318,9 +314,11 @@ class TestImportCommand : public QObject {
     QVERIFY(tolvane::exchange::ChangeSetImport(sites.b.main(), sites.b.session().exchange(), audit)
                 .Run(false, &plan)
                 .ok);
-    QCOMPARE(sites.b.main().Scalar("SELECT GROUP_CONCAT(CropName, ',') FROM (SELECT CropName "
-                                   "FROM Crop ORDER BY CropID)"),
-             QVariant("maize,pea,bean"));
+    tolvane::store::Query crops(sites.b.main(), "SELECT CropName FROM Crop ORDER BY CropID");
+    QVERIFY(crops.Exec());
+    QStringList names;
+    while (crops.Next()) names << crops.Text(u"CropName");
+    QCOMPARE(names, (QStringList{"maize", "pea", "bean"}));
   }
 
   // A site that imports its own change set finds nothing new, and OK changes nothing.

@@ -20,8 +20,8 @@ TestSite::TestSite(Start start) {
     database_ = std::make_unique<TestDatabase>();
     if (!database_->setting() ||
         !store::WriteServerSetting(Path(QStringLiteral("home")), *database_->setting())) {
-      QTest::qFail(qPrintable(database_->problem()), __FILE__, __LINE__);
-      return;
+      // Without its server no test of this run can say anything: stop with the reason.
+      qFatal("%s", qPrintable(database_->problem()));
     }
   }
   session_ = std::make_unique<core::Session>(prompter_, clock_, Path(QStringLiteral("home")));
