@@ -16,6 +16,7 @@ namespace {
 // The role the test server lets in with its password alone (see scripts/with-postgres).
 const QString kPasswordRole = QStringLiteral("tolvane_password");
 const QByteArray kPassword = "Kernel-rot 1987";
+const QByteArray kWrongPassword = "Kernel-rot 1988";
 
 // The first line of the last text shown, and whether it was an error.
 QString LastError(test::ScriptedPrompter& prompter) {
@@ -140,7 +141,7 @@ class TestServerStore : public QObject {
   // never a password; the right one opens the site.
   void APasswordIsNeededAndNeverShown_data() {
     QTest::addColumn<QByteArray>("password");  // PGPASSWORD; null: unset
-    QTest::newRow("wrong") << QByteArray("Kernel-rot 1988");
+    QTest::newRow("wrong") << kWrongPassword;
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("right") << kPassword;
   }
@@ -182,7 +183,7 @@ class TestServerStore : public QObject {
 
     const bool started = site.session().StartUp();
     for (const QString& text : site.prompter().texts()) {
-      for (const QByteArray& secret : {kPassword, QByteArray("Kernel-rot 1988")}) {
+      for (const QByteArray& secret : {kPassword, kWrongPassword}) {
         QVERIFY2(!text.contains(QString::fromLatin1(secret)), qPrintable(text));
       }
     }
