@@ -146,6 +146,10 @@ bool Connection::OpenServer(QSqlDatabase& db) {
     AddSqlError(error);
     return false;
   }
+  // The driver runs statements of its own while it opens, and only warns when they fail: a
+  // connection that the server ended meanwhile is open in name only, and is made again before
+  // the first statement.
+  lost_ = !db.isOpen();
   const QVariant version =
       Scalar(QStringLiteral("SELECT current_setting('server_version_num') AS Version"));
   if (!version.isValid()) return false;
@@ -163,16 +167,17 @@ bool Connection::OpenServer(QSqlDatabase& db) {
 bool Connection::Reconnect() {
   QSqlDatabase db = Database();
   db.close();
-  if (!db.open()) {
-    AddError(StoreError::Own(
-        QStringLiteral("The connection to the database server %1 was lost and cannot be made "
-                       "again; nothing was written. Try again when the server is back")
-            .arg(server_ ? server_->Url() : location_)));
-    AddSqlError(db.lastError());
-    return false;
+  // As when it was first opened, the driver's own statements may find it ended again.
+  if (db.open() && db.isOpen()) {
+    lost_ = false;
+    return true;
   }
-  lost_ = false;
-  return true;
+  AddError(StoreError::Own(
+      QStringLiteral("The connection to the database server %1 was lost and cannot be made "
+                     "again; nothing was written. Try again when the server is back")
+          .arg(server_ ? server_->Url() : location_)));
+  if (db.lastError().isValid()) AddSqlError(db.lastError());
+  return false;
 }
 
 void Connection::Close() {
@@ -180,6 +185,8 @@ void Connection::Close() {
   QSqlDatabase db = QSqlDatabase::database(qt_name_, false);
   if (db.isOpen()) db.close();
   transaction_depth_ = 0;
+  // Closed on purpose: the next statement must not open it again.
+  lost_ = false;
 }
 
 bool Connection::IsOpen() const {
@@ -286,14 +293,16 @@ Query& Query::Bind(const QVariant& value) {
 
 bool Query::Exec() {
   connection_.ClearErrors();
+  // A server connection that was lost is closed in the driver's eyes: it is made anew before
+  // it could pass for one that was never opened.
+  const bool alone = connection_.transaction_depth_ == 0;
+  if (connection_.lost_ && alone && !connection_.Reconnect()) return false;
   if (!connection_.IsOpen()) {
     const QString& where =
         connection_.location().isEmpty() ? connection_.data_source() : connection_.location();
     connection_.AddError(StoreError::Own(QStringLiteral("The database %1 is not open").arg(where)));
     return false;
   }
-  const bool alone = connection_.transaction_depth_ == 0;
-  if (connection_.lost_ && alone && !connection_.Reconnect()) return false;
   // The server prepares only queries and row changes, not SET or CREATE: a statement
   // without values is sent as it is.
   const bool direct = values_.empty() && connection_.dialect() == Dialect::kPostgres;

@@ -1,5 +1,6 @@
 // What the server store adds to the store tests that run on both: its catalogue, its
-// comparison of names, and a connection that the server ends.
+// comparison of names, a connection that the server ends, and servers that refuse the site.
+#include <QScopeGuard>
 #include <QTest>
 
 #include "records/crops.h"
@@ -9,6 +10,23 @@
 
 using namespace tolvane;
 using test::TestSite;
+
+namespace {
+
+// The role the test server lets in with its password alone (see scripts/with-postgres).
+const QString kPasswordRole = QStringLiteral("tolvane_password");
+const QByteArray kPassword = "Kernel-rot 1987";
+const QByteArray kWrongPassword = "Kernel-rot 1988";
+
+// The first line of the last text shown, and whether it was an error.
+QString LastError(test::ScriptedPrompter& prompter) {
+  if (prompter.kinds().isEmpty() || prompter.kinds().last() != store::Prompter::Kind::kError) {
+    return QStringLiteral("(no error shown: %1)").arg(prompter.texts().join(u'\n'));
+  }
+  return prompter.texts().last().section(u'\n', 0, 0);
+}
+
+}  // namespace
 
 class TestServerStore : public QObject {
   Q_OBJECT
@@ -116,6 +134,115 @@ class TestServerStore : public QObject {
                             "in a moment\n")
                  .arg(site.main().location()));
     QCOMPARE(site.Count(QStringLiteral("Crop")), 0);
+  }
+
+  // A site whose server wants a password: libpq finds it in PGPASSWORD, the program keeps
+  // none. A wrong or missing one stops the start with a message that names the user and
+  // never a password; the right one opens the site.
+  void APasswordIsNeededAndNeverShown_data() {
+    QTest::addColumn<QByteArray>("password");  // PGPASSWORD; null: unset
+    QTest::newRow("wrong") << kWrongPassword;
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("right") << kPassword;
+  }
+  void APasswordIsNeededAndNeverShown() {
+    QFETCH(QByteArray, password);
+    TestSite site(TestSite::Start::kNothing);
+    store::ServerSetting setting = *site.database()->setting();
+    QString problem;
+    // The role is the server's, not the database's: it is made once and given the password
+    // anew; it owns the site's database, so that it may create the tables there.
+    QVERIFY2(site.database()->RunAsAdmin(
+                 QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                                "'%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                     .arg(kPasswordRole),
+                 &problem),
+             qPrintable(problem));
+    QVERIFY2(site.database()->RunAsAdmin(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'")
+                                             .arg(kPasswordRole, QString::fromLatin1(kPassword)),
+                                         &problem),
+             qPrintable(problem));
+    QVERIFY2(
+        site.database()->RunAsAdmin(
+            QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(setting.database, kPasswordRole),
+            &problem),
+        qPrintable(problem));
+    setting.user = kPasswordRole;
+    QVERIFY(store::WriteServerSetting(site.Path(QStringLiteral("home")), setting));
+    // No password file of this machine may answer in the test's place.
+    qputenv("PGPASSFILE", site.Path(QStringLiteral("no-pgpass")).toLocal8Bit());
+    if (password.isNull()) {
+      qunsetenv("PGPASSWORD");
+    } else {
+      qputenv("PGPASSWORD", password);
+    }
+    const auto restore = qScopeGuard([] {
+      qunsetenv("PGPASSWORD");
+      qunsetenv("PGPASSFILE");
+    });
+
+    const bool started = site.session().StartUp();
+    for (const QString& text : site.prompter().texts()) {
+      for (const QByteArray& secret : {kPassword, kWrongPassword}) {
+        QVERIFY2(!text.contains(QString::fromLatin1(secret)), qPrintable(text));
+      }
+    }
+    if (password != kPassword) {
+      QVERIFY(!started);
+      QCOMPARE(LastError(site.prompter()),
+               QStringLiteral("The database server %1 refused the user %2: the password is wrong "
+                              "or missing (this program keeps none: give it in ~/.pgpass or "
+                              "PGPASSWORD)")
+                   .arg(setting.Url(), kPasswordRole));
+      QVERIFY(!site.main().IsOpen());
+      return;
+    }
+    QVERIFY2(started, qPrintable(site.prompter().texts().join(u'\n')));
+    QCOMPARE(site.main().Scalar(QStringLiteral("SELECT current_user")).toString(), kPasswordRole);
+    QVERIFY(site.Count(QStringLiteral("Country")) > 0);
+  }
+
+  // A server older than the program supports is refused before anything is written to it.
+  // No such server is at hand, so the database is made to answer an old release number to
+  // the question the program asks: a function of the same name that its search path puts
+  // before the server's own. The release the message names is the server's true one, which
+  // no database can change.
+  void AServerTooOldIsRefusedAndLeftAlone() {
+    TestSite site(TestSite::Start::kNothing);
+    const store::ServerSetting setting = *site.database()->setting();
+    store::ServerSetting elsewhere = setting;
+    elsewhere.database = QStringLiteral("postgres");
+    store::Connection admin(QStringLiteral("Admin"));
+    admin.UseServer(elsewhere);
+    QVERIFY2(admin.Open({}), qPrintable(admin.ErrorText()));
+    // Opened before the search path changes, which only new connections take up.
+    store::Connection look(QStringLiteral("Look"));
+    look.UseServer(setting);
+    QVERIFY2(look.Open({}), qPrintable(look.ErrorText()));
+    QVERIFY2(look.Run(QStringLiteral("CREATE FUNCTION public.current_setting(text) RETURNS text "
+                                     "LANGUAGE sql AS $$SELECT '120000'::text$$")),
+             qPrintable(look.ErrorText()));
+    QVERIFY2(admin.Run(QStringLiteral("ALTER DATABASE %1 SET search_path = public, pg_catalog")
+                           .arg(setting.database)),
+             qPrintable(admin.ErrorText()));
+    const QString release = admin.Scalar(QStringLiteral("SHOW server_version")).toString();
+    QVERIFY(!release.isEmpty());
+
+    QVERIFY(!site.session().StartUp());
+    QCOMPARE(LastError(site.prompter()),
+             QStringLiteral("The database server %1 runs PostgreSQL %2; this program needs "
+                            "PostgreSQL 13 or newer")
+                 .arg(setting.Url(), release));
+    QVERIFY(!site.main().IsOpen());
+    // Not a table, not the collation the tables use.
+    QCOMPARE(look.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON "
+                                        "n.oid = c.relnamespace WHERE n.nspname = 'public'"))
+                 .toInt(),
+             0);
+    QCOMPARE(look.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_collation WHERE collname = "
+                                        "'tolvane_nocase'"))
+                 .toInt(),
+             0);
   }
 };
 
