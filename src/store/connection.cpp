@@ -161,6 +161,7 @@ bool Connection::OpenServer(QSqlDatabase& db) {
                                  .arg(server_->Url(), release)));
     return false;
   }
+  serving_ = true;
   return true;
 }
 
@@ -170,6 +171,7 @@ bool Connection::Reconnect() {
   // As when it was first opened, the driver's own statements may find it ended again.
   if (db.open() && db.isOpen()) {
     lost_ = false;
+    serving_ = true;
     return true;
   }
   AddError(StoreError::Own(
@@ -187,6 +189,7 @@ void Connection::Close() {
   transaction_depth_ = 0;
   // Closed on purpose: the next statement must not open it again.
   lost_ = false;
+  serving_ = false;
 }
 
 bool Connection::IsOpen() const {
@@ -232,12 +235,15 @@ void Connection::AddSqlError(const QSqlError& error) {
   if (entry.description.isEmpty()) entry.description = QStringLiteral("Unknown store error");
   const bool lost = dialect_ == Dialect::kPostgres && ConnectionLost(entry);
   errors_.push_back(std::move(entry));
-  if (lost && !lost_) {
-    lost_ = true;
-    AddError(
-        StoreError::Own(QStringLiteral("The connection to the database server was lost; "
-                                       "nothing of this change was kept")));
-  }
+  if (lost) NoteLost();
+}
+
+void Connection::NoteLost() {
+  if (lost_) return;
+  lost_ = true;
+  AddError(
+      StoreError::Own(QStringLiteral("The connection to the database server was lost; "
+                                     "nothing of this change was kept")));
 }
 
 bool Connection::Run(const QString& sql, const QVariantList& values, qint64* rows_affected) {
@@ -296,11 +302,17 @@ bool Query::Exec() {
   // A server connection that was lost is closed in the driver's eyes: it is made anew before
   // it could pass for one that was never opened.
   const bool alone = connection_.transaction_depth_ == 0;
+  // The driver also closes a server connection that it found broken on its own (freeing a
+  // statement, say): that one was lost as well.
+  if (connection_.serving_ && !connection_.IsOpen()) connection_.NoteLost();
   if (connection_.lost_ && alone && !connection_.Reconnect()) return false;
   if (!connection_.IsOpen()) {
     const QString& where =
         connection_.location().isEmpty() ? connection_.data_source() : connection_.location();
-    connection_.AddError(StoreError::Own(QStringLiteral("The database %1 is not open").arg(where)));
+    if (!connection_.lost_) {
+      connection_.AddError(
+          StoreError::Own(QStringLiteral("The database %1 is not open").arg(where)));
+    }
     return false;
   }
   // The server prepares only queries and row changes, not SET or CREATE: a statement
@@ -421,6 +433,29 @@ bool Transaction::BeginServerWrite() {
   return false;
 }
 
+bool Transaction::CommittedAfterAll(const QString& number) {
+  const auto errors = connection_.Errors();
+  // Asked on a new connection (the statement opens it anew, as after any loss).
+  const QString status =
+      connection_.Scalar(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"), {number})
+          .toString();
+  if (status == u"committed") {
+    connection_.ClearErrors();
+    return true;
+  }
+  connection_.ClearErrors();
+  if (status.isEmpty()) {
+    connection_.commit_in_doubt_ = true;
+    connection_.AddError(StoreError::Own(
+        QStringLiteral("The connection to the database server %1 was lost while this change was "
+                       "being saved, and the server cannot be asked whether it was")
+            .arg(connection_.server()->Url())));
+    return false;
+  }
+  for (const StoreError& error : errors) connection_.AddError(error);
+  return false;
+}
+
 Transaction::~Transaction() {
   if (begun_ && !ended_) End(false);
 }
@@ -435,9 +470,19 @@ bool Transaction::End(bool commit) {
   bool ok = true;
   if (depth_ == 0) {
     QSqlDatabase db = connection_.Database();
+    connection_.commit_in_doubt_ = false;
+    // A server is asked for the transaction's number first: should the connection be lost
+    // during the commit, the server can tell afterwards whether the commit was made.
+    const QString number =
+        commit && connection_.server()
+            ? connection_
+                  .Scalar(QStringLiteral("SELECT CAST(pg_current_xact_id_if_assigned() AS TEXT)"))
+                  .toString()
+            : QString();
     ok = commit ? db.commit() : db.rollback();
     if (!ok) {
       connection_.AddSqlError(db.lastError());
+      if (commit && connection_.lost_ && !number.isEmpty()) return CommittedAfterAll(number);
       if (commit) db.rollback();
       return false;
     }

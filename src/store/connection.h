@@ -55,6 +55,9 @@ class Connection {
   Dialect dialect() const { return dialect_; }
   // Opened for reading alone: shows and searches work, every write fails and says why.
   bool read_only() const { return read_only_; }
+  // The connection to the server was lost while the last transaction was being committed,
+  // and the server could not be asked afterwards whether the commit was made.
+  bool commit_in_doubt() const { return commit_in_doubt_; }
 
   const std::vector<StoreError>& Errors() const { return errors_; }
   // The description of every store error, each followed by a line feed.
@@ -79,6 +82,8 @@ class Connection {
   // After the connection to a server was lost, opens it anew before the next statement (not
   // inside a transaction: that one is gone with the connection).
   bool Reconnect();
+  // Marks the connection lost and says so, once.
+  void NoteLost();
   QString data_source_;
   QString qt_name_;
   QString location_;
@@ -87,6 +92,9 @@ class Connection {
   int transaction_depth_ = 0;
   bool read_only_ = false;
   bool lost_ = false;
+  // Opened on a server and not closed since by this program: closed all the same, it was lost.
+  bool serving_ = false;
+  bool commit_in_doubt_ = false;
   std::optional<ServerSetting> server_;
 };
 
@@ -178,6 +186,9 @@ class Transaction {
  private:
   bool End(bool commit);
   bool BeginServerWrite();
+  // After the connection was lost during the commit of transaction `number`: whether the
+  // server made the commit all the same, asked on a new connection.
+  bool CommittedAfterAll(const QString& number);
   Connection& connection_;
   int depth_ = 0;
   bool begun_ = false;

@@ -114,6 +114,34 @@ class TestServerStore : public QObject {
     QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
   }
 
+  // The server ends the connection while it commits an edit: the program asks the server,
+  // on a new connection, whether that commit was made, and says what it was told.
+  void ACommitCutShortIsToldAsItEnded() {
+    TestSite site;
+    store::Connection& main = site.main();
+    // A trigger deferred to the commit ends the connection that commits.
+    QVERIFY(main.Run(QStringLiteral(
+        "CREATE FUNCTION end_at_commit() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); RETURN NULL; END$$")));
+    QVERIFY(main.Run(QStringLiteral(
+        "CREATE CONSTRAINT TRIGGER end_at_commit AFTER INSERT ON Crop DEFERRABLE INITIALLY "
+        "DEFERRED FOR EACH ROW EXECUTE FUNCTION end_at_commit()")));
+    store::AuditTrail audit(main, site.clock(), QStringLiteral("Ann"));
+    records::Crops crops(main);
+    records::CropFields maize;
+    maize.name = QStringLiteral("Maize");
+    QVERIFY(crops.Add(audit, maize).result != records::CropAddition::Result::kAdded);
+    QVERIFY2(main.ErrorText().endsWith(
+                 QStringLiteral("The connection to the database server was lost; nothing of "
+                                "this change was kept\n")),
+             qPrintable(main.ErrorText()));
+    QVERIFY(!main.commit_in_doubt());
+    QCOMPARE(site.Count(QStringLiteral("Crop")), 0);
+    QVERIFY(main.Run(QStringLiteral("DROP TRIGGER end_at_commit ON Crop")));
+    QCOMPARE(crops.Add(audit, maize).result, records::CropAddition::Result::kAdded);
+    QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
+  }
+
   // Another program holds the write lock and keeps it (a long import, a stuck client): a
   // write waits its three turns, then gives up with a message, and nothing of it is kept.
   void AWriterThatNeverGetsTheLockGivesUp() {
