@@ -20,6 +20,9 @@ namespace {
 const QString kUnchanged = QStringLiteral(
     "The import failed and was undone: the main database is "
     "unchanged.");
+const QString kInDoubt = QStringLiteral(
+    "Whether the import was saved cannot be told until the database server is back. Import "
+    "again then: an import that was saved already changes nothing the second time.");
 
 QString Now(const store::Clock& clock) {
   return clock.Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -39,7 +42,8 @@ void ImportCommand::Failed(const QString& message) {
   prompter.SetBusy(false);
   store::ReportBothErrors(prompter, session_.main(), session_.exchange());
   if (!message.isEmpty()) prompter.Notify(store::Prompter::Kind::kError, message);
-  prompter.Notify(store::Prompter::Kind::kError, kUnchanged);
+  prompter.Notify(store::Prompter::Kind::kError,
+                  session_.main().commit_in_doubt() ? kInDoubt : kUnchanged);
 }
 
 bool ImportCommand::Unpack() {
