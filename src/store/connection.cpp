@@ -238,6 +238,12 @@ void Connection::AddSqlError(const QSqlError& error) {
   if (lost) NoteLost();
 }
 
+bool Connection::StillServing() {
+  if (!serving_ || IsOpen()) return true;
+  NoteLost();
+  return false;
+}
+
 void Connection::NoteLost() {
   if (lost_) return;
   lost_ = true;
@@ -302,9 +308,7 @@ bool Query::Exec() {
   // A server connection that was lost is closed in the driver's eyes: it is made anew before
   // it could pass for one that was never opened.
   const bool alone = connection_.transaction_depth_ == 0;
-  // The driver also closes a server connection that it found broken on its own (freeing a
-  // statement, say): that one was lost as well.
-  if (connection_.serving_ && !connection_.IsOpen()) connection_.NoteLost();
+  connection_.StillServing();
   if (connection_.lost_ && alone && !connection_.Reconnect()) return false;
   if (!connection_.IsOpen()) {
     const QString& where =
@@ -506,6 +510,7 @@ Statement::Statement(Connection& connection, const QString& sql)
 
 bool Statement::Run(const QVariantList& values, qint64* rows_affected) {
   connection_.ClearErrors();
+  if (!connection_.StillServing()) return false;
   query_.finish();
   if (!prepared_) {
     if (!connection_.IsOpen() || !query_.prepare(sql_)) {

@@ -77,6 +77,7 @@ class Connection {
 
  private:
   friend class Query;
+  friend class Statement;
   friend class Transaction;
   bool OpenServer(QSqlDatabase& db);
   // After the connection to a server was lost, opens it anew before the next statement (not
@@ -84,6 +85,9 @@ class Connection {
   bool Reconnect();
   // Marks the connection lost and says so, once.
   void NoteLost();
+  // The driver also closes a server connection that it found broken on its own (freeing a
+  // statement, say): that one was lost as well. Notes it; false when it happened.
+  bool StillServing();
   QString data_source_;
   QString qt_name_;
   QString location_;
