@@ -1,29 +1,14 @@
 #include <QTest>
 
 #include "store/record_writer.h"
+#include "support/crop_rows.h"
 #include "support/test_site.h"
 
 using namespace tolvane::store;
+using tolvane::test::CropRow;
 using tolvane::test::TestSite;
 
 namespace {
-
-QVariantList CropRow(qint32 id, const QString& name) {
-  return {id,
-          QStringLiteral("0000000A-0000-0000-00000000000000%1").arg(id, 2, 10, QChar(u'0')),
-          name,
-          QStringLiteral("FAO"),
-          QString(),
-          QStringLiteral("A cereal"),
-          QString(),
-          QString(),
-          QStringLiteral("Bob"),
-          20090101,
-          120000,
-          QString(),
-          0,
-          0};
-}
 
 const Table& Crop() { return *FindTable(u"Crop"); }
 

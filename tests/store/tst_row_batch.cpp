@@ -4,6 +4,7 @@
 
 #include "store/row_batch.h"
 #include "store/schema.h"
+#include "support/crop_rows.h"
 #include "support/test_site.h"
 
 using namespace tolvane::store;
@@ -11,31 +12,12 @@ using tolvane::test::TestSite;
 
 namespace {
 
-QString Guid(int n) {
-  return QStringLiteral("{0000000A-0000-0000-0000-%1}").arg(n, 12, 10, QChar(u'0'));
-}
+QString Guid(int n) { return tolvane::test::CropRow(n, {}).value(1).toString(); }
 
 QStringList CropColumns() {
   QStringList columns;
   for (const Column& column : FindTable(u"Crop")->columns) columns << column.name;
   return columns;
-}
-
-QVariantList CropRow(int n) {
-  return {n,
-          Guid(n),
-          QStringLiteral("crop %1").arg(n),
-          QStringLiteral("FAO"),
-          QString(),
-          QString(),
-          QString(),
-          QString(),
-          QStringLiteral("Bob"),
-          20090101,
-          120000,
-          QString(),
-          0,
-          0};
 }
 
 }  // namespace
@@ -59,7 +41,8 @@ class TestRowBatch : public QObject {
     QVERIFY(transaction.Begun());
 
     RowBatch insert = RowBatch::Insert(main, QStringLiteral("Crop"), CropColumns());
-    for (int n = 1; n <= rows; ++n) QVERIFY(insert.Add(CropRow(n)));
+    for (int n = 1; n <= rows; ++n)
+      QVERIFY(insert.Add(tolvane::test::CropRow(n, QStringLiteral("crop %1").arg(n))));
     QVERIFY(insert.Flush());
     QCOMPARE(site.Count(QStringLiteral("Crop")), qint64(rows));
 
@@ -84,7 +67,7 @@ class TestRowBatch : public QObject {
     QCOMPARE(read.size(), rows);
     for (int n = 1; n <= rows; ++n) {
       const auto expected = n % 2 == 0 ? std::pair{QStringLiteral("it's %1").arg(n), 20100000LL + n}
-                                       : std::pair{QString(), 0LL};
+                                       : std::pair{QStringLiteral("A cereal"), 0LL};
       QCOMPARE(read.value(n), expected);
     }
 
@@ -93,7 +76,8 @@ class TestRowBatch : public QObject {
     QVERIFY(remove.Flush());
     QCOMPARE(remove.rows_affected(), qint64((rows + 1) / 2));
     QCOMPARE(site.Count(QStringLiteral("Crop")), qint64(rows / 2));
-    QCOMPARE(site.Count(QStringLiteral("Crop"), QStringLiteral("Description = ''")), qint64(0));
+    QCOMPARE(site.Count(QStringLiteral("Crop"), QStringLiteral("ChangedByDate > 20100000")),
+             qint64(rows / 2));
     QVERIFY(transaction.Commit());
   }
 
@@ -104,7 +88,9 @@ class TestRowBatch : public QObject {
     RowBatch insert = RowBatch::Insert(main, QStringLiteral("Crop"), CropColumns());
     QVERIFY(site.RefuseWrites(QStringLiteral("BEFORE INSERT ON Crop"),
                               QStringLiteral("no more crops")));
-    const bool sent = insert.Add(CropRow(1)) && insert.Add(CropRow(2)) && insert.Flush();
+    const bool sent = insert.Add(tolvane::test::CropRow(1, QStringLiteral("rye"))) &&
+                      insert.Add(tolvane::test::CropRow(2, QStringLiteral("oat"))) &&
+                      insert.Flush();
     QVERIFY(!sent);
     QVERIFY2(main.ErrorText().contains(QStringLiteral("no more crops")),
              qPrintable(main.ErrorText()));

@@ -18,6 +18,18 @@ const QString kPasswordRole = QStringLiteral("tolvane_password");
 const QByteArray kPassword = "Kernel-rot 1987";
 const QByteArray kWrongPassword = "Kernel-rot 1988";
 
+const QString kLost = QStringLiteral(
+    "The connection to the database server was lost; nothing of this change was kept\n");
+
+// Adds the crop Maize as the crop tab does; whether it was added.
+bool AddMaize(TestSite& site) {
+  store::AuditTrail audit(site.main(), site.clock(), QStringLiteral("Ann"));
+  records::CropFields maize;
+  maize.name = QStringLiteral("Maize");
+  return records::Crops(site.main()).Add(audit, maize).result ==
+         records::CropAddition::Result::kAdded;
+}
+
 // The first line of the last text shown, and whether it was an error.
 QString LastError(test::ScriptedPrompter& prompter) {
   if (prompter.kinds().isEmpty() || prompter.kinds().last() != store::Prompter::Kind::kError) {
@@ -101,16 +113,9 @@ class TestServerStore : public QObject {
     admin.UseServer(main.server());
     QVERIFY(admin.Open({}));
     QVERIFY(admin.Run(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}));
-    store::AuditTrail audit(main, site.clock(), QStringLiteral("Ann"));
-    records::Crops crops(main);
-    records::CropFields maize;
-    maize.name = QStringLiteral("Maize");
-    QVERIFY(crops.Add(audit, maize).result != records::CropAddition::Result::kAdded);
-    QVERIFY2(main.ErrorText().endsWith(
-                 QStringLiteral("The connection to the database server was lost; nothing of "
-                                "this change was kept\n")),
-             qPrintable(main.ErrorText()));
-    QCOMPARE(crops.Add(audit, maize).result, records::CropAddition::Result::kAdded);
+    QVERIFY(!AddMaize(site));
+    QVERIFY2(main.ErrorText().endsWith(kLost), qPrintable(main.ErrorText()));
+    QVERIFY2(AddMaize(site), qPrintable(main.ErrorText()));
     QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
   }
 
@@ -126,19 +131,12 @@ class TestServerStore : public QObject {
     QVERIFY(main.Run(QStringLiteral(
         "CREATE CONSTRAINT TRIGGER end_at_commit AFTER INSERT ON Crop DEFERRABLE INITIALLY "
         "DEFERRED FOR EACH ROW EXECUTE FUNCTION end_at_commit()")));
-    store::AuditTrail audit(main, site.clock(), QStringLiteral("Ann"));
-    records::Crops crops(main);
-    records::CropFields maize;
-    maize.name = QStringLiteral("Maize");
-    QVERIFY(crops.Add(audit, maize).result != records::CropAddition::Result::kAdded);
-    QVERIFY2(main.ErrorText().endsWith(
-                 QStringLiteral("The connection to the database server was lost; nothing of "
-                                "this change was kept\n")),
-             qPrintable(main.ErrorText()));
+    QVERIFY(!AddMaize(site));
+    QVERIFY2(main.ErrorText().endsWith(kLost), qPrintable(main.ErrorText()));
     QVERIFY(!main.commit_in_doubt());
     QCOMPARE(site.Count(QStringLiteral("Crop")), 0);
     QVERIFY(main.Run(QStringLiteral("DROP TRIGGER end_at_commit ON Crop")));
-    QCOMPARE(crops.Add(audit, maize).result, records::CropAddition::Result::kAdded);
+    QVERIFY2(AddMaize(site), qPrintable(main.ErrorText()));
     QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
   }
 
@@ -151,11 +149,7 @@ class TestServerStore : public QObject {
     QVERIFY(other.Open({}));
     store::Transaction holding(other, store::Transaction::Lock::kWrite);
     QVERIFY(holding.Begun());
-    store::AuditTrail audit(site.main(), site.clock(), QStringLiteral("Ann"));
-    records::Crops crops(site.main());
-    records::CropFields maize;
-    maize.name = QStringLiteral("Maize");
-    QVERIFY(crops.Add(audit, maize).result != records::CropAddition::Result::kAdded);
+    QVERIFY(!AddMaize(site));
     QCOMPARE(site.main().ErrorText(),
              QStringLiteral("The database server %1 is busy with another user's change: this "
                             "change waited 3 times 10 seconds for it and was not made. Try again "
