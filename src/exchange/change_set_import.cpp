@@ -330,19 +330,8 @@ bool ChangeSetImport::Fetch(Connection& connection, const store::Table& table, s
   const QString label_column = LabelColumn(table.name);
   if (!label_column.isEmpty() && !fields.contains(label_column)) fields << label_column;
   fetched.columns = fields;
-  RowBatch select = store::SelectByKeys(connection, table.name, table.guid_column,
-                                        QStringList{table.guid_column} + fields);
-  select.OnRow([&](const store::Statement& row) {
-    const QString guid = row.ValueAt(0).toString().trimmed().toLower();
-    if (fetched.rows.contains(guid)) return;
-    QVariantList values;
-    for (int c = 1; c <= fields.size(); ++c) values << row.ValueAt(c);
-    fetched.rows.insert(guid, values);
-  });
-  for (const QString& guid : guids) {
-    if (!select.Add({guid})) return false;
-  }
-  return select.Flush();
+  return store::ReadByKeys(connection, table.name, table.guid_column, fields, guids.values(),
+                           fetched.rows);
 }
 
 bool ChangeSetImport::ReadField(Connection& connection, QHash<QString, FetchedRows>& fetched,

@@ -505,24 +505,18 @@ bool ImportPlan::PlanReplacements(Connection& main, Connection& exchange) {
   }
   for (const auto& [name, replacements] : by_table) {
     const store::Table& table = *replacements.front()->table;
-    QStringList columns = {table.guid_column};
-    if (table.HasStamps()) columns << QStringLiteral("AddedByUser");
-    QHash<QString, QString> here;  // GUID in lower case -> who added it
-    store::RowBatch select = store::SelectByKeys(main, table.name, table.guid_column, columns);
-    select.OnRow([&](const store::Statement& row) {
-      const QString guid = row.ValueAt(0).toString().trimmed().toLower();
-      if (!here.contains(guid)) {
-        here.insert(guid, columns.size() > 1 ? row.ValueAt(1).toString().trimmed() : QString());
-      }
-    });
-    for (const IncomingReplacement* replacement : replacements) {
-      if (!select.Add({replacement->old_guid})) return failed(*replacement, table.name);
+    const QStringList added_by =
+        table.HasStamps() ? QStringList{QStringLiteral("AddedByUser")} : QStringList();
+    QList<QString> guids;
+    for (const IncomingReplacement* replacement : replacements) guids << replacement->old_guid;
+    QHash<QString, QVariantList> here;
+    if (!store::ReadByKeys(main, table.name, table.guid_column, added_by, guids, here)) {
+      return failed(*replacements.back(), table.name);
     }
-    if (!select.Flush()) return failed(*replacements.back(), table.name);
     for (IncomingReplacement* replacement : replacements) {
       const auto found = here.constFind(replacement->old_guid.toLower());
       replacement->row_here = found != here.cend();
-      if (replacement->row_here) replacement->here_added_by = *found;
+      if (replacement->row_here) replacement->here_added_by = found->value(0).toString().trimmed();
     }
   }
   return true;

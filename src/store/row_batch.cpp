@@ -77,14 +77,26 @@ RowBatch RowBatch::Delete(Connection& connection, const QString& table, const QS
           QStringLiteral("?"), 1, QStringLiteral(")")};
 }
 
-RowBatch SelectByKeys(Connection& connection, const QString& table, const QString& key,
-                      const QStringList& columns) {
-  QStringList names;
+bool ReadByKeys(Connection& connection, const QString& table, const QString& key,
+                const QStringList& columns, const QList<QString>& keys,
+                QHash<QString, QVariantList>& rows) {
+  QStringList names = {SqlName(key)};
   for (const QString& column : columns) names << SqlName(column);
-  return {connection,
-          QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (")
-              .arg(names.join(QStringLiteral(", ")), SqlName(table), SqlName(key)),
-          QStringLiteral("?"), 1, QStringLiteral(")")};
+  RowBatch select(connection,
+                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (")
+                      .arg(names.join(QStringLiteral(", ")), SqlName(table), SqlName(key)),
+                  QStringLiteral("?"), 1, QStringLiteral(")"));
+  select.read_ = [&](const Statement& row) {
+    const QString found = row.ValueAt(0).toString().trimmed().toLower();
+    if (rows.contains(found)) return;
+    QVariantList values;
+    for (int c = 1; c <= columns.size(); ++c) values << row.ValueAt(c);
+    rows.insert(found, values);
+  };
+  for (const QString& value : keys) {
+    if (!select.Add({value})) return false;
+  }
+  return select.Flush();
 }
 
 QString RowBatch::Sql(int rows) const { return head_ + Marks(rows, row_marks_) + tail_; }

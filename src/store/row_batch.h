@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -40,12 +41,12 @@ class RowBatch {
   bool Flush();
   // How many rows the statements sent so far touched.
   qint64 rows_affected() const { return affected_; }
-  // For a batch that reads (SELECT ... WHERE key IN (...)): called with each row read.
-  void OnRow(std::function<void(const Statement&)> read) { read_ = std::move(read); }
 
  private:
   bool Send(Statement& statement);
   QString Sql(int rows) const;
+  friend bool ReadByKeys(Connection&, const QString&, const QString&, const QStringList&,
+                         const QList<QString>&, QHash<QString, QVariantList>&);
 
   Connection& connection_;
   QString head_;
@@ -56,13 +57,16 @@ class RowBatch {
   int pending_rows_ = 0;
   std::unique_ptr<Statement> full_;
   qint64 affected_ = 0;
+  // For a batch that reads (ReadByKeys): called with each row read.
   std::function<void(const Statement&)> read_;
   bool key_last_ = false;  // an update's key is bound after its values
 };
 
-// SELECT columns FROM table WHERE key IN (...): a reading batch of keys; OnRow gets the
-// columns by position.
-RowBatch SelectByKeys(Connection& connection, const QString& table, const QString& key,
-                      const QStringList& columns);
+// Reads `columns` of the rows whose `key` is one of `keys`, a batch of keys at a time, into
+// `rows` by key in lower case (the store compares keys letter case aside; the first row of a
+// key counts). False when a statement failed (the errors are on the connection).
+bool ReadByKeys(Connection& connection, const QString& table, const QString& key,
+                const QStringList& columns, const QList<QString>& keys,
+                QHash<QString, QVariantList>& rows);
 
 }  // namespace tolvane::store

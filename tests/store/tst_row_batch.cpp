@@ -56,14 +56,15 @@ class TestRowBatch : public QObject {
     QCOMPARE(update.rows_affected(), qint64(rows / 2));
 
     // Read back by GUID, one that is not there among them.
+    QList<QString> guids;
+    for (int n = 1; n <= rows + 1; ++n) guids << Guid(n);
+    QHash<QString, QVariantList> found;
+    QVERIFY(ReadByKeys(main, QStringLiteral("Crop"), QStringLiteral("CropGUID"),
+                       {"CropID", "Description", "ChangedByDate"}, guids, found));
     QHash<int, std::pair<QString, qint64>> read;
-    RowBatch select = SelectByKeys(main, QStringLiteral("Crop"), QStringLiteral("CropGUID"),
-                                   {"CropID", "Description", "ChangedByDate"});
-    select.OnRow([&](const Statement& row) {
-      read.insert(row.ValueAt(0).toInt(), {row.ValueAt(1).toString(), row.ValueAt(2).toLongLong()});
-    });
-    for (int n = 1; n <= rows + 1; ++n) QVERIFY(select.Add({Guid(n)}));
-    QVERIFY(select.Flush());
+    for (const QVariantList& row : found) {
+      read.insert(row[0].toInt(), {row[1].toString(), row[2].toLongLong()});
+    }
     QCOMPARE(read.size(), rows);
     for (int n = 1; n <= rows; ++n) {
       const auto expected = n % 2 == 0 ? std::pair{QStringLiteral("it's %1").arg(n), 20100000LL + n}
