@@ -250,7 +250,8 @@ bool ChangeSetExport::ExportTable(store::Connection& work, const ExportStep& ste
   while (rows.Next()) {
     for (std::size_t i = 0; i < step.columns.size(); ++i) {
       const QVariant value = rows.ValueAt(positions[i]);
-      const QString text = value.isNull() ? QStringLiteral("") : value.toString().trimmed();
+      const QString text =
+          value.isNull() ? QStringLiteral("") : store::TrimBlanks(value.toString());
       if (step.columns[i].mark == Mark::kQ) {
         insert.bindValue(static_cast<int>(i), text);
         continue;

@@ -1,8 +1,11 @@
 #include "exchange/change_set_import.h"
 
+#include <QUuid>
+
 #include "records/countries.h"
 #include "records/users.h"
 #include "store/helpers.h"
+#include "store/record_writer.h"
 
 namespace tolvane::exchange {
 namespace {
@@ -17,6 +20,19 @@ QString StampText(const QString& user, const CreationKey& key) {
 bool IsNumber(const store::Column& column) {
   return column.kind == store::Kind::kId || column.kind == store::Kind::kDate ||
          column.kind == store::Kind::kTime;
+}
+
+// The change record that moves a record under a retired twin to the survivor: the same at
+// every site that merges the pair, so that it is one record of the audit trail.
+QString MoveChangeGuid(const QString& child, const QString& column, const QString& retired) {
+  static const QUuid kMoves(QStringLiteral("{6b1f3c2e-9a47-4d0b-8c55-2e7f1a90d3b4}"));
+  return store::RecordGuid(QUuid::createUuidV5(
+      kMoves, (child.toUpper() + u'|' + column + u'|' + retired.toUpper()).toUtf8()));
+}
+
+bool IsStampOrKey(const store::Table& table, const store::Column& column) {
+  return column.name == table.id_column || column.name == table.guid_column ||
+         store::kStampColumns.contains(column.name);
 }
 
 QString Located(const QString& message, qint64 x, const QString& guid, qint64 sending,
@@ -65,7 +81,9 @@ bool ChangeSetImport::Fail(const QString& message) {
 ImportResult ChangeSetImport::Run(bool dry_run, ImportPlan* prepared) {
   result_ = {};
   touched_.clear();
-  renamed_users_.clear();
+  in_play_.clear();
+  twins_.clear();
+  replaced_.clear();
   here_.clear();
   there_.clear();
   const LargerPageCache page_cache(main_);
@@ -84,17 +102,21 @@ ImportResult ChangeSetImport::Run(bool dry_run, ImportPlan* prepared) {
       for (const TablePlan& plan : plan_.tables()) {
         if (plan.id_table != nullptr && !RenumberAndFollow(plan)) return false;
       }
-      // Parents first, then the edits, then the children that may name new parents.
+      // Parents first, then the edits, then the children that may name new parents. Users
+      // and countries come after their renames, which may free the names they take.
       for (const TablePlan& plan : plan_.tables()) {
-        const bool top = plan.id_table == nullptr || plan.id_table->parents.empty();
+        const bool top = plan.id_table != nullptr && plan.id_table->parents.empty();
         if (top && !InsertNewRows(plan)) return false;
       }
-      if (!ImportChanges() || !TakeOverStamps()) return false;
+      // Countries and users that go make way first: their names may come back on others.
+      if (!ApplyDeletions(true) || !RetireNamedTwins() || !ImportChanges() || !TakeOverStamps())
+        return false;
       for (const TablePlan& plan : plan_.tables()) {
-        const bool child = plan.id_table != nullptr && !plan.id_table->parents.empty();
-        if (child && !InsertNewRows(plan)) return false;
+        const bool top = plan.id_table != nullptr && plan.id_table->parents.empty();
+        if (!top && !InsertNewRows(plan)) return false;
       }
-      return ApplyDeletions();
+      return ApplyDeletions(false) && MergeTwins() && RecordTwins() && LetGoOfGoneParents() &&
+             FollowNames();
     }();
     // Statements must let go of the store before the transaction ends.
     replayed_.clear();
@@ -119,9 +141,7 @@ void ChangeSetImport::ReportPlannedSkips() {
                   : record + QStringLiteral(": held twice in the change set; the first "
                                             "one counts"));
           break;
-        case RowFate::kNameTaken:
-          NotApplied(record + QStringLiteral(": the name already belongs to another record here"));
-          break;
+        case RowFate::kTwin:
         case RowFate::kNew:
         case RowFate::kHere:
           break;
@@ -221,6 +241,7 @@ bool ChangeSetImport::InsertNewRows(const TablePlan& plan) {
       continue;
     }
     inserted.insert(guid);
+    in_play_[table.name].insert(guid.toUpper());
     QVariantList values;
     QString label;
     for (int c = 0; c < static_cast<int>(table.columns.size()); ++c) {
@@ -231,7 +252,7 @@ bool ChangeSetImport::InsertNewRows(const TablePlan& plan) {
       } else if (IsNumber(column)) {
         values << value.toLongLong();
       } else {
-        values << value.toString().trimmed();
+        values << Translated(table, column.name, store::TrimBlanks(value.toString()));
         if (column.name == label_column) label = values.back().toString();
       }
     }
@@ -294,8 +315,8 @@ bool ChangeSetImport::ImportChanges() {
     const qint64 position = list.NewIDForGuid(change.guid);
     failure = Located(message, position, change.guid, change.sending_id, 0);
     if (!insert.Add({position, change.guid, change.table->name, change.field, change.from,
-                     change.to, change.of_guid, row_id, change.user, change.key.date,
-                     change.key.time})) {
+                     change.to, change.of_guid, row_id, plan_.user_names().Resolve(change.user),
+                     change.key.date, change.key.time})) {
       return Fail(failure);
     }
     ++result_.report.change_records;
@@ -384,8 +405,9 @@ bool ChangeSetImport::Replay(size_t index) {
   if (!ReadField(exchange_, there_, index, there, incoming_value, incoming_label)) return false;
   const QString record =
       RecordName(table.name, here ? label : incoming_label, change.of_guid) + u' ' + field;
-  const QString incoming_text = incoming_value.toString().trimmed();
-  const QString local_text = local_value.toString().trimmed();
+  const QString incoming_text =
+      Translated(table, field, store::TrimBlanks(incoming_value.toString()));
+  const QString local_text = store::TrimBlanks(local_value.toString());
   if (!here) {
     if (plan_.DeletedHere(table.name, change.of_guid)) {
       NotApplied(record + QStringLiteral(": the record was deleted here"));
@@ -449,6 +471,7 @@ bool ChangeSetImport::Replay(size_t index) {
                 .first;
   }
   if (!batch->second.Add({change.of_guid, value})) return false;
+  in_play_[table.name].insert(change.of_guid.toUpper());
   // What later replays of this record read (its name among it) is the value now.
   FetchedRows& fetched = here_[table.name];
   fetched.rows[change.of_guid.toLower()][fetched.columns.indexOf(field)] = value;
@@ -479,7 +502,6 @@ bool ChangeSetImport::ReplayName(const IncomingChange& change, const QString& ol
         records::Users(main_).RenameArrived(change.of_guid, value, audit_);
     renamed = outcome == records::UserOutcome::kDone;
     taken = outcome == records::UserOutcome::kNameTaken;
-    if (renamed) renamed_users_.insert(old_value.toCaseFolded(), value);
   }
   if (taken) {
     NotApplied(
@@ -499,7 +521,7 @@ bool ChangeSetImport::ReplayName(const IncomingChange& change, const QString& ol
 
 bool ChangeSetImport::TakeOverStamps() {
   const auto renamed = [this](ChangeStamp stamp) {
-    stamp.user = renamed_users_.value(stamp.user.toCaseFolded(), stamp.user);
+    stamp.user = plan_.user_names().Resolve(stamp.user);
     return stamp;
   };
   for (const TablePlan& plan : plan_.tables()) {
@@ -528,7 +550,7 @@ bool ChangeSetImport::TakeOverStamps() {
   return true;
 }
 
-bool ChangeSetImport::ApplyDeletions() {
+bool ChangeSetImport::ApplyDeletions(bool named_kinds) {
   RowBatch record = RowBatch::Insert(
       main_, QStringLiteral("ReplacedGUID"),
       {"OldGUID", "NewGUID", "Type", "ReplacedUser", "ReplacedDate", "ReplacedTime"});
@@ -536,10 +558,32 @@ bool ChangeSetImport::ApplyDeletions() {
   QHash<QString, QString> failures;      // per table, and for the trail under ""
   for (const IncomingReplacement& replacement : plan_.replacements()) {
     const store::Table& table = *replacement.table;
+    if (table.id_column.isEmpty() != named_kinds) continue;
     const QString failure =
         QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
             .arg(replacement.user, table.name, replacement.old_guid);
+    const QString user = plan_.user_names().Resolve(replacement.user);
+    replaced_.insert(replacement.old_guid.toUpper() + u'|' + table.name);
     if (replacement.row_here) {
+      // A record replaced by another hands over what refers to it first, as where it was
+      // replaced.
+      if (replacement.Redirects()) {
+        const bool handed = [&] {
+          if (table.name == u"User" || table.name == u"Country") {
+            const QString heir =
+                (table.name == u"User" ? plan_.user_names() : plan_.country_names())
+                    .Resolve(replacement.here_name);
+            return store::FoldName(heir, main_.dialect()) ==
+                       store::FoldName(replacement.here_name, main_.dialect()) ||
+                   RewriteName(table, replacement.here_name, heir);
+          }
+          const IdTable* id_table = FindIdTable(table.name);
+          return id_table == nullptr ||
+                 MoveChildren(*id_table, replacement.old_guid, replacement.new_guid,
+                              {{replacement.date, replacement.time}, user});
+        }();
+        if (!handed) return Fail(failure);
+      }
       auto remove = removals.find(table.name);
       if (remove == removals.end()) {
         remove =
@@ -550,10 +594,19 @@ bool ChangeSetImport::ApplyDeletions() {
       if (!remove->second.Add({replacement.old_guid})) return Fail(failure);
     }
     // Every deletion joins this site's trail, also of a record never had here: the trail is
-    // the same at every site, and the record cannot come back from a third one.
-    if (!replacement.recorded_here) {
+    // the same at every site, and the record cannot come back from a third one. Of two
+    // replacement records of one record, the earlier stays.
+    if (replacement.replaces_held) {
+      if (!main_.Run(QStringLiteral("UPDATE ReplacedGUID SET NewGUID = ?, ReplacedUser = ?, "
+                                    "ReplacedDate = ?, ReplacedTime = ? WHERE OldGUID = ? AND "
+                                    "Type = ?"),
+                     {replacement.new_guid, user, replacement.date, replacement.time,
+                      replacement.old_guid, table.name})) {
+        return Fail(failure);
+      }
+    } else if (!replacement.recorded_here) {
       failures[QString()] = failure;
-      if (!record.Add({replacement.old_guid, replacement.new_guid, table.name, replacement.user,
+      if (!record.Add({replacement.old_guid, replacement.new_guid, table.name, user,
                        replacement.date, replacement.time})) {
         return Fail(failure);
       }
@@ -564,6 +617,321 @@ bool ChangeSetImport::ApplyDeletions() {
     CountsOf(table).deleted += remove.rows_affected();
   }
   return record.Flush() || Fail(failures.value(QString()));
+}
+
+QString ChangeSetImport::Translated(const store::Table& table, const QString& column,
+                                    const QString& value) const {
+  const store::Column* schema = table.Find(column);
+  if (schema != nullptr && schema->kind == store::Kind::kUser)
+    return plan_.user_names().Resolve(value);
+  if (table.name == u"CropCountry" && column == u"Country")
+    return plan_.country_names().Resolve(value);
+  return value;
+}
+
+bool ChangeSetImport::LetGoOfGoneParents() {
+  for (const IdTable& child : IdTables()) {
+    for (const ParentColumn& parent : child.parents) {
+      const store::Table& schema = *store::FindTable(parent.parent);
+      if (!main_.Run(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 <> 0 AND %2 NOT IN (SELECT "
+                                    "%3 FROM %4)")
+                         .arg(store::SqlName(child.name()), parent.column, schema.id_column,
+                              store::SqlName(schema.name)))) {
+        return Fail(Located(child.import_message, 0, QString(), 0, 0));
+      }
+    }
+  }
+  return true;
+}
+
+bool ChangeSetImport::FollowNames() {
+  const QString failure = QStringLiteral("Error in Importing Users, currently ThisUser is ");
+  for (const store::Table& table : store::Tables()) {
+    if (table.exchange_only) continue;
+    for (const store::Column& column : table.columns) {
+      const bool country = table.name == u"CropCountry" && column.name == u"Country";
+      if (column.kind != store::Kind::kUser && !country) continue;
+      const NameMap& names = country ? plan_.country_names() : plan_.user_names();
+      QStringList held;
+      {
+        store::Query query(main_,
+                           QStringLiteral("SELECT DISTINCT %1 FROM %2")
+                               .arg(store::SqlName(column.name), store::SqlName(table.name)));
+        if (!query.Exec()) return Fail(failure);
+        while (query.Next()) held << query.ValueAt(0).toString();
+        if (!main_.Errors().empty()) return Fail(failure);
+      }
+      for (const QString& name : held) {
+        const QString to = names.Resolve(name);
+        if (to == name) continue;
+        if (!main_.Run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                           .arg(store::SqlName(table.name), store::SqlName(column.name)),
+                       {to, name})) {
+          return Fail(failure + name);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool ChangeSetImport::RewriteName(const store::Table& table, const QString& from,
+                                  const QString& to) {
+  if (from.isEmpty() || to.isEmpty()) return true;
+  if (table.name == u"User") return records::Users(main_).ReplaceEverywhere(from, to);
+  return main_.Run(QStringLiteral("UPDATE CropCountry SET Country = ? WHERE ") +
+                       store::EqualsText(QStringLiteral("Country"), main_.dialect()),
+                   {to, from});
+}
+
+bool ChangeSetImport::RetireNamedTwins() {
+  for (const char* name : {"User", "Country"}) {
+    const TablePlan& plan = *plan_.Table(QString::fromLatin1(name));
+    const store::Table& table = *plan.schema;
+    for (const TwinMerge& twin : plan.twins) {
+      const bool here = plan.retired_here.contains(twin.retired.toUpper());
+      const QString failure =
+          QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
+              .arg(twin.stamp.user, table.name, twin.retired);
+      if (!NoteTwin(table, twin, here ? main_ : exchange_)) return Fail(failure);
+      if (!here) continue;
+      if (!RewriteName(table, twin.retired_name, twin.survivor_name) ||
+          !main_.Run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                         .arg(store::SqlName(table.name), table.guid_column),
+                     {twin.retired})) {
+        return Fail(failure);
+      }
+      ++CountsOf(table.name).deleted;
+    }
+  }
+  return true;
+}
+
+bool ChangeSetImport::NoteTwin(const store::Table& table, const TwinMerge& twin,
+                               Connection& holder) {
+  QHash<QString, QVariantList> rows;
+  QStringList columns;
+  for (const store::Column& column : table.columns) columns << column.name;
+  if (!store::ReadByKeys(holder, table.name, table.guid_column, columns, {twin.retired}, rows))
+    return false;
+  twins_.push_back({&table, twin, rows.value(twin.retired.toLower())});
+  return true;
+}
+
+bool ChangeSetImport::MergeTwins() {
+  for (const IdTable& id_table : IdTables()) {
+    if (TwinKey(id_table.name()).isEmpty() || !in_play_.contains(id_table.name())) continue;
+    if (!MergeTwinsOf(id_table)) return false;
+  }
+  return true;
+}
+
+bool ChangeSetImport::MergeTwinsOf(const IdTable& id_table) {
+  const store::Table& table = *id_table.schema;
+  const QStringList& key = TwinKey(table.name);
+  const QString failure = Located(id_table.import_message, 0, QString(), 0, 0);
+  QStringList names;
+  QStringList conditions;
+  for (const QString& column : key) {
+    names << store::SqlName(column);
+    conditions << (table.Find(column)->kind == store::Kind::kId
+                       ? store::SqlName(column) + QStringLiteral(" = ?")
+                       : store::EqualsText(column, main_.dialect()));
+  }
+  // The keys held more than once, as the store compares them.
+  std::vector<QVariantList> doubles;
+  {
+    store::Query groups(main_,
+                        QStringLiteral("SELECT %1 FROM %2 GROUP BY %1 HAVING COUNT(*) > 1")
+                            .arg(names.join(QStringLiteral(", ")), store::SqlName(table.name)));
+    if (!groups.Exec()) return Fail(failure);
+    while (groups.Next()) {
+      QVariantList values;
+      bool blank = false;
+      for (int i = 0; i < key.size(); ++i) {
+        values << groups.ValueAt(i);
+        blank = blank || store::TrimBlanks(groups.ValueAt(i).toString()).isEmpty();
+      }
+      if (!blank) doubles.push_back(values);
+    }
+    if (!main_.Errors().empty()) return Fail(failure);
+  }
+  const QSet<QString> in_play = in_play_.value(table.name);
+  for (const QVariantList& values : doubles) {
+    std::vector<Candidate> candidates;
+    store::Query members(
+        main_, QStringLiteral("SELECT %1, AddedByUser, AddedByDate, AddedByTime FROM %2 WHERE %3")
+                   .arg(table.guid_column, store::SqlName(table.name),
+                        conditions.join(QStringLiteral(" AND "))));
+    for (const QVariant& value : values) members.Bind(value);
+    if (!members.Exec()) return Fail(failure);
+    while (members.Next()) {
+      const QString guid = store::TrimBlanks(members.ValueAt(0).toString());
+      candidates.push_back({guid,
+                            QString(),
+                            {{members.ValueAt(2).toLongLong(), members.ValueAt(3).toLongLong()},
+                             store::TrimBlanks(members.ValueAt(1).toString())},
+                            in_play.contains(guid.toUpper())});
+    }
+    if (!main_.Errors().empty()) return Fail(failure);
+    // Each came to hold the key when it was made or when its key last changed.
+    for (Candidate& candidate : candidates) {
+      QStringList fields;
+      for (const QString& column : key) fields << u'\'' + column + u'\'';
+      store::Query changes(main_, QStringLiteral("SELECT ChangeUser, ChangeDate, ChangeTime FROM "
+                                                 "Change WHERE ChangeOfGUID = ? AND Table_ = ? "
+                                                 "AND Field IN (%1)")
+                                      .arg(fields.join(QStringLiteral(", "))));
+      changes.Bind(candidate.guid);
+      changes.Bind(table.name);
+      if (!changes.Exec()) return Fail(failure);
+      while (changes.Next()) {
+        candidate.since = Later(candidate.since,
+                                {{changes.ValueAt(1).toLongLong(), changes.ValueAt(2).toLongLong()},
+                                 store::TrimBlanks(changes.ValueAt(0).toString())});
+      }
+      if (!main_.Errors().empty()) return Fail(failure);
+    }
+    for (const TwinMerge& twin : FindTwins(candidates)) {
+      if (!Retire(id_table, twin)) return false;
+    }
+  }
+  return true;
+}
+
+bool ChangeSetImport::Retire(const IdTable& id_table, const TwinMerge& twin) {
+  const store::Table& table = *id_table.schema;
+  const QString failure =
+      QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
+          .arg(twin.stamp.user, table.name, twin.retired);
+  if (!NoteTwin(table, twin, main_) ||
+      !MoveChildren(id_table, twin.retired, twin.survivor, twin.stamp) ||
+      !main_.Run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                     .arg(store::SqlName(table.name), table.guid_column),
+                 {twin.retired})) {
+    return Fail(failure);
+  }
+  ++CountsOf(table.name).deleted;
+  return true;
+}
+
+bool ChangeSetImport::MoveChildren(const IdTable& id_table, const QString& retired,
+                                   const QString& survivor, const Creation& stamp) {
+  const store::Table& table = *id_table.schema;
+  const auto id_of = [&](const QString& guid) {
+    return main_
+        .Scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                    .arg(table.id_column, store::SqlName(table.name), table.guid_column),
+                {guid})
+        .toLongLong();
+  };
+  const qint64 old_id = id_of(retired);
+  const qint64 new_id = id_of(survivor);
+  if (!main_.Errors().empty()) return false;
+  // A survivor that is not here takes nothing over: the records stay where they are.
+  if (old_id == 0 || new_id == 0) return true;
+  const store::Table& changes = *store::FindTable(u"Change");
+  for (const IdTable& child : IdTables()) {
+    for (const ParentColumn& parent : child.parents) {
+      if (parent.parent != table.name) continue;
+      const store::Table& schema = *child.schema;
+      std::vector<std::pair<QString, qint64>> moved;
+      {
+        store::Query query(main_, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                                      .arg(schema.guid_column, schema.id_column,
+                                           store::SqlName(schema.name), parent.column));
+        query.Bind(old_id);
+        if (!query.Exec()) return false;
+        while (query.Next()) {
+          moved.emplace_back(store::TrimBlanks(query.ValueAt(0).toString()),
+                             query.ValueAt(1).toLongLong());
+        }
+        if (!main_.Errors().empty()) return false;
+      }
+      for (const auto& [guid, id] : moved) {
+        if (!main_.Run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                           .arg(store::SqlName(schema.name), parent.column, schema.guid_column),
+                       {new_id, guid})) {
+          return false;
+        }
+        in_play_[schema.name].insert(guid.toUpper());
+        const QString change = MoveChangeGuid(guid, parent.column, retired);
+        const QVariant known = main_.Scalar(
+            QStringLiteral("SELECT COUNT(*) FROM Change WHERE ChangeGUID = ?"), {change});
+        if (!main_.Errors().empty()) return false;
+        if (known.toLongLong() > 0) continue;
+        const std::optional<qint32> change_id = store::NextRecordId(main_, changes);
+        if (!change_id ||
+            !main_.Run(QStringLiteral("INSERT INTO Change (ChangeID, ChangeGUID, Table_, Field, "
+                                      "From_, To_, ChangeOfGUID, ChangeOfID, ChangeUser, "
+                                      "ChangeDate, ChangeTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                                      "?, ?, ?)"),
+                       {*change_id, change, schema.name, parent.column, QString::number(old_id),
+                        QString::number(new_id), guid, id, plan_.user_names().Resolve(stamp.user),
+                        stamp.key.date, stamp.key.time})) {
+          return false;
+        }
+        ++result_.report.change_records;
+      }
+    }
+  }
+  return true;
+}
+
+bool ChangeSetImport::RecordTwins() {
+  for (const MergedTwin& merged : twins_) {
+    const store::Table& table = *merged.table;
+    const TwinMerge& twin = merged.twin;
+    const QString failure =
+        QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
+            .arg(twin.stamp.user, table.name, twin.retired);
+    QStringList columns;
+    for (const store::Column& column : table.columns) columns << column.name;
+    QHash<QString, QVariantList> rows;
+    if (!store::ReadByKeys(main_, table.name, table.guid_column, columns, {twin.survivor}, rows))
+      return Fail(failure);
+    const QVariantList survivor = rows.value(twin.survivor.toLower());
+    const QString label_column = LabelColumn(table.name);
+    const int label = static_cast<int>(columns.indexOf(label_column));
+    const auto label_of = [&](const QVariantList& row) {
+      return label < 0 || label >= row.size() ? QString() : row[label].toString().trimmed();
+    };
+    QStringList differences;
+    for (int c = 0; c < columns.size() && c < merged.retired_row.size() && c < survivor.size();
+         ++c) {
+      const store::Column& column = table.columns[static_cast<size_t>(c)];
+      if (IsStampOrKey(table, column) ||
+          (FindIdTable(table.name) != nullptr && IsNumericField(table.name, column.name))) {
+        continue;
+      }
+      const QString retired_value = store::TrimBlanks(merged.retired_row[c].toString());
+      const QString kept = store::TrimBlanks(survivor[c].toString());
+      if (retired_value != kept) {
+        differences << QStringLiteral("%1 %2 (kept %3)")
+                           .arg(column.name, ShownValue(retired_value), ShownValue(kept));
+      }
+    }
+    result_.report.twins << RecordName(table.name, label_of(merged.retired_row), twin.retired) +
+                                QStringLiteral(" merged into ") +
+                                RecordName(table.name, label_of(survivor), twin.survivor) +
+                                (differences.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(": ") +
+                                           differences.join(QStringLiteral("; ")));
+    const QString key = twin.retired.toUpper() + u'|' + table.name;
+    if (replaced_.contains(key)) continue;
+    replaced_.insert(key);
+    if (plan_.ReplacementHeld(twin.retired, table.name)) continue;
+    if (!main_.Run(
+            QStringLiteral("INSERT INTO ReplacedGUID (OldGUID, NewGUID, Type, "
+                           "ReplacedUser, ReplacedDate, ReplacedTime) VALUES (?, ?, ?, "
+                           "?, ?, ?)"),
+            {twin.retired, twin.survivor, table.name, plan_.user_names().Resolve(twin.stamp.user),
+             twin.stamp.key.date, twin.stamp.key.time})) {
+      return Fail(failure);
+    }
+  }
+  return true;
 }
 
 }  // namespace tolvane::exchange

@@ -52,7 +52,35 @@ class ChangeSetImport {
   bool ReplayName(const IncomingChange& change, const QString& old_value, const QString& value,
                   const QString& record);
   bool TakeOverStamps();
-  bool ApplyDeletions();
+  // Applies the replacement records of countries and users (`named_kinds`), or of the rest.
+  bool ApplyDeletions(bool named_kinds);
+  // Countries and users that give way to a twin: what names them follows the survivor's name,
+  // before the renames and the new rows that take the name.
+  bool RetireNamedTwins();
+  // Crops, pathogens and the records under them that turned out to be twins once written.
+  bool MergeTwins();
+  bool MergeTwinsOf(const IdTable& id_table);
+  // Moves what refers to `retired` to `survivor` and removes `retired`; records the twin.
+  bool Retire(const IdTable& id_table, const TwinMerge& twin);
+  // Hands the records under `retired` to `survivor`, each with its change record.
+  bool MoveChildren(const IdTable& id_table, const QString& retired, const QString& survivor,
+                    const Creation& stamp);
+  // Records whose parent is gone point at no parent (0), not at a number that the next new
+  // record here would take.
+  bool LetGoOfGoneParents();
+  // Every user and country name this site holds, as it stands once the import is done: a
+  // name given up since, by a rename or a record that gave way, becomes the name it leads to.
+  bool FollowNames();
+  // Rewrites every reference to the user or country named `from` to `to`.
+  bool RewriteName(const store::Table& table, const QString& from, const QString& to);
+  // Remembers a twin merged, with the retired record's row as it was.
+  bool NoteTwin(const store::Table& table, const TwinMerge& twin, store::Connection& holder);
+  // Reports every twin merged, with the values of the retired one that differ from the
+  // survivor's, and writes their replacement records unless one of the record is there.
+  bool RecordTwins();
+  // The value a column of an incoming row takes here: user and country names as they stand
+  // once the import is done.
+  QString Translated(const store::Table& table, const QString& column, const QString& value) const;
   // Reads, a batch of records at a time, the fields that the replays from `from` on read in
   // `table`; false when a statement fails.
   bool Fetch(store::Connection& connection, const store::Table& table, size_t from,
@@ -79,8 +107,17 @@ class ChangeSetImport {
   std::map<std::pair<QString, QString>, store::RowBatch> replayed_;
   // Rows whose Changed stamps a replayed rename overwrote, per table.
   QHash<QString, QSet<QString>> touched_;
-  // Users renamed by this import: old name (case folded) -> new name.
-  QHash<QString, QString> renamed_users_;
+  // Records the import wrote or changed, per table (upper-case GUIDs): where twins may arise.
+  QHash<QString, QSet<QString>> in_play_;
+  // The twins merged, to report and record once the deletions are applied.
+  struct MergedTwin {
+    const store::Table* table = nullptr;
+    TwinMerge twin;
+    QVariantList retired_row;
+  };
+  std::vector<MergedTwin> twins_;
+  // The replacement records written or found here, by record.
+  QSet<QString> replaced_;
 };
 
 }  // namespace tolvane::exchange

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "store/helpers.h"
 #include "store/row_batch.h"
 
 namespace tolvane::exchange {
@@ -37,7 +38,9 @@ struct StampColumns {
         changed_time(query.ColumnIndex(u"ChangedByTime")) {}
 };
 
-QString TextAt(const Query& query, int index) { return query.ValueAt(index).toString().trimmed(); }
+QString TextAt(const Query& query, int index) {
+  return store::TrimBlanks(query.ValueAt(index).toString());
+}
 qint64 NumberAt(const Query& query, int index) { return query.ValueAt(index).toLongLong(); }
 
 const QStringList kStampReads = {"AddedByUser",   "AddedByDate",   "AddedByTime",
@@ -98,12 +101,24 @@ QString CommitMark(Connection& main, Connection& exchange) {
   return mark;
 }
 
-// What makes a replacement record the same as another: the store compares texts letter case
-// aside.
+// A record is deleted or replaced once: every replacement record of it is the same one, which
+// may reach a site by several roads and with a user name that was renamed on one of them.
 QString ReplacementKey(const IncomingReplacement& r) {
-  return QStringList{r.old_guid.toCaseFolded(), r.new_guid.toCaseFolded(), r.table->name,
-                     r.user.toCaseFolded(),     QString::number(r.date),   QString::number(r.time)}
-      .join(QChar(0x1f));
+  return r.old_guid.toUpper() + QChar(0x1f) + r.table->name;
+}
+
+// Of two replacement records of one record, every site keeps the earlier.
+bool Earlier(const IncomingReplacement& a, const IncomingReplacement& b) {
+  return std::make_tuple(a.date, a.time, a.user, a.new_guid.toUpper()) <
+         std::make_tuple(b.date, b.time, b.user, b.new_guid.toUpper());
+}
+
+// The kinds of record whose names the tabs keep unique.
+QString UniqueNameColumn(const store::Table& table) {
+  for (const char* kind : {"Crop", "Pathogen", "Country", "User"}) {
+    if (table.name == QLatin1String(kind)) return LabelColumn(table.name);
+  }
+  return {};
 }
 
 }  // namespace
@@ -142,7 +157,7 @@ bool ImportPlan::Build(Connection& main, Connection& exchange) {
   for (TablePlan& plan : tables_) {
     if (!PlanTable(main, exchange, plan, lookup_ids)) return false;
   }
-  return PlanChanges(main, exchange) && PlanReplacements(main, exchange);
+  return PlanChanges(main, exchange) && PlanReplacements(main, exchange) && DecideNames(main);
 }
 
 bool ImportPlan::CheckExchangeTables(Connection& exchange) {
@@ -177,7 +192,9 @@ bool ImportPlan::ReadDeletedHere(Connection& main) {
       here.date = query.Number(u"ReplacedDate");
       here.time = query.Number(u"ReplacedTime");
       deleted_here_[table->name].insert(here.old_guid);
-      recorded_here_.insert(ReplacementKey(here));
+      const QString key = ReplacementKey(here);
+      const auto held = recorded_here_.constFind(key);
+      if (held == recorded_here_.cend() || Earlier(here, *held)) recorded_here_.insert(key, here);
     }
   }
   return main.Errors().empty() || Fail(QStringLiteral("Error in getting Import Summary"));
@@ -203,19 +220,19 @@ bool ImportPlan::PlanTable(Connection& main, Connection& exchange, TablePlan& pl
 
 bool ImportPlan::ReadIncomingRows(Connection& exchange, TablePlan& plan) {
   const store::Table& table = *plan.schema;
+  plan.name_column = UniqueNameColumn(table);
   QStringList columns = {table.guid_column};
   if (!table.id_column.isEmpty()) columns << table.id_column;
-  if (plan.id_table == nullptr) columns << table.key_column;
+  if (!plan.name_column.isEmpty()) columns << plan.name_column;
   columns << kStampReads;
   Query query(exchange,
               QStringLiteral("SELECT %1 FROM %2").arg(Joined(columns), SqlName(table.name)));
   if (!query.Exec()) return Fail(QStringLiteral("Error in getting Import Summary"));
   const int guid = query.ColumnIndex(table.guid_column);
   const int id = table.id_column.isEmpty() ? -1 : query.ColumnIndex(table.id_column);
-  const int name = plan.id_table == nullptr ? query.ColumnIndex(table.key_column) : -1;
+  const int name = plan.name_column.isEmpty() ? -1 : query.ColumnIndex(plan.name_column);
   const StampColumns stamps(query);
   const QSet<QString> deleted = deleted_here_.value(table.name);
-  QHash<QString, qsizetype> names;  // the names of incoming new countries or users
   while (query.Next()) {
     IncomingRow row;
     row.guid = TextAt(query, guid);
@@ -232,11 +249,6 @@ bool ImportPlan::ReadIncomingRows(Connection& exchange, TablePlan& plan) {
       plan.incoming_by_guid.insert(row.guid, index);
       if (deleted.contains(row.guid)) row.fate = RowFate::kDeletedHere;
     }
-    if (name >= 0 && row.fate == RowFate::kNew) {
-      // Two new records of one name: the first one is the one that comes.
-      if (names.contains(row.name.toCaseFolded())) row.fate = RowFate::kNameTaken;
-      names.insert(row.name.toCaseFolded(), index);
-    }
     plan.incoming.push_back(std::move(row));
   }
   return exchange.Errors().empty() || Fail(QStringLiteral("Error in getting Import Summary"));
@@ -248,7 +260,7 @@ bool ImportPlan::ReadLocalRows(Connection& main, TablePlan& plan,
   const store::Table& table = *plan.schema;
   QStringList columns = {table.guid_column};
   if (!table.id_column.isEmpty()) columns << table.id_column;
-  if (plan.id_table == nullptr) columns << table.key_column;
+  if (!plan.name_column.isEmpty()) columns << plan.name_column;
   columns << kStampReads;
   Query query(main, QStringLiteral("SELECT %1 FROM %2").arg(Joined(columns), SqlName(table.name)));
   if (!query.Exec())
@@ -257,10 +269,10 @@ bool ImportPlan::ReadLocalRows(Connection& main, TablePlan& plan,
                               : QStringLiteral("Error in getting Import Summary"));
   const int guid = query.ColumnIndex(table.guid_column);
   const int id = table.id_column.isEmpty() ? -1 : query.ColumnIndex(table.id_column);
-  const int name = plan.id_table == nullptr ? query.ColumnIndex(table.key_column) : -1;
+  const int name = plan.name_column.isEmpty() ? -1 : query.ColumnIndex(plan.name_column);
   const StampColumns stamps(query);
   const QString lookup_prefix = table.name.toLower() + u'|';
-  QHash<QString, QString> names;  // folded name -> GUID, for countries and users
+  plan.local_named.clear();
   while (query.Next()) {
     MergeEntry entry;
     entry.guid = TextAt(query, guid);
@@ -277,17 +289,13 @@ bool ImportPlan::ReadLocalRows(Connection& main, TablePlan& plan,
     } else {
       entry.sending_id = lookup_ids.value(lookup_prefix + entry.guid, 0);
     }
-    if (name >= 0) names.insert(TextAt(query, name).toCaseFolded(), entry.guid);
+    if (name >= 0) {
+      plan.local_named.push_back(
+          {entry.guid, TextAt(query, name), {entry.key, TextAt(query, stamps.added_user)}});
+    }
     if (plan.id_table != nullptr) local.push_back(std::move(entry));
   }
-  if (!main.Errors().empty()) return Fail(QStringLiteral("Error in getting Import Summary"));
-  // A country or user keeps its name here: a new one of a name another record holds stays out.
-  for (IncomingRow& row : plan.incoming) {
-    if (name >= 0 && row.fate == RowFate::kNew && names.contains(row.name.toCaseFolded())) {
-      row.fate = RowFate::kNameTaken;
-    }
-  }
-  return true;
+  return main.Errors().empty() || Fail(QStringLiteral("Error in getting Import Summary"));
 }
 
 bool ImportPlan::ReadLocalChildren(Connection& main, TablePlan& plan) {
@@ -343,8 +351,8 @@ bool ImportPlan::PlanChanges(Connection& main, Connection& exchange) {
       }
       change.field = column->name;
       change.of_guid = query.Text(u"ChangeOfGUID");
-      change.from = query.Text(u"From_");
-      change.to = query.Text(u"To_");
+      change.from = store::TrimBlanks(query.Raw(u"From_"));
+      change.to = store::TrimBlanks(query.Raw(u"To_"));
       change.user = query.Text(u"ChangeUser");
       change.key = {query.Number(u"ChangeDate"), query.Number(u"ChangeTime")};
       if (change.guid.isEmpty() || by_guid.contains(change.guid)) {
@@ -473,7 +481,7 @@ bool ImportPlan::PlanReplacements(Connection& main, Connection& exchange) {
                     .arg(r.user, type, r.old_guid));
   };
   if (!query.Exec()) return failed({}, {});
-  QSet<QString> seen;
+  QHash<QString, qsizetype> seen;
   while (query.Next()) {
     IncomingReplacement replacement;
     replacement.old_guid = query.Text(u"OldGUID");
@@ -490,10 +498,18 @@ bool ImportPlan::PlanReplacements(Connection& main, Connection& exchange) {
               .arg(type)));
       return failed(replacement, type);
     }
+    // Of several replacement records of one record the earliest counts, here and incoming.
     const QString key = ReplacementKey(replacement);
-    if (seen.contains(key)) continue;
-    seen.insert(key);
-    replacement.recorded_here = recorded_here_.contains(key);
+    if (const auto held = recorded_here_.constFind(key); held != recorded_here_.cend()) {
+      replacement.recorded_here = true;
+      replacement.replaces_held = Earlier(replacement, *held);
+    }
+    if (const auto first = seen.constFind(key); first != seen.cend()) {
+      IncomingReplacement& earlier = replacements_[static_cast<size_t>(*first)];
+      if (Earlier(replacement, earlier)) earlier = std::move(replacement);
+      continue;
+    }
+    seen.insert(key, static_cast<qsizetype>(replacements_.size()));
     replacements_.push_back(std::move(replacement));
   }
   if (!exchange.Errors().empty()) return failed({}, {});
@@ -505,8 +521,10 @@ bool ImportPlan::PlanReplacements(Connection& main, Connection& exchange) {
   }
   for (const auto& [name, replacements] : by_table) {
     const store::Table& table = *replacements.front()->table;
-    const QStringList added_by =
+    QStringList added_by =
         table.HasStamps() ? QStringList{QStringLiteral("AddedByUser")} : QStringList();
+    const QString name_column = table.id_column.isEmpty() ? table.key_column : QString();
+    if (!name_column.isEmpty()) added_by << name_column;
     QList<QString> guids;
     for (const IncomingReplacement* replacement : replacements) guids << replacement->old_guid;
     QHash<QString, QVariantList> here;
@@ -516,10 +534,180 @@ bool ImportPlan::PlanReplacements(Connection& main, Connection& exchange) {
     for (IncomingReplacement* replacement : replacements) {
       const auto found = here.constFind(replacement->old_guid.toLower());
       replacement->row_here = found != here.cend();
-      if (replacement->row_here) replacement->here_added_by = found->value(0).toString().trimmed();
+      if (!replacement->row_here) continue;
+      replacement->here_added_by = found->value(0).toString().trimmed();
+      if (!name_column.isEmpty()) replacement->here_name = found->value(1).toString().trimmed();
     }
   }
   return true;
+}
+
+bool ImportPlan::ReadRenames(Connection& main, QHash<QString, std::vector<Rename>>& renames) {
+  Query query(main, QStringLiteral("SELECT Table_, ChangeOfGUID, From_, To_, ChangeDate, "
+                                   "ChangeTime, ChangeUser FROM Change WHERE Field = Table_ AND "
+                                   "(Table_ = 'User' OR Table_ = 'Country')"));
+  if (!query.Exec()) return Fail(QStringLiteral("Error in getting Import Summary"));
+  while (query.Next()) {
+    const store::Table* table = FindRecordTable(TextAt(query, 0));
+    if (table == nullptr) continue;
+    renames[table->name].push_back({TextAt(query, 1),
+                                    TextAt(query, 2),
+                                    TextAt(query, 3),
+                                    {NumberAt(query, 4), NumberAt(query, 5)},
+                                    TextAt(query, 6)});
+  }
+  return main.Errors().empty() || Fail(QStringLiteral("Error in getting Import Summary"));
+}
+
+QHash<QString, QString> ImportPlan::FinalNames(const TablePlan& plan) const {
+  QHash<QString, QString> names;
+  for (const LocalNamed& local : plan.local_named) names.insert(local.guid.toUpper(), local.name);
+  for (const FieldReplay& replay : replays_) {
+    const IncomingChange& change = changes_[static_cast<size_t>(replay.change)];
+    if (replay.local_newer || change.table != plan.schema || change.field != plan.name_column) {
+      continue;
+    }
+    const qsizetype index = plan.incoming_by_guid.value(change.of_guid, -1);
+    if (index < 0) continue;
+    const IncomingRow& row = plan.incoming[static_cast<size_t>(index)];
+    if (row.fate == RowFate::kHere) names.insert(row.guid.toUpper(), row.name);
+  }
+  return names;
+}
+
+void ImportPlan::DecideTwins(TablePlan& plan, const std::vector<Rename>& renames) {
+  // When each record came to hold its name: its latest rename, else its creation.
+  QHash<QString, Creation> renamed;
+  for (const Rename& rename : renames) {
+    Creation& latest = renamed[rename.guid.toUpper()];
+    latest = Later(latest, {rename.when, rename.user});
+  }
+  for (const FieldReplay& replay : replays_) {
+    const IncomingChange& change = changes_[static_cast<size_t>(replay.change)];
+    if (!replay.local_newer && change.table == plan.schema && change.field == plan.name_column) {
+      Creation& latest = renamed[change.of_guid.toUpper()];
+      latest = Later(latest, {change.key, change.user});
+    }
+  }
+  const auto since = [&](const QString& guid, const Creation& created) {
+    const auto rename = renamed.constFind(guid.toUpper());
+    return rename == renamed.cend() ? created : Later(created, *rename);
+  };
+  QSet<QString> gone;  // records here that incoming replacement records delete
+  for (const IncomingReplacement& replacement : replacements_) {
+    if (replacement.table == plan.schema && replacement.row_here)
+      gone.insert(replacement.old_guid.toUpper());
+  }
+  const QHash<QString, QString> names = FinalNames(plan);
+  std::vector<Candidate> candidates;
+  QSet<QString> here;
+  for (const LocalNamed& local : plan.local_named) {
+    const QString guid = local.guid.toUpper();
+    here.insert(guid);
+    const QString name = names.value(guid);
+    if (gone.contains(guid) || name.isEmpty()) continue;
+    candidates.push_back(
+        {local.guid, fold_(name), since(local.guid, local.created), name != local.name});
+  }
+  for (const IncomingRow& row : plan.incoming) {
+    if (row.fate == RowFate::kNew && !row.name.isEmpty())
+      candidates.push_back(
+          {row.guid, fold_(row.name), since(row.guid, {row.key, row.added_by}), true});
+  }
+  plan.twins = FindTwins(candidates);
+  plan.retired_here.clear();
+  // Crops and pathogens are merged once they are written, with their children; a country or a
+  // user must give way before, since the store keeps their names once.
+  if (plan.id_table != nullptr) return;
+  const auto incoming_name = [&](const QString& guid) {
+    const qsizetype index = plan.incoming_by_guid.value(guid, -1);
+    return index < 0 ? QString() : plan.incoming[static_cast<size_t>(index)].name;
+  };
+  for (TwinMerge& twin : plan.twins) {
+    const QString retired = twin.retired.toUpper();
+    const QString survivor = twin.survivor.toUpper();
+    twin.survivor_name =
+        here.contains(survivor) ? names.value(survivor) : incoming_name(twin.survivor);
+    if (here.contains(retired)) {
+      for (const LocalNamed& local : plan.local_named) {
+        if (local.guid.toUpper() == retired) twin.retired_name = local.name;
+      }
+      plan.retired_here.insert(retired);
+      continue;
+    }
+    twin.retired_name = incoming_name(twin.retired);
+    plan.incoming[static_cast<size_t>(plan.incoming_by_guid.value(twin.retired))].fate =
+        RowFate::kTwin;
+    --plan.new_rows;
+  }
+  for (IncomingReplacement& replacement : replacements_) {
+    if (replacement.table == plan.schema &&
+        plan.retired_here.contains(replacement.old_guid.toUpper())) {
+      replacement.row_here = false;
+    }
+  }
+}
+
+NameMap ImportPlan::MapNames(const TablePlan& plan, const std::vector<Rename>& renames) const {
+  std::vector<NamedRecord> records;
+  std::vector<NamedRecord> retired;
+  QHash<QString, QString> redirects;
+  QSet<QString> gone;
+  for (const IncomingReplacement& replacement : replacements_) {
+    if (replacement.table != plan.schema) continue;
+    if (replacement.row_here) gone.insert(replacement.old_guid.toUpper());
+    if (!replacement.Redirects()) continue;
+    redirects.insert(replacement.old_guid, replacement.new_guid);
+    if (replacement.row_here) retired.push_back({replacement.old_guid, replacement.here_name});
+  }
+  for (const IncomingReplacement& held : recorded_here_) {
+    if (held.table == plan.schema && held.Redirects())
+      redirects.insert(held.old_guid, held.new_guid);
+  }
+  const QHash<QString, QString> names = FinalNames(plan);
+  for (const LocalNamed& local : plan.local_named) {
+    const QString guid = local.guid.toUpper();
+    if (plan.retired_here.contains(guid)) {
+      retired.push_back({local.guid, names.value(guid)});
+    } else if (!gone.contains(guid)) {
+      records.push_back({local.guid, names.value(guid)});
+    }
+  }
+  // A record that this site deleted or merged away may come back in a change set made where
+  // that was not known yet: its name leads where the record went.
+  for (const IncomingRow& row : plan.incoming) {
+    if (row.fate == RowFate::kNew) records.push_back({row.guid, row.name});
+    if (row.fate == RowFate::kTwin || row.fate == RowFate::kDeletedHere)
+      retired.push_back({row.guid, row.name});
+  }
+  for (const TwinMerge& twin : plan.twins) redirects.insert(twin.retired, twin.survivor);
+  return NameMap(fold_, records, renames, retired, redirects);
+}
+
+bool ImportPlan::DecideNames(Connection& main) {
+  fold_ = [dialect = main.dialect()](const QString& name) {
+    return store::FoldName(name, dialect);
+  };
+  QHash<QString, std::vector<Rename>> renames;  // by table: the renames here and incoming
+  if (!ReadRenames(main, renames)) return false;
+  for (const IncomingChange& change : changes_) {
+    if (change.table->id_column.isEmpty() && change.field == change.table->key_column) {
+      renames[change.table->name].push_back(
+          {change.of_guid, change.from, change.to, change.key, change.user});
+    }
+  }
+  for (TablePlan& plan : tables_) {
+    if (!plan.name_column.isEmpty()) DecideTwins(plan, renames.value(plan.name()));
+  }
+  user_names_ = MapNames(*Table(u"User"), renames.value(QStringLiteral("User")));
+  country_names_ = MapNames(*Table(u"Country"), renames.value(QStringLiteral("Country")));
+  return true;
+}
+
+qint64 ImportPlan::TwinCount() const {
+  qint64 count = 0;
+  for (const TablePlan& plan : tables_) count += static_cast<qint64>(plan.twins.size());
+  return count;
 }
 
 bool ImportPlan::NothingNew() const {

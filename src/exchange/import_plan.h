@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "exchange/import_rules.h"
 #include "exchange/import_tables.h"
 #include "exchange/merge_list.h"
 #include "store/connection.h"
@@ -29,7 +30,7 @@ enum class RowFate {
   kHere,         // the record is here already: only its ID, parents and stamps may change
   kDeletedHere,  // this site deleted it: it does not come back
   kDuplicate,    // the change set holds the record twice: the first one counts
-  kNameTaken,    // a country or user whose name another record holds here
+  kTwin,         // a country or user of a name another record keeps: it gives way to that one
 };
 
 // The keys of one incoming row.
@@ -39,8 +40,15 @@ struct IncomingRow {
   CreationKey key;
   QString added_by;
   ChangeStamp changed;
-  QString name;  // countries and users: the name the store keeps unique
+  QString name;  // crops, pathogens, countries and users: the name the tabs keep unique
   RowFate fate = RowFate::kNew;
+};
+
+// A record here of a kind whose names are kept unique.
+struct LocalNamed {
+  QString guid;
+  QString name;
+  Creation created;
 };
 
 // A row of this site whose parents the import translates.
@@ -61,6 +69,12 @@ struct TablePlan {
   QHash<QString, ChangeStamp> local_changed;
   std::vector<LocalChild> local_children;  // only when a parent's IDs move
   qint64 new_rows = 0;
+  // Crops, pathogens, countries and users: the name column, every record here, and the
+  // twins the import will merge (for crops and pathogens, those it can foresee).
+  QString name_column;
+  std::vector<LocalNamed> local_named;
+  std::vector<TwinMerge> twins;
+  QSet<QString> retired_here;  // records here that give way to a twin (upper-case GUIDs)
   const QString& name() const { return schema->name; }
 };
 
@@ -99,7 +113,10 @@ struct IncomingReplacement {
   qint64 time = 0;
   bool row_here = false;       // the record it deletes is here
   QString here_added_by;       // and who added it (nobody for a country)
-  bool recorded_here = false;  // this very replacement record is here already
+  QString here_name;           // and, for a country or a user, its name
+  bool recorded_here = false;  // a replacement record of that record is here already
+  bool replaces_held = false;  // and this one, made earlier, takes its place
+  bool Redirects() const { return old_guid.compare(new_guid, Qt::CaseInsensitive) != 0; }
 };
 
 // Everything the import will do, read from both stores before anything is written: the
@@ -138,6 +155,18 @@ class ImportPlan {
   // Whether the import would change anything: a new row, a new change record, a deletion.
   bool NothingNew() const;
 
+  // Where the names of users and of countries lead once the import is done.
+  const NameMap& user_names() const { return user_names_; }
+  const NameMap& country_names() const { return country_names_; }
+  // How the store compares names.
+  const NameFold& fold() const { return fold_; }
+  // The twins the import will merge, as far as they can be foreseen.
+  qint64 TwinCount() const;
+  // Whether this site holds a replacement record of the record `guid` of `table`.
+  bool ReplacementHeld(const QString& guid, const QString& table) const {
+    return recorded_here_.contains(guid.toUpper() + QChar(0x1f) + table);
+  }
+
   // This site's change records whose ChangeOfID follows their row's new ID: change GUID,
   // new ChangeOfID.
   const std::vector<std::pair<QString, qint64>>& moved_change_rows() const {
@@ -157,6 +186,14 @@ class ImportPlan {
   bool ReadLocalChildren(store::Connection& main, TablePlan& plan);
   bool PlanChanges(store::Connection& main, store::Connection& exchange);
   bool PlanReplacements(store::Connection& main, store::Connection& exchange);
+  // The names of users and countries once the import is done, and the twins it merges.
+  bool DecideNames(store::Connection& main);
+  bool ReadRenames(store::Connection& main, QHash<QString, std::vector<Rename>>& renames);
+  // The name of each record here of a named kind once the winning renames are replayed, by
+  // upper-case GUID.
+  QHash<QString, QString> FinalNames(const TablePlan& plan) const;
+  void DecideTwins(TablePlan& plan, const std::vector<Rename>& renames);
+  NameMap MapNames(const TablePlan& plan, const std::vector<Rename>& renames) const;
 
   std::vector<TablePlan> tables_;
   MergeList change_list_;
@@ -169,7 +206,10 @@ class ImportPlan {
   // The GUIDs this site deleted or replaced, per table.
   QHash<QString, QSet<QString>> deleted_here_;
   // Every replacement record here, by ReplacementKey.
-  QSet<QString> recorded_here_;
+  QHash<QString, IncomingReplacement> recorded_here_;
+  NameMap user_names_;
+  NameMap country_names_;
+  NameFold fold_;
   QString error_;
   // What the stores said of their commits when the plan was begun; empty when they cannot tell.
   QString built_at_;

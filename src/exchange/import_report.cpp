@@ -35,6 +35,10 @@ QString ImportReport::Text(const QString& heading) const {
   lines << QString() << QStringLiteral("Fields updated:");
   if (field_changes.isEmpty()) lines << QStringLiteral("  none");
   for (const QString& change : field_changes) lines << QStringLiteral("  ") + change;
+  if (!twins.isEmpty()) {
+    lines << QString() << QStringLiteral("Twins merged (the record with the smaller GUID stays):");
+    for (const QString& twin : twins) lines << QStringLiteral("  ") + twin;
+  }
   lines << QString() << QStringLiteral("Not applied:");
   if (not_applied.isEmpty()) lines << QStringLiteral("  none");
   for (const QString& item : not_applied) lines << QStringLiteral("  ") + item;

@@ -17,6 +17,7 @@ struct ImportReport {
   std::map<QString, Counts> counts;  // by table
   qint64 change_records = 0;         // change records that joined this site's audit trail
   QStringList field_changes;
+  QStringList twins;  // records merged into their twin, with the values that gave way
   QStringList not_applied;
 
   // The report as the window shows it and ImportReport.txt holds it, under `heading`.

@@ -112,14 +112,12 @@ QString BuildImportSummary(const ImportPlan& plan) {
   const QString date = QString::number(earliest);
   text += QStringLiteral("The earliest change was %1-%2-%3")
               .arg(date.mid(0, 4), date.mid(4, 2), date.mid(6, 2));
-  for (const TablePlan& table : plan.tables()) {
-    for (const IncomingRow& row : table.incoming) {
-      if (row.fate != RowFate::kNameTaken) continue;
-      text += kLineEnd + QStringLiteral(
-                             "Not imported: %1 '%2', whose name already belongs to "
-                             "another record here")
-                             .arg(table.name(), row.name);
-    }
+  // Records of one name made at two sites become one, the same at every site.
+  if (const qint64 twins = plan.TwinCount(); twins > 0) {
+    text += kLineEnd + QStringLiteral(
+                           "%1 records made at two sites under one name will be merged into "
+                           "one; Details lists them")
+                           .arg(twins);
   }
   return text;
 }

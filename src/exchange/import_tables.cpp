@@ -98,6 +98,26 @@ const store::Table* FindRecordTable(QStringView name) {
   return table;
 }
 
+const QStringList& TwinKey(const QString& table) {
+  static const QHash<QString, QStringList> keys = {
+      {"Crop", {"CropName"}},
+      {"Pathogen", {"Pathogen"}},
+      {"Country", {"Country"}},
+      {"User", {"User"}},
+      {"CropSynonym", {"CropID", "CropSynonym"}},
+      {"PathogenSynonym", {"PathogenID", "PathogenSynonym"}},
+      {"PathogenCrop", {"PathogenID", "CropID"}},
+      {"CropCountry", {"CropID", "Country"}},
+      {"CropLink", {"CropID", "LinkID"}},
+      {"PathogenLink", {"PathogenID", "LinkID"}},
+      {"PathogenCropLink", {"PathogenCropID", "LinkID"}},
+      {"CropCountryPathogen", {"CropCountryID", "PathogenID"}},
+  };
+  static const QStringList none;
+  const auto key = keys.constFind(table);
+  return key == keys.cend() ? none : *key;
+}
+
 QString LabelColumn(const QString& table) {
   static const QHash<QString, QString> labels = {
       {"Crop", "CropName"},

@@ -84,4 +84,12 @@ bool CopyDataFile(const QString& source, const QString& target, bool fail_if_exi
   return out.commit();
 }
 
+QString TrimBlanks(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text[begin] == u' ') ++begin;
+  while (end > begin && text[end - 1] == u' ') --end;
+  return begin == 0 && end == text.size() ? EmptyIfNull(text) : text.mid(begin, end - begin);
+}
+
 }  // namespace tolvane::store

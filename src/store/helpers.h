@@ -24,6 +24,11 @@ inline QString EmptyIfNull(const QString& text) {
   return text.isNull() ? QStringLiteral("") : text;
 }
 
+// `text` without the blanks at its ends: what travels between sites is trimmed of spaces
+// only, so that a text ending in a line break or a tab arrives as it was written. Empty text
+// for a null one.
+QString TrimBlanks(const QString& text);
+
 // "user, yyyy-mm-dd hh:mm:ss", or empty text when the user is blank.
 QString MakeStampText(const QString& user, qint32 date_stamp, qint32 time_stamp);
 

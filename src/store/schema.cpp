@@ -269,6 +269,15 @@ QString EqualsText(const QString& column, Dialect dialect) {
                                      : QStringLiteral("lower(%1) = lower(?)").arg(SqlName(column));
 }
 
+QString FoldName(const QString& name, Dialect dialect) {
+  if (dialect == Dialect::kPostgres) return name.toLower();
+  QString folded = name;
+  for (QChar& c : folded) {
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  }
+  return folded;
+}
+
 QString LikeText(const QString& column, Dialect dialect) {
   return dialect == Dialect::kSqlite
              ? SqlName(column) + QStringLiteral(" LIKE ? ESCAPE '\\'")

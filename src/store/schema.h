@@ -57,6 +57,9 @@ QString CreateUniqueNameStatement(const Table& table, Dialect dialect);
 
 // "column = ?" comparing text as the store compares names: without regard to letter case.
 QString EqualsText(const QString& column, Dialect dialect);
+// One text for all the names EqualsText holds equal: the file folds the letters A to Z, a
+// server every letter.
+QString FoldName(const QString& name, Dialect dialect);
 
 // "column LIKE ?" as the store compares names, without regard to letter case, with the
 // backslash as escape character: bind a pattern made by LikeEscape. On a server the pattern

@@ -110,6 +110,48 @@ class Site {
         users.Update(*user, to, user->organization, trail) != records::UserOutcome::kDone) {
       Fail();
     }
+    if (user->name == user_) user_ = to;
+  }
+
+  // Adds a country or a user as their windows do; false when the name is taken here.
+  bool AddCountry(const QString& name) {
+    store::AuditTrail trail = Trail();
+    return records::Countries(main()).Add(trail, {name, {}, {}, {}}).status ==
+           records::CountryAdd::Status::kAdded;
+  }
+
+  bool AddUser(const QString& name) {
+    records::UserRecord user{name, {}, QStringLiteral("Lab")};
+    return records::Users(main()).Add(user, user_, store::GetStamps(site_.clock())) ==
+           records::UserOutcome::kDone;
+  }
+
+  // Deletes the user `name`, handing every trace to `heir`.
+  bool DeleteUser(const QString& name, const QString& heir) {
+    store::AuditTrail trail = Trail();
+    records::Users users(main());
+    const std::optional<records::UserRecord> user = users.Find(name);
+    return user && users.Delete(*user, heir, trail) == records::UserOutcome::kDone;
+  }
+
+  // How many rows of `table` hold `value` in `column`, as the store compares them.
+  qint64 Count(const QString& table, const QString& column, const QVariant& value) {
+    return main()
+        .Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                    .arg(store::SqlName(table), store::EqualsText(column, main().dialect())),
+                {value})
+        .toLongLong();
+  }
+
+  // The values of one column of every row of `table`.
+  QStringList Column(const QString& table, const QString& column) {
+    QStringList values;
+    store::Query query(
+        main(),
+        QStringLiteral("SELECT %1 FROM %2").arg(store::SqlName(column), store::SqlName(table)));
+    if (!query.Exec()) Fail();
+    while (query.Next()) values << query.Text(column);
+    return values;
   }
 
   void AttachToCrop(const QString& crop, const QString& link) {
@@ -148,12 +190,19 @@ class Site {
     if (!QFile::copy(file, target)) Fail();
     QString report;
     prompter().TakeTexts();
+    if (user_guid_.isEmpty()) {
+      user_guid_ =
+          main()
+              .Scalar(QStringLiteral("SELECT UserGUID FROM \"User\" WHERE \"User\" = ?"), {user_})
+              .toString();
+    }
     const bool ok = exchange::ImportCommand(session(), [&](const QString& text, const QString&) {
                       report += text;
                     }).Run({false, false});
     if (ok != expect_ok) {
       QTest::qFail(qPrintable(prompter().texts().join(u'\n') + report), __FILE__, __LINE__);
     }
+    FollowSignedInUser();
     return report;
   }
 
@@ -172,9 +221,14 @@ class Site {
       if (!query.Exec()) Fail();
       while (query.Next()) {
         QStringList values = {table.name};
+        // A change of a parent column names the parents by their local IDs.
+        const bool local_numbers =
+            table.name == u"Change" &&
+            exchange::IsNumericField(query.Text(u"Table_"), query.Text(u"Field"));
         for (const store::Column& column : table.columns) {
-          if (!skipped.contains(column.name))
-            values << column.name + u'=' + query.Text(column.name);
+          if (skipped.contains(column.name)) continue;
+          if (local_numbers && (column.name == u"From_" || column.name == u"To_")) continue;
+          values << column.name + u'=' + query.Text(column.name);
         }
         rows << values.join(u'|');
       }
@@ -185,6 +239,27 @@ class Site {
 
   store::AuditTrail Trail() { return {main(), site_.clock(), user_}; }
 
+  // The signed-in user as an import left it: renamed, or handed over to another user.
+  void FollowSignedInUser() {
+    for (int hop = 0; hop < 10; ++hop) {
+      const QVariant name = main().Scalar(
+          QStringLiteral("SELECT \"User\" FROM \"User\" WHERE UserGUID = ?"), {user_guid_});
+      if (!name.isNull()) {
+        user_ = name.toString();
+        session().SignIn({user_, user_guid_, QStringLiteral("Lab")});
+        return;
+      }
+      const QString heir =
+          main()
+              .Scalar(QStringLiteral("SELECT NewGUID FROM ReplacedGUID WHERE Type = 'User' AND "
+                                     "OldGUID = ? AND NewGUID <> OldGUID"),
+                      {user_guid_})
+              .toString();
+      if (heir.isEmpty()) return;
+      user_guid_ = heir;
+    }
+  }
+
  private:
   void Fail() {
     QTest::qFail(qPrintable(main().ErrorText() + site_.prompter().texts().join(u'\n')), __FILE__,
@@ -193,6 +268,7 @@ class Site {
 
   TestSite site_;
   QString user_;
+  QString user_guid_;
 };
 
 // Makes `to` start from a copy of `from`'s main database: the common start of two sites.
