@@ -32,6 +32,19 @@ QString ReplaceFile(const QString& source, const QString& target) {
   return error ? QString::fromStdString(error.message()) : QString();
 }
 
+// Copies `source` to `target`, replacing an older `target`. Empty text, or why it failed.
+QString CopyFile(const QString& source, const QString& target) {
+  std::error_code error;
+  std::filesystem::copy_file(QFile::encodeName(source).toStdString(),
+                             QFile::encodeName(target).toStdString(),
+                             std::filesystem::copy_options::overwrite_existing, error);
+  return error ? QString::fromStdString(error.message()) : QString();
+}
+
+QString CannotReplace(const QString& file, const QString& why) {
+  return QStringLiteral("%1 could not be replaced (%2)").arg(file, why);
+}
+
 // The schema's own spelling of a table, or nothing: no name reaches a statement unless the
 // schema lists it.
 const store::Table* SchemaTable(store::Connection& connection, const QString& name) {
@@ -84,7 +97,8 @@ QString CompactExchangeDatabase(const QString& source_file, const QString& desti
   return result;
 }
 
-QString ClosingMessage(bool succeeded, qint32 cutoff, const QString& folder) {
+QString ClosingMessage(bool succeeded, qint32 cutoff, const QString& folder,
+                       const QString& reason) {
   const QString date = StampDateText(cutoff);
   if (succeeded) {
     return QStringLiteral(
@@ -93,16 +107,17 @@ QString ClosingMessage(bool succeeded, qint32 cutoff, const QString& folder) {
            date + u')';
   }
   return QStringLiteral(
-             "The export to ZEB_Import database failed (only changes from %1); the previous "
-             "export files ZEB_Import.mdb and ZEB_Import.7z in %2 are unchanged")
-      .arg(date, QDir::toNativeSeparators(folder));
+             "The export to ZEB_Import database failed (only changes from %1)%2; the previous "
+             "export files ZEB_Import.mdb and ZEB_Import.7z in %3 are unchanged")
+      .arg(date, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason,
+           QDir::toNativeSeparators(folder));
 }
 
 ChangeSetExport::ChangeSetExport(core::Session& session)
     : ChangeSetExport(session, session.folders().exchange) {}
 
 ChangeSetExport::ChangeSetExport(core::Session& session, QString exchange_folder)
-    : session_(session), folder_(std::move(exchange_folder)) {}
+    : session_(session), folder_(std::move(exchange_folder)), rename_(ReplaceFile) {}
 
 QString ChangeSetExport::FilePath(const char* name) const {
   return QDir::toNativeSeparators(QDir(folder_).filePath(QString::fromLatin1(name)));
@@ -114,6 +129,7 @@ QString ChangeSetExport::ArchiveFile() const { return FilePath(kArchiveFileName)
 
 bool ChangeSetExport::ExportChanges(qint32 cutoff, bool pack) {
   store::Prompter& prompter = session_.prompter();
+  QString closing;
   bool ok = PrepareFolder();
   if (ok) {
     store::BusyScope busy(prompter);
@@ -141,12 +157,13 @@ bool ChangeSetExport::ExportChanges(qint32 cutoff, bool pack) {
     }
     ok = ok && Compact();
     ok = ok && (!pack || Pack());
-    ok = ok && ReplaceExportFiles(pack);
+    ok = ok && ReplaceExportFiles(pack, cutoff, closing);
     RemoveWorkFiles();
   }
   prompter.SetBusy(false);
+  if (closing.isEmpty()) closing = ClosingMessage(ok, cutoff, folder_);
   prompter.Notify(ok ? store::Prompter::Kind::kInformation : store::Prompter::Kind::kError,
-                  ClosingMessage(ok, cutoff, folder_));
+                  closing);
   return ok;
 }
 
@@ -357,25 +374,67 @@ bool ChangeSetExport::Pack() {
   return false;
 }
 
-bool ChangeSetExport::ReplaceExportFiles(bool pack) {
-  // The connections let go of the old exchange store while its file is replaced.
-  store::CloseConnections(session_.connections());
-  QString problem = ReplaceFile(FilePath(kCompactedFileName), ExchangeFile());
-  QString failed = ExchangeFile();
-  if (problem.isEmpty() && pack) {
-    problem = ReplaceFile(FilePath(kNewArchiveFileName), ArchiveFile());
-    failed = ArchiveFile();
+bool ChangeSetExport::ReplaceExportFiles(bool pack, qint32 cutoff, QString& closing) {
+  // The exchange connection lets go of the old store while its file is replaced.
+  session_.exchange().Close();
+  const QString kept = FilePath(kKeptArchiveFileName);
+  const bool had_archive = QFileInfo(ArchiveFile()).isFile();
+  QString problem;
+  bool archive_replaced = false;
+  if (pack) {
+    if (had_archive) {
+      if (const QString why = CopyFile(ArchiveFile(), kept); !why.isEmpty()) {
+        problem = QStringLiteral("a copy of %1 could not be kept (%2)").arg(ArchiveFile(), why);
+      }
+    }
+    if (problem.isEmpty()) {
+      const QString why = rename_(FilePath(kNewArchiveFileName), ArchiveFile());
+      archive_replaced = why.isEmpty();
+      if (!archive_replaced) problem = CannotReplace(ArchiveFile(), why);
+    }
   }
-  if (!problem.isEmpty()) {
-    session_.prompter().Notify(
-        store::Prompter::Kind::kError,
-        QStringLiteral("The file %1 could not be replaced: %2").arg(failed, problem));
+  if (problem.isEmpty()) {
+    const QString why = rename_(FilePath(kCompactedFileName), ExchangeFile());
+    if (!why.isEmpty()) problem = CannotReplace(ExchangeFile(), why);
   }
-  const core::Folders& folders = session_.folders();
-  store::OpenConnections(session_.connections(),
-                         {folders.MainDatabaseFile(), folders.ExchangeDatabaseFile()},
-                         session_.prompter());
-  return problem.isEmpty();
+  const QString put_back =
+      problem.isEmpty() || !archive_replaced ? QString() : PutBackArchive(had_archive);
+  // The copy outlives the export only when the previous archive is nowhere else.
+  if (put_back.isEmpty()) QFile::remove(kept);
+  ReopenExchangeStore();
+  if (problem.isEmpty()) return true;
+  if (put_back.isEmpty()) {
+    closing = ClosingMessage(false, cutoff, folder_, problem);
+    return false;
+  }
+  closing = QStringLiteral(
+                "The export to ZEB_Import database failed (only changes from %1): %2, and "
+                "ZEB_Import.7z could not be set back as it was (%3). In %4, ZEB_Import.7z now "
+                "holds the new export while ZEB_Import.mdb is the previous one%5; export again "
+                "before sending the archive")
+                .arg(StampDateText(cutoff), problem, put_back, QDir::toNativeSeparators(folder_),
+                     had_archive ? QStringLiteral("; the previous archive is kept as %1")
+                                       .arg(QString::fromLatin1(kKeptArchiveFileName))
+                                 : QString());
+  return false;
+}
+
+QString ChangeSetExport::PutBackArchive(bool had_archive) {
+  if (had_archive) return rename_(FilePath(kKeptArchiveFileName), ArchiveFile());
+  std::error_code error;
+  std::filesystem::remove(QFile::encodeName(ArchiveFile()).toStdString(), error);
+  return error ? QString::fromStdString(error.message()) : QString();
+}
+
+void ChangeSetExport::ReopenExchangeStore() {
+  store::Prompter& prompter = session_.prompter();
+  store::Connection& exchange = session_.exchange();
+  QStringList notes;
+  if (!store::OpenStore(exchange, session_.folders().ExchangeDatabaseFile(),
+                        store::StoreRole::kExchange, nullptr, &notes)) {
+    prompter.Notify(store::Prompter::Kind::kError, store::OpenErrorText(exchange));
+  }
+  for (const QString& note : notes) prompter.Message(note);
 }
 
 void ChangeSetExport::RemoveWorkFiles() {

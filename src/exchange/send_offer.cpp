@@ -48,4 +48,15 @@ QStringList MailArguments(const SendOffer& offer) {
   return arguments;
 }
 
+QString MailNotStartedMessage(const SendOffer& offer, const QString& problem) {
+  return QStringLiteral(
+             "The mail program could not be opened: %1. Write the email to %2 yourself and "
+             "attach the file; its name is on the clipboard, to paste with CTRL+V\r\n\r\nThe "
+             "file to send is %3")
+      .arg(problem,
+           offer.recipient.isEmpty() ? QStringLiteral("the database administrator")
+                                     : offer.recipient,
+           offer.archive_file);
+}
+
 }  // namespace tolvane::exchange

@@ -31,4 +31,8 @@ SendOffer MakeSendOffer(const QString& exchange_folder, const QString& user, con
 // the recipient.
 QStringList MailArguments(const SendOffer& offer);
 
+// What is shown in place of the offer's closing when the mail program could not be started
+// (`problem` says why): the file to send is named and on the clipboard all the same.
+QString MailNotStartedMessage(const SendOffer& offer, const QString& problem);
+
 }  // namespace tolvane::exchange

@@ -220,7 +220,7 @@ QString SqlName(const QString& name) {
   return name.compare(u"User", Qt::CaseInsensitive) == 0 ? QStringLiteral("\"User\"") : name;
 }
 
-QStringList CreateStatements(const Table& table, Dialect dialect) {
+QStringList CreateStatements(const Table& table, Dialect dialect, StoreRole role) {
   QStringList columns;
   for (const Column& column : table.columns) {
     columns << SqlName(column.name) + u' ' + TypeOf(column.kind, dialect);
@@ -231,7 +231,13 @@ QStringList CreateStatements(const Table& table, Dialect dialect) {
   // passes through states where two rows briefly share an ID.
   QStringList indexed = table.indexed;
   if (!table.id_column.isEmpty()) indexed.prepend(table.id_column);
-  const bool unique_name = IsKeyedByName(table);
+  if (role == StoreRole::kExchange) {
+    indexed.removeIf([&table](const QString& column) {
+      const Kind kind = table.Find(column)->kind;
+      return kind != kId && kind != kGuid;
+    });
+  }
+  const bool unique_name = role == StoreRole::kMain && IsKeyedByName(table);
   for (const QString& column : indexed) {
     if (unique_name && column == table.key_column) {
       statements << CreateUniqueNameStatement(table, dialect);

@@ -40,12 +40,19 @@ QString SqlName(const QString& name);
 
 enum class Dialect { kSqlite, kPostgres };
 
+// The site's own main store, or the exchange store that travels between sites. The exchange
+// store is the peers' format: its file holds the tables and nothing a peer would not make.
+enum class StoreRole { kMain, kExchange };
+
 // Statements that prepare a new database for the tables: on a server, the collation by which
 // its text columns compare.
 QStringList ServerPreparation(Dialect dialect);
 
-// Statements that create one table and its indexes.
-QStringList CreateStatements(const Table& table, Dialect dialect);
+// Statements that create one table and its indexes. The main store indexes the ID, GUID,
+// parent and name columns and keeps user and country names unique; the exchange store
+// indexes only its ID and GUID columns, by which the rows of a change set are looked up, and
+// guards no name: a change set carries names as the sending site holds them.
+QStringList CreateStatements(const Table& table, Dialect dialect, StoreRole role);
 
 // Users and countries are keyed by name, so the store itself keeps each name once, compared
 // as it compares names (letter case aside): a unique index on the name, which no race

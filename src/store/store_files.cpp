@@ -22,7 +22,7 @@ bool CreateSchema(Connection& connection, StoreRole role) {
   }
   for (const Table& table : Tables()) {
     if (table.exchange_only && role == StoreRole::kMain) continue;
-    for (const QString& statement : CreateStatements(table, connection.dialect())) {
+    for (const QString& statement : CreateStatements(table, connection.dialect(), role)) {
       if (!connection.Run(statement)) return false;
     }
   }
@@ -203,7 +203,7 @@ bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole r
                 "The database %1 is read-only: records can be shown and searched, but nothing "
                 "can be changed in it")
                 .arg(connection.location());
-  } else {
+  } else if (role == StoreRole::kMain) {
     said << AddUniqueNameIndexes(connection);
   }
   connection.ClearErrors();

@@ -15,18 +15,17 @@ inline constexpr char kExchangeFileName[] = "ZEB_Import.mdb";
 inline constexpr char kMainDataSource[] = "ZEB";
 inline constexpr char kExchangeDataSource[] = "ZEB_Import";
 
-enum class StoreRole { kMain, kExchange };
-
 // Says why an existing file cannot be opened as a store (not SQLite, an old Access file,
 // unreadable), or returns empty text when it can. A missing or empty file can.
 QString CheckStoreFile(const QString& path);
 
 // Opens a store. A missing or empty file (or an empty data source) is given every table of
 // its role (and the main store its countries); any other store without this program's
-// tables is refused, untouched. A store with its tables gets only what it lacks of the
-// unique name indexes. A file that cannot be written to (or whose folder cannot) is opened
-// for reading alone. `created` is set when the schema was written; `notes` receives what
-// the user should know of a store that did open (read-only, names held twice).
+// tables is refused, untouched. A main store with its tables gets only what it lacks of the
+// unique name indexes; an exchange store with its tables is only read while it opens, since
+// it may be a file another site sent. A file that cannot be written to (or whose folder
+// cannot) is opened for reading alone. `created` is set when the schema was written; `notes`
+// receives what the user should know of a store that did open (read-only, names held twice).
 bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole role,
                bool* created = nullptr, QStringList* notes = nullptr);
 

@@ -238,6 +238,11 @@ class TestCli : public QObject {
       QCOMPARE(db.record("ID_GUID_lookup").count(), 3);
       QCOMPARE(db.record("PathogenCrop").fieldName(20), QStringLiteral("ChangedByTime"));
       QCOMPARE(db.tables().size(), 16);
+      // The peers' format: no index that a site following the plain tables would not make.
+      QSqlQuery unique(
+          QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%UNIQUE%'"), db);
+      QVERIFY(unique.next());
+      QCOMPARE(unique.value(0).toInt(), 0);
       QSqlQuery users(QStringLiteral("SELECT \"User\", Organization FROM \"User\""), db);
       QVERIFY(users.next());
       QCOMPARE(users.value(0).toString() + u'/' + users.value(1).toString(),
@@ -245,6 +250,30 @@ class TestCli : public QObject {
       QVERIFY(!users.next());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("read"));
+  }
+
+  // A folder where the archive goes: neither file is replaced, and the tool says why.
+  void AnExportThatCannotReplaceTheArchiveChangesNothing() {
+    QTemporaryDir dir;
+    QCOMPARE(Cli(dir.path(), {"export", "--since", "2009-01-01"}).code, 0);
+    const QString archive = dir.filePath("Database/ZEB_Import.7z");
+    QFile store(dir.filePath("Database/ZEB_Import.mdb"));
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    const QByteArray before = store.readAll();
+    store.close();
+    QVERIFY(QFile::remove(archive));
+    QVERIFY(QDir().mkpath(archive));
+    const Run run = Cli(dir.path(), {"export", "--since", "2009-01-01"});
+    QCOMPARE(run.err,
+             QStringLiteral("The export to ZEB_Import database failed (only changes from "
+                            "2009-01-01): %1/Database/ZEB_Import.7z could not be replaced (Is a "
+                            "directory); the previous export files ZEB_Import.mdb and "
+                            "ZEB_Import.7z in %1/Database are unchanged\n")
+                 .arg(dir.path()));
+    QCOMPARE(run.code, 1);
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QCOMPARE(store.readAll(), before);
+    QVERIFY(QFileInfo(archive).isDir());
   }
 
   void ExportArguments_data() {

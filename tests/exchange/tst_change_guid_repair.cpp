@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -96,15 +98,20 @@ class TestChangeGuidRepair : public QObject {
   void SendOffer_data() {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("admin");
-    QTest::newRow("cancel") << false << QString();
-    QTest::newRow("no administrator set") << true << QString();
-    QTest::newRow("administrator") << true << "admin@example.org";
+    QTest::addColumn<bool>("mail_program");
+    QTest::newRow("cancel") << false << QString() << true;
+    QTest::newRow("no administrator set") << true << QString() << true;
+    QTest::newRow("administrator") << true << "admin@example.org" << true;
+    QTest::newRow("no mail program, no administrator") << true << QString() << false;
+    QTest::newRow("no mail program") << true << "admin@example.org" << false;
   }
 
-  // Cancel in the cut-off window still leads to the offer of the earlier archive.
+  // Cancel in the cut-off window still leads to the offer of the earlier archive. Without a
+  // mail program the file to send is named and on the clipboard all the same.
   void SendOffer() {
     QFETCH(bool, ok);
     QFETCH(QString, admin);
+    QFETCH(bool, mail_program);
     TestSite site(TestSite::Start::kStartedUp);
     site.session().SignIn({"Ann & Bo", {}, "Brask"});
     site.clock().Set({QDate(2010, 3, 2), QTime(14, 3, 9)});
@@ -116,26 +123,44 @@ class TestChangeGuidRepair : public QObject {
     tolvane::shell::FrmMain window(site.session());
     auto& commands = tolvane::exchange::InstallExchangeCommands(window);
     QStringList launched;
-    commands.set_mail_launcher([&](const QString& program, const QStringList& arguments) {
-      launched = QStringList{program} + arguments;
-      return true;
-    });
+    if (mail_program) {
+      commands.set_mail_launcher([&](const QString& program, const QStringList& arguments) {
+        launched = QStringList{program} + arguments;
+        return QString();
+      });
+    }
+    // The real launcher looks for xdg-email on a PATH that holds none.
+    const QByteArray path = qgetenv("PATH");
+    QVERIFY(QDir().mkpath(site.Path("no-programs")));
+    if (!mail_program) qputenv("PATH", QFile::encodeName(site.Path("no-programs")));
+    QGuiApplication::clipboard()->setText("earlier text");
     site.prompter().Answer({ok});
     commands.ExportFrom(0);
+    qputenv("PATH", path);
     const QString archive = site.session().folders().exchange + "/ZEB_Import.7z";
     QStringList expected = {
         "? Do you want to send the exported database to a database administrator?"};
-    if (ok) {
+    if (ok && mail_program) {
       expected << "An email ready to send should open up soon. If there is no attachment, you "
                   "may have to click the attachment button manually and specify the file in "
                   "file name with Paste Clipboard (CTRL+V)\r\n\r\nThe file to send is " +
+                      archive;
+    } else if (ok) {
+      expected << "The mail program could not be opened: xdg-email was not found on the PATH. "
+                  "Write the email to " +
+                      (admin.isEmpty() ? QStringLiteral("the database administrator") : admin) +
+                      " yourself and attach the file; its name is on the clipboard, to paste "
+                      "with CTRL+V\r\n\r\nThe file to send is " +
                       archive;
     }
     QCOMPARE(site.prompter().texts(), expected);
     if (!ok) {
       QCOMPARE(launched, QStringList{});
+      QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("earlier text"));
       return;
     }
+    QCOMPARE(QGuiApplication::clipboard()->text(), archive);
+    if (!mail_program) return;
     QStringList arguments = {"xdg-email",
                              "--subject",
                              "ZEB export",
@@ -146,7 +171,6 @@ class TestChangeGuidRepair : public QObject {
                              archive};
     if (!admin.isEmpty()) arguments << admin;
     QCOMPARE(launched, arguments);
-    QCOMPARE(QGuiApplication::clipboard()->text(), archive);
   }
 };
 

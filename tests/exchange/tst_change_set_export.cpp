@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <filesystem>
+#include <system_error>
 
 #include "exchange/archive_7z.h"
 #include "exchange/change_set_export.h"
@@ -209,6 +212,115 @@ class TestChangeSetExport : public QObject {
     QCOMPARE(Contents(folder + "/ZEB_Import.mdb"), expected_store);
     QCOMPARE(Contents(folder + "/ZEB_Import.7z"), old_archive);
     QVERIFY(!QFile::exists(folder + "/ZEB_Import_Work.mdb"));
+  }
+
+  // Names held twice (letter case aside) by a main store from before it kept them unique
+  // all travel: the exchange store guards no name.
+  void DoubledNamesTravelBoth() {
+    TestSite site;
+    QVERIFY(site.main().Run("DROP INDEX ux_Country_Country"));
+    QVERIFY(site.main().Run("DROP INDEX ux_User_User"));
+    Put(site.main(), "Country",
+        {"G1", "Atlantis", "AT", "ATL", "Europe", "Bo", 20090116, 1, "", 0, 0});
+    Put(site.main(), "Country",
+        {"G2", "ATLANTIS", "AX", "ATX", "Europe", "Bo", 20090116, 2, "", 0, 0});
+    Put(site.main(), "User", {"G3", "Cy", "Lab", "Bo", 20090116, 3, "", 0, 0});
+    Put(site.main(), "User", {"G4", "CY", "Lab", "Bo", 20090116, 4, "", 0, 0});
+    QVERIFY(ChangeSetExport(site.session()).ExportChanges(20090116));
+    QCOMPARE(site.prompter().texts(),
+             QStringList{"The database was successfully exported to ZEB_Import database (only "
+                         "changes from 2009-01-16)"});
+    QStringList countries = ReadRows(site.session().exchange(), "Country");
+    countries.sort();
+    QCOMPARE(countries, (QStringList{"G1|Atlantis|AT|ATL|Europe|Bo|20090116|1||0|0",
+                                     "G2|ATLANTIS|AX|ATX|Europe|Bo|20090116|2||0|0"}));
+    // Beside the test site's own user.
+    QStringList users = ReadRows(site.session().exchange(), "User").filter("|Lab|");
+    users.sort();
+    QCOMPARE(users, (QStringList{"G3|Cy|Lab|Bo|20090116|3||0|0", "G4|CY|Lab|Bo|20090116|4||0|0"}));
+  }
+
+  // The new archive and database take the places of the old ones both or not at all, and the
+  // closing message says which.
+  void ReplacementIsBothOrNeither_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<QString>("closing");
+    const QString neither = QStringLiteral(
+        "The export to ZEB_Import database failed (only changes from 2009-01-15): %1 could not "
+        "be replaced (%2); the previous export files ZEB_Import.mdb and ZEB_Import.7z in FOLDER "
+        "are unchanged");
+    QTest::newRow("a folder stands where the archive goes")
+        << "folder" << QStringList{} << neither.arg("FOLDER/ZEB_Import.7z", "Is a directory");
+    QTest::newRow("archive cannot be renamed")
+        << "" << QStringList{"ZEB_Import_New.7z"}
+        << neither.arg("FOLDER/ZEB_Import.7z", "Read-only file system");
+    QTest::newRow("database cannot be renamed: the previous archive is put back")
+        << "" << QStringList{"ZEB_Import_New.mdb"}
+        << neither.arg("FOLDER/ZEB_Import.mdb", "Read-only file system");
+    QTest::newRow("first export, database cannot be renamed: the new archive is removed")
+        << "no archive" << QStringList{"ZEB_Import_New.mdb"}
+        << neither.arg("FOLDER/ZEB_Import.mdb", "Read-only file system");
+    QTest::newRow("database cannot be renamed nor the previous archive put back")
+        << "" << QStringList{"ZEB_Import_New.mdb", "ZEB_Import_Old.7z"}
+        << QStringLiteral(
+               "The export to ZEB_Import database failed (only changes from 2009-01-15): "
+               "FOLDER/ZEB_Import.mdb could not be replaced (Read-only file system), and "
+               "ZEB_Import.7z could not be set back as it was (Read-only file system). In "
+               "FOLDER, ZEB_Import.7z now holds the new export while ZEB_Import.mdb is the "
+               "previous one; the previous archive is kept as ZEB_Import_Old.7z; export again "
+               "before sending the archive");
+  }
+
+  void ReplacementIsBothOrNeither() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, failing);
+    QFETCH(QString, closing);
+    TestSite site;
+    Seed(site.main());
+    const QString folder = site.session().folders().exchange;
+    const QString archive = folder + "/ZEB_Import.7z";
+    QVERIFY(ChangeSetExport(site.session()).ExportChanges(20090101));
+    if (fault == u"folder") {
+      QVERIFY(QFile::remove(archive));
+      QVERIFY(QDir().mkpath(archive));
+    } else if (fault == u"no archive") {
+      QVERIFY(QFile::remove(archive));
+    }
+    const QByteArray old_store = Contents(folder + "/ZEB_Import.mdb");
+    const QByteArray old_archive = Contents(archive);
+    site.prompter().TakeTexts();
+
+    ChangeSetExport change_set(site.session());
+    change_set.set_rename([&failing](const QString& source, const QString& target) {
+      if (failing.contains(QFileInfo(source).fileName()))
+        return QStringLiteral("Read-only file system");
+      std::error_code error;
+      std::filesystem::rename(QFile::encodeName(source).toStdString(),
+                              QFile::encodeName(target).toStdString(), error);
+      return error ? QString::fromStdString(error.message()) : QString();
+    });
+    QVERIFY(!change_set.ExportChanges(20090115));
+    QCOMPARE(site.prompter().texts(), QStringList{QString(closing).replace("FOLDER", folder)});
+    QCOMPARE(Contents(folder + "/ZEB_Import.mdb"), old_store);
+    // The session reads the previous store again: three crops from 2009-01-01 on.
+    QCOMPARE(ReadRows(site.session().exchange(), "Crop").size(), 3);
+    const bool mixed = failing.contains("ZEB_Import_Old.7z");
+    if (mixed) {
+      QVERIFY(Contents(archive) != old_archive);
+      QCOMPARE(Contents(folder + "/ZEB_Import_Old.7z"), old_archive);
+    } else {
+      QCOMPARE(Contents(archive), old_archive);
+      QCOMPARE(QFileInfo(archive).isDir(), fault == u"folder");
+      QCOMPARE(QFileInfo::exists(archive), fault != u"no archive");
+    }
+    QStringList left = QDir(folder).entryList({"ZEB_Import*"}, QDir::Files | QDir::Dirs);
+    QStringList expected_left = {"ZEB_Import.mdb"};
+    if (fault != u"no archive") expected_left << "ZEB_Import.7z";
+    if (mixed) expected_left << "ZEB_Import_Old.7z";
+    left.sort();
+    expected_left.sort();
+    QCOMPARE(left, expected_left);
   }
 
   void MissingFolderIsMadeAndUnusableFolderIsNamed() {

@@ -112,6 +112,90 @@ class TestStores : public QObject {
     QCOMPARE(Digest(file), before);
   }
 
+  // The main store guards user and country names; the exchange store, the peers' format,
+  // is indexed by its ID and GUID columns alone.
+  void IndexesFollowTheStoresRole_data() {
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("indexed");
+    QTest::newRow("main countries")
+        << false << "Country" << QStringList{"Country unique", "CountryGUID"};
+    QTest::newRow("exchange countries") << true << "Country" << QStringList{"CountryGUID"};
+    QTest::newRow("main users") << false << "User" << QStringList{"User unique", "UserGUID"};
+    QTest::newRow("exchange users") << true << "User" << QStringList{"UserGUID"};
+    QTest::newRow("main synonyms")
+        << false << "CropSynonym"
+        << QStringList{"CropID", "CropSynonym", "CropSynonymGUID", "CropSynonymID"};
+    QTest::newRow("exchange synonyms")
+        << true << "CropSynonym" << QStringList{"CropID", "CropSynonymGUID", "CropSynonymID"};
+    QTest::newRow("exchange import requirements")
+        << true << "CropCountry" << QStringList{"CropCountryGUID", "CropCountryID", "CropID"};
+    QTest::newRow("exchange lookup") << true << "ID_GUID_lookup" << QStringList{"GUID_"};
+  }
+
+  void IndexesFollowTheStoresRole() {
+    QFETCH(bool, exchange);
+    QFETCH(QString, table);
+    QFETCH(QStringList, indexed);
+    TestSite site(TestSite::Start::kStartedUp);
+    Connection& store = exchange ? site.session().exchange() : site.main();
+    Query query(store, QStringLiteral("SELECT ii.name AS ColumnName, il.\"unique\" AS IsUnique "
+                                      "FROM pragma_index_list(?) AS il, "
+                                      "pragma_index_info(il.name) AS ii ORDER BY ii.name"));
+    query.Bind(table);
+    QVERIFY2(query.Exec(), qPrintable(store.ErrorText()));
+    QStringList found;
+    while (query.Next()) {
+      found << query.Raw(u"ColumnName") + (query.Number(u"IsUnique") != 0 ? " unique" : "");
+    }
+    QCOMPARE(found, indexed);
+  }
+
+  // A change set from another site, made with plain tables and holding two countries and two
+  // users whose names differ in letter case alone, is opened without a word and without a
+  // byte of it changing.
+  void AReceivedExchangeFileIsOnlyRead() {
+    TestSite site(TestSite::Start::kStartedUp);
+    const QString file = site.session().folders().ExchangeDatabaseFile();
+    CloseConnections(site.session().connections());
+    QVERIFY(QFile::remove(file));
+    {
+      Connection peer(QStringLiteral("Peer"));
+      QVERIFY(peer.Open(file));
+      for (const Table& table : Tables()) {
+        QStringList columns;
+        for (const Column& column : table.columns) columns << SqlName(column.name);
+        QVERIFY(peer.Run(
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(SqlName(table.name), columns.join(u','))));
+      }
+      for (const char* name : {"Atlantis", "ATLANTIS"}) {
+        QVERIFY(peer.Run(QStringLiteral("INSERT INTO Country (Country) VALUES (?)"),
+                         {QString::fromLatin1(name)}));
+      }
+      for (const char* name : {"Bo", "bo"}) {
+        QVERIFY(peer.Run(QStringLiteral("INSERT INTO \"User\" (\"User\") VALUES (?)"),
+                         {QString::fromLatin1(name)}));
+      }
+    }
+    const QDateTime long_ago(QDate(2009, 1, 15), QTime(12, 0));
+    {
+      QFile stamp(file);
+      QVERIFY(stamp.open(QIODevice::ReadWrite));
+      QVERIFY(stamp.setFileTime(long_ago, QFileDevice::FileModificationTime));
+    }
+    const QByteArray before = Digest(file);
+    site.prompter().TakeTexts();
+    QVERIFY(site.session().StartUp());
+    QCOMPARE(site.prompter().texts(), QStringList());
+    QCOMPARE(site.session().exchange().Scalar(QStringLiteral("SELECT COUNT(*) FROM Country")), 2);
+    CloseConnections(site.session().connections());
+    QCOMPARE(Digest(file), before);
+    QCOMPARE(QFileInfo(file).lastModified(), long_ago);
+    QCOMPARE(QDir(QFileInfo(file).absolutePath())
+                 .entryList({QStringLiteral("ZEB_Import.mdb*")}, QDir::Files),
+             QStringList{QStringLiteral("ZEB_Import.mdb")});
+  }
+
   void TextsRoundTripUnchanged_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("apostrophe") << "Côte d'Ivoire's \"best\" maize";

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "core/session.h"
 #include "exchange/change_guid_repair.h"
@@ -24,7 +25,11 @@ ExchangeCommands::ExchangeCommands(shell::FrmMain& window)
     : QObject(&window),
       window_(window),
       launch_mail_([](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
+        const QString found = QStandardPaths::findExecutable(program);
+        if (found.isEmpty()) return QStringLiteral("%1 was not found on the PATH").arg(program);
+        return QProcess::startDetached(found, arguments)
+                   ? QString()
+                   : QStringLiteral("%1 could not be started").arg(program);
       }),
       show_report_([this](const QString& text, const QString& file) {
         FrmImportReport report(text, file, &window_);
@@ -71,21 +76,21 @@ void ExchangeCommands::OfferToSend() {
                     AdministratorEmail(session.folders().program), TOLVANE_VERSION_MAJOR,
                     TOLVANE_VERSION_REVISION);
   if (!prompter.AskOkCancel(offer.question)) return;
-  bool started = false;
+  QString problem;
   {
     store::BusyScope busy(prompter);
-    started = launch_mail_(QStringLiteral("xdg-email"), MailArguments(offer));
+    problem = launch_mail_(QStringLiteral("xdg-email"), MailArguments(offer));
   }
-  if (!started) {
-    prompter.Notify(store::Prompter::Kind::kError,
-                    QStringLiteral("Error in ZEB Exporting routine"));
-    return;
-  }
+  // Without a mail program the file is sent by hand: its name is wanted all the more.
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
     clipboard->clear();
     clipboard->setText(offer.archive_file.trimmed());
   }
-  prompter.Message(offer.closing);
+  if (problem.isEmpty()) {
+    prompter.Message(offer.closing);
+  } else {
+    prompter.Notify(store::Prompter::Kind::kWarning, MailNotStartedMessage(offer, problem));
+  }
 }
 
 void ExchangeCommands::RepairChangeGuids() {

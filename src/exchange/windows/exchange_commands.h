@@ -18,8 +18,8 @@ class ExchangeCommands : public QObject {
   Q_OBJECT
 
  public:
-  // Starts the mail program with its arguments; false when it cannot be started.
-  using MailLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
+  // Starts the mail program with its arguments; empty text, or why it cannot be started.
+  using MailLauncher = std::function<QString(const QString& program, const QStringList& arguments)>;
 
   explicit ExchangeCommands(shell::FrmMain& window);
 
@@ -28,7 +28,8 @@ class ExchangeCommands : public QObject {
   void Export();
   // What follows the cut-off date window; 0 means that no export runs.
   void ExportFrom(qint32 cutoff);
-  // Offers to hand the archive to the mail program and puts its path on the clipboard.
+  // Offers to hand the archive to the mail program and puts its path on the clipboard, also
+  // when the mail program cannot be started.
   void OfferToSend();
   // The Import command; its report opens in a window once the import has run (a preview
   // opens while the summary's question waits).
