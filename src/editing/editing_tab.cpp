@@ -212,6 +212,12 @@ void EditingTab::ShowStored(const store::RowVersion& row) {
 bool EditingTab::MayWriteShown(Write write) {
   writing_.reset();
   if (!shown_row_) return true;
+  // A record named by its key box (a country) is chosen by typing another name there: the
+  // write then goes to the record typed, as before.
+  if (table_->id_column.isEmpty() &&
+      KeyBox()->text().trimmed().compare(KeyText(shown_row_->key), Qt::CaseInsensitive) != 0) {
+    return true;
+  }
   const QString verb =
       write == Write::kUpdate ? QStringLiteral("updated") : QStringLiteral("deleted");
   const store::RowVersionRead now = store::ReadRowVersion(main(), *table_, shown_row_->guid);
