@@ -29,6 +29,21 @@ bool CliPrompter::AskOkCancel(const QString& text, const QString&) {
   return answer == u"ok" || answer == u"o" || answer == u"y" || answer == u"yes";
 }
 
+store::Prompter::ChangedChoice CliPrompter::AskReloadOverwriteCancel(const QString& text,
+                                                                     const QString&) {
+  if (isatty(fileno(stdin)) == 0) {
+    Print(text + QStringLiteral(" [answered Cancel]"));
+    return ChangedChoice::kCancel;
+  }
+  Print(text);
+  QTextStream err(stderr);
+  err << "Reload, Overwrite or Cancel? " << Qt::flush;
+  const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
+  if (answer == u"reload" || answer == u"r") return ChangedChoice::kReload;
+  if (answer == u"overwrite" || answer == u"o") return ChangedChoice::kOverwrite;
+  return ChangedChoice::kCancel;
+}
+
 bool CliPrompter::AskYesNo(const QString& text, const QString&) {
   Print(text + QStringLiteral(" [answered No]"));
   return false;

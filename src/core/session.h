@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/announcements.h"
 #include "core/folders.h"
 #include "core/report_criteria.h"
 #include "core/settings.h"
@@ -45,6 +46,8 @@ class Session {
   void SignIn(SignedInUser user);
 
   store::Prompter& prompter() { return prompter_; }
+  // Where commits say what they changed, for the windows that show it.
+  Announcer& announcer() { return announcer_; }
   const store::Clock& clock() const { return clock_; }
   Settings& settings() { return settings_; }
   const Folders& folders() const { return folders_; }
@@ -87,6 +90,7 @@ class Session {
   bool click_guard_ = true;
   std::vector<CropNameEntry> crop_names_;
   ReportCriteria report_criteria_;
+  Announcer announcer_;
   // The position in crop_names_ of the first crop of each ID: a sheet list names a crop per
   // line, and the cache holds every crop of the store.
   std::unordered_map<qint64, std::size_t> first_crop_of_id_;

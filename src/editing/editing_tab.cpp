@@ -15,6 +15,7 @@
 #include "records/record_list.h"
 #include "shell/list_fillers.h"
 #include "store/error_reports.h"
+#include "store/helpers.h"
 #include "store/prompter.h"
 
 namespace tolvane::editing {
@@ -64,11 +65,36 @@ records::ListedKind ListedKindOf(int tab_index) {
   }
 }
 
+// The table of the records a tab index shows, and what a person calls one of them.
+std::pair<QString, QString> RecordsOf(int tab_index) {
+  switch (tab_index) {
+    case shell::kCropTab:
+      return {QStringLiteral("Crop"), QStringLiteral("crop")};
+    case shell::kCropSynonymTab:
+      return {QStringLiteral("CropSynonym"), QStringLiteral("crop synonym")};
+    case shell::kCountryTab:
+      return {QStringLiteral("Country"), QStringLiteral("country")};
+    case shell::kPathogenTab:
+      return {QStringLiteral("Pathogen"), QStringLiteral("pathogen")};
+    case shell::kPathogenSynonymTab:
+      return {QStringLiteral("PathogenSynonym"), QStringLiteral("pathogen synonym")};
+    case shell::kImportTab:
+      return {QStringLiteral("CropCountry"), QStringLiteral("import requirement")};
+    case shell::kReferenceTab:
+      return {QStringLiteral("Link"), QStringLiteral("reference")};
+    default:
+      return {QStringLiteral("PathogenCrop"), QStringLiteral("data sheet")};
+  }
+}
+
 }  // namespace
 
 EditingTab::EditingTab(shell::FrmMain& window, int tab_index)
     : window_(window), tab_index_(tab_index) {
   SetMarkedTabs({tab_index});
+  const auto [table, noun] = RecordsOf(tab_index);
+  table_ = store::FindTable(table);
+  noun_ = noun;
 }
 
 EditingTab::~EditingTab() = default;
@@ -140,8 +166,159 @@ void EditingTab::InstallBrowser() {
   splitter->setStretchFactor(1, 0);
 }
 
+void EditingTab::Remember(const QString& key) {
+  window_.RememberVisitedID(tab_index_, key);
+  MarkShown();
+  KeepShownRow(key);
+}
+
+void EditingTab::KeepShownRow(const QString& key) {
+  shown_row_.reset();
+  shown_gone_ = false;
+  const store::IdText id = store::CheckIdText(key);
+  if (table_->id_column.isEmpty() || id.IsNumber()) {
+    const store::RowVersionRead row = store::ReadRowVersionByKey(
+        main(), *table_, table_->id_column.isEmpty() ? QVariant(key) : QVariant(id.value));
+    // A row that cannot be read back leaves the tab as it was before rows were kept: its
+    // Update and Delete act on the key box.
+    if (row.state == store::RowVersionRead::State::kFound) shown_row_ = row.version;
+    main().ClearErrors();
+  }
+  shown_name_ = ShownName();
+}
+
+QString EditingTab::ShownName() const {
+  if (table_->id_column.isEmpty()) return KeyText(shown_row_ ? shown_row_->key : QVariant());
+  return shown_.isEmpty() ? QString() : shown_.front();
+}
+
+QString EditingTab::KeyText(const QVariant& key) { return key.toString().trimmed(); }
+
+QString EditingTab::ShownRecordText() const {
+  return shown_name_.isEmpty() ? noun_ : QStringLiteral("%1 '%2'").arg(noun_, shown_name_);
+}
+
+void EditingTab::Cleared() {
+  MarkShown();
+  shown_row_.reset();
+  shown_gone_ = false;
+}
+
+void EditingTab::ShowStored(const store::RowVersion& row) {
+  KeyBox()->setText(KeyText(row.key));
+  Show();
+}
+
+bool EditingTab::MayWriteShown(Write write) {
+  writing_.reset();
+  if (!shown_row_) return true;
+  // A record named by its key box (a country) is chosen by typing another name there: the
+  // write then goes to the record typed, as before.
+  if (table_->id_column.isEmpty() &&
+      KeyBox()->text().trimmed().compare(KeyText(shown_row_->key), Qt::CaseInsensitive) != 0) {
+    return true;
+  }
+  const QString verb =
+      write == Write::kUpdate ? QStringLiteral("updated") : QStringLiteral("deleted");
+  const store::RowVersionRead now = store::ReadRowVersion(main(), *table_, shown_row_->guid);
+  switch (now.state) {
+    case store::RowVersionRead::State::kFailed:
+      store::ReportMainErrors(prompter(), main());
+      return false;
+    case store::RowVersionRead::State::kGone:
+      Warn(QStringLiteral("The %1 shown here no longer exists: it was deleted or merged into "
+                          "another since it was shown, so it can't be %2. Nothing was changed.")
+               .arg(ShownRecordText(), verb));
+      return false;
+    case store::RowVersionRead::State::kFound:
+      break;
+  }
+  if (!now.version.SameChangeAs(*shown_row_)) {
+    const QString stamp = store::MakeStampText(now.version.changed_user, now.version.changed_date,
+                                               now.version.changed_time);
+    const QString text =
+        (stamp.isEmpty()
+             ? QStringLiteral("This record was changed since it was shown.")
+             : QStringLiteral("This record was changed by %1 since it was shown.").arg(stamp)) +
+        QStringLiteral(
+            "\r\nReload shows the record as it is stored now and lets go of what "
+            "is typed here; %1; Cancel changes nothing.")
+            .arg(write == Write::kUpdate
+                     ? QStringLiteral("Overwrite saves what is typed here over it")
+                     : QStringLiteral("Overwrite deletes it all the same"));
+    switch (prompter().AskReloadOverwriteCancel(text, QStringLiteral("Record changed"))) {
+      case store::Prompter::ChangedChoice::kReload:
+        ShowStored(now.version);
+        return false;
+      case store::Prompter::ChangedChoice::kCancel:
+        return false;
+      case store::Prompter::ChangedChoice::kOverwrite:
+        break;
+    }
+  }
+  // The record's ID may have moved since it was shown: the write goes to where it is now.
+  if (!table_->id_column.isEmpty()) KeyBox()->setText(KeyText(now.version.key));
+  writing_ = now.version;
+  return true;
+}
+
 void EditingTab::Written() {
   if (browser_) browser_->MarkStale();
+  writing_.reset();
+  // After a saved write the boxes show the stored row again, with its new Changed stamps.
+  if (!shown_row_ || Unsaved()) return;
+  const store::RowVersionRead now = store::ReadRowVersion(main(), *table_, shown_row_->guid);
+  if (now.state == store::RowVersionRead::State::kFound) {
+    shown_row_ = now.version;
+    shown_name_ = ShownName();
+  }
+  main().ClearErrors();
+}
+
+void EditingTab::Announced(const QList<core::Announcement>& changes) {
+  bool everywhere = false;
+  bool names_shown = false;
+  bool lists_mine = false;
+  for (const core::Announcement& change : changes) {
+    everywhere = everywhere || change.whole_table;
+    if (change.table.compare(table_->name, Qt::CaseInsensitive) != 0) continue;
+    lists_mine = true;
+    names_shown = names_shown || (shown_row_ && change.Names(shown_row_->guid));
+  }
+  if (lists_mine && browser_) browser_->MarkStale();
+  if (!shown_row_ || !(names_shown || everywhere)) return;
+
+  const store::RowVersionRead now = store::ReadRowVersion(main(), *table_, shown_row_->guid);
+  switch (now.state) {
+    case store::RowVersionRead::State::kFailed:
+      store::ReportMainErrors(prompter(), main());
+      return;
+    case store::RowVersionRead::State::kGone: {
+      if (shown_gone_) return;
+      const QString note = QStringLiteral("The %1 shown here was deleted by an import")
+                               .arg(shown_name_.isEmpty() ? noun_ : noun_ + u' ' + shown_name_);
+      if (Unsaved()) {
+        // What was typed stays; Update and Delete refuse, Clear lets it go.
+        shown_gone_ = true;
+        window_.AddStatusNote(note + QStringLiteral(" (what was typed is still on the tab)"));
+        return;
+      }
+      Forget(KeyBox()->text().trimmed());
+      window_.Clear(tab_index_);
+      window_.AddStatusNote(note);
+      return;
+    }
+    case store::RowVersionRead::State::kFound:
+      break;
+  }
+  if (Unsaved()) {
+    // Typed changes are kept: the tab only follows its record to where it is now. The stamps
+    // stay those shown, so an Update still asks when the record itself was changed.
+    if (!table_->id_column.isEmpty()) KeyBox()->setText(KeyText(now.version.key));
+    shown_row_->key = now.version.key;
+    return;
+  }
+  ShowStored(now.version);
 }
 
 void EditingTab::ShowKey(const QString& key) {
@@ -190,6 +367,8 @@ void EditingTab::MarkShown() {
 
 void EditingTab::MarkNewRecord() {
   MarkShown();
+  shown_row_.reset();
+  shown_gone_ = false;
   for (QString& text : shown_) text.clear();
   ShowMark();
 }
@@ -261,7 +440,9 @@ store::Connection& EditingTab::main() { return session().main(); }
 const QString& EditingTab::UserName() { return session().user().name; }
 
 store::AuditTrail EditingTab::Audit() {
-  return store::AuditTrail(main(), session().clock(), UserName());
+  store::AuditTrail audit(main(), session().clock(), UserName());
+  if (writing_) audit.ExpectShown(table_->name, *writing_);
+  return audit;
 }
 
 void EditingTab::EmptyBoxes(std::initializer_list<QWidget*> boxes) {

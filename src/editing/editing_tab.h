@@ -43,6 +43,10 @@ class RecordBrowser;
 // while they hold something else, and asks once before anything replaces them. A cleared
 // tab counts as showing a new, empty record: what is typed into it is guarded the same way,
 // and a save adds it.
+//
+// It also keeps the record it shows by GUID, since an import may give its ID to another
+// record: Update and Delete act on that record, and ask first when it was changed elsewhere
+// since it was shown; an announced change shows it again, or clears the tab when it is gone.
 class EditingTab : public QObject, public shell::TabOperations {
   Q_OBJECT
 
@@ -51,8 +55,10 @@ class EditingTab : public QObject, public shell::TabOperations {
   ~EditingTab() override;
 
   bool MayReplaceShown() override { return MayReplaceShownFor(nullptr); }
-  void Cleared() override { MarkShown(); }
+  void Cleared() override;
+  bool MayWriteShown(Write write) override;
   void Written() override;
+  void Announced(const QList<core::Announcement>& changes) override;
 
   // Whether the record's boxes hold changes that are not saved.
   bool Unsaved() const { return UnsavedExcept(nullptr); }
@@ -148,10 +154,9 @@ class EditingTab : public QObject, public shell::TabOperations {
   }
 
   // Every successful show and add ends here, so what the boxes show is the stored record.
-  void Remember(const QString& key) {
-    window_.RememberVisitedID(tab_index_, key);
-    MarkShown();
-  }
+  void Remember(const QString& key);
+  // How the record shown is named in a note: its name as shown (a country's is its key).
+  virtual QString ShownName() const;
   void Forget(const QString& key) { window_.RemoveVisitedID(tab_index_, key); }
 
  private:
@@ -164,6 +169,14 @@ class EditingTab : public QObject, public shell::TabOperations {
   void ShowMark();
   // Puts back what the request and the selectors showed; returns what they held instead.
   std::vector<std::pair<QWidget*, QString>> PutBackShown(QWidget* request);
+  // Reads which stored row the key box now names, as the boxes show it.
+  void KeepShownRow(const QString& key);
+  // Puts a stored row's key in the key box and shows the row.
+  void ShowStored(const store::RowVersion& row);
+  // A record's key as its key box shows it.
+  static QString KeyText(const QVariant& key);
+  // "crop 'Maize'", or "crop" when the record has no name to show.
+  QString ShownRecordText() const;
 
   shell::FrmMain& window_;
   int tab_index_;
@@ -175,6 +188,14 @@ class EditingTab : public QObject, public shell::TabOperations {
   QStringList selected_;  // what each selector showed
   std::vector<int> marked_tabs_;
   std::vector<QString> captions_;  // the captions of the marked tabs without the mark
+  const store::Table* table_;      // of the records the tab shows
+  QString noun_;
+  // The stored row the boxes show, as it was when shown; none for a new or empty record.
+  std::optional<store::RowVersion> shown_row_;
+  QString shown_name_;
+  bool shown_gone_ = false;  // deleted elsewhere while the boxes held typed changes
+  // The row an Update or Delete under way must still find as it was.
+  std::optional<store::RowVersion> writing_;
 };
 
 }  // namespace tolvane::editing

@@ -83,6 +83,12 @@ void ImportRequirementTab::Clear() {
 
 QLineEdit* ImportRequirementTab::KeyBox() { return form().txtCropCountryID; }
 
+QString ImportRequirementTab::ShownName() const {
+  const QString crop = form_->cmbCrop->currentText().trimmed();
+  const QString country = form_->cmbCountry2->currentText().trimmed();
+  return crop.isEmpty() || country.isEmpty() ? QString() : crop + QStringLiteral(" in ") + country;
+}
+
 void ImportRequirementTab::ShowImportRequirement() {
   Ui::tabImportReq& form = this->form();
   const QString not_found =

@@ -48,6 +48,10 @@ class ImportRequirementTab : public EditingTab {
   void UpdateImportRequirement();
   void DeleteImportRequirement();
 
+ protected:
+  // A requirement is named by its crop and its country.
+  QString ShownName() const override;
+
  signals:
   // Evidence Sheet: the crop and the country the tab shows (trimmed). The program hands
   // them to the report windows, which this library does not know.

@@ -165,6 +165,9 @@ bool ImportCommand::Run(const ImportOptions& options) {
     Failed(result.failure);
     return false;
   }
+  // Committed: the windows show again what they showed, found by GUID, before the person
+  // reads that the import is done.
+  session_.announcer().Announce(core::EverythingChanged());
   prompter.Message(QStringLiteral("Import finished!"));
   const QString report =
       result.report.Text(QStringLiteral("Import of %1, %2")

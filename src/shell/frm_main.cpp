@@ -48,6 +48,7 @@ FrmMain::FrmMain(core::Session& session, QWidget* parent)
   ui_->setupUi(this);
   fillers_ = std::make_unique<ListFillers>(session_);
   connect(ui_->cmdExit, &QPushButton::clicked, this, &QWidget::close);
+  connect(&session_.announcer(), &core::Announcer::Announced, this, &FrmMain::Announced);
   ConnectMenus();
 }
 
@@ -145,6 +146,7 @@ void FrmMain::Add(int tab_index) {
 
 void FrmMain::Update(int tab_index) {
   if (TabOperations* operations = OperationsOf(tab_index)) {
+    if (!operations->MayWriteShown(TabOperations::Write::kUpdate)) return;
     operations->UpdateFrom(tab_index);
     operations->Written();
   }
@@ -152,6 +154,7 @@ void FrmMain::Update(int tab_index) {
 
 void FrmMain::Delete(int tab_index) {
   if (TabOperations* operations = OperationsOf(tab_index)) {
+    if (!operations->MayWriteShown(TabOperations::Write::kDelete)) return;
     operations->Delete();
     operations->Written();
   }
@@ -252,6 +255,39 @@ void FrmMain::ShowSessionInStatusBar() {
   if (main.read_only()) store += QStringLiteral(" (read only)");
   label(QStringLiteral("lblStatusStore"))->setText(store);
 }
+
+void FrmMain::Announced(const QList<core::Announcement>& changes) {
+  const bool everywhere =
+      std::any_of(changes.begin(), changes.end(), [](const auto& c) { return c.whole_table; });
+  if (everywhere) {
+    status_notes_.clear();
+    AddStatusNote({});
+    fillers_->FillAll();
+    // The visited IDs may name other records now; what the tabs show again is remembered anew.
+    session_.ResetHistories();
+  }
+  for (int tab_index = 0; tab_index < kTabCount; ++tab_index) {
+    TabOperations* operations = OperationsOf(tab_index);
+    const bool seen_before =
+        std::any_of(operations_.begin(), operations_.begin() + tab_index,
+                    [&](const auto& other) { return other.get() == operations; });
+    if (operations && !seen_before) operations->Announced(changes);
+  }
+}
+
+void FrmMain::AddStatusNote(const QString& note) {
+  auto* label = ui_->statusbar->findChild<QLabel*>(QStringLiteral("lblStatusNote"));
+  if (!label) {
+    label = new QLabel(ui_->statusbar);
+    label->setObjectName(QStringLiteral("lblStatusNote"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui_->statusbar->addWidget(label, 1);
+  }
+  if (!note.isEmpty()) status_notes_ << note;
+  label->setText(status_notes_.join(QStringLiteral("; ")));
+}
+
+QString FrmMain::StatusNote() const { return status_notes_.join(QStringLiteral("; ")); }
 
 void FrmMain::ShowHelpWindow() { ShowHelp(this); }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "core/announcements.h"
 #include "core/visited_history.h"
 
 class QLineEdit;
@@ -65,8 +66,18 @@ class TabOperations {
   virtual bool MayReplaceShown() { return true; }
   // After Clear: the empty boxes are what the tab shows.
   virtual void Cleared() {}
+  // Before an Update or Delete: whether it may go on, on the record the tab shows. A tab
+  // that knows that record checks it is still stored as shown, and asks when it is not.
+  enum class Write { kUpdate, kDelete };
+  virtual bool MayWriteShown(Write write) {
+    Q_UNUSED(write);
+    return true;
+  }
   // After an add, update or delete of the tab: lists of its records are out of date.
   virtual void Written() {}
+  // After a commit elsewhere (an import) said what it changed, once the lookup lists hold
+  // what the store now holds.
+  virtual void Announced(const QList<core::Announcement>& changes) { Q_UNUSED(changes); }
 };
 
 // The six buttons every tab index has, in the order Add, Update, Delete, Clear, Prev ID,
@@ -134,6 +145,10 @@ class FrmMain : public QMainWindow {
   // The status bar: who is signed in and which store the session works on (the embedded
   // file, or the data source), so neither has to be looked up.
   void ShowSessionInStatusBar();
+  // A note in the status bar about what a change made elsewhere did to a tab; the notes of
+  // one announcement stand side by side until the next import.
+  void AddStatusNote(const QString& note);
+  QString StatusNote() const;
   // Menu "Help".
   void ShowHelpWindow();
   // F1: the help, at the part that describes the tab in front.
@@ -153,11 +168,14 @@ class FrmMain : public QMainWindow {
  private:
   void ConnectMenus();
   QLineEdit* IdBox(int tab_index) const;
+  // Brings the lists and the tabs up to what a commit elsewhere changed.
+  void Announced(const QList<core::Announcement>& changes);
 
   core::Session& session_;
   std::unique_ptr<Ui::frmMain> ui_;
   std::unique_ptr<ListFillers> fillers_;
   std::array<std::shared_ptr<TabOperations>, kTabCount> operations_;
+  QStringList status_notes_;
 };
 
 }  // namespace tolvane::shell

@@ -79,6 +79,22 @@ store::Prompter::SaveChoice QtPrompter::AskSaveDiscardStay(const QString& text,
   }
 }
 
+store::Prompter::ChangedChoice QtPrompter::AskReloadOverwriteCancel(const QString& text,
+                                                                    const QString& title) {
+  if (busy_) QApplication::restoreOverrideCursor();
+  QMessageBox box(QMessageBox::Warning, TitleOr(title), text, QMessageBox::Cancel, parent_);
+  QPushButton* reload = box.addButton(QStringLiteral("Reload"), QMessageBox::AcceptRole);
+  QPushButton* overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
+  // The safe answers come first: Enter reloads, Escape does nothing.
+  box.setDefaultButton(reload);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  if (busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (box.clickedButton() == reload) return ChangedChoice::kReload;
+  if (box.clickedButton() == overwrite) return ChangedChoice::kOverwrite;
+  return ChangedChoice::kCancel;
+}
+
 void QtPrompter::SetBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;

@@ -24,6 +24,7 @@ class QtPrompter : public store::Prompter {
   bool AskYesNo(const QString& text, const QString& title = {}) override;
   Choice AskOkCancelDetails(const QString& text, const QString& title = {}) override;
   SaveChoice AskSaveDiscardStay(const QString& text, const QString& title = {}) override;
+  ChangedChoice AskReloadOverwriteCancel(const QString& text, const QString& title = {}) override;
   void SetBusy(bool busy) override;
 
  private:

@@ -71,10 +71,55 @@ bool StoresExcerpt(const QString& table, const QString& field) {
   return ExcerptedColumns().contains(table + u'.' + field);
 }
 
+bool RowVersion::SameChangeAs(const RowVersion& other) const {
+  return guid.compare(other.guid, Qt::CaseInsensitive) == 0 && changed_user == other.changed_user &&
+         changed_date == other.changed_date && changed_time == other.changed_time;
+}
+
+namespace {
+
+RowVersionRead ReadVersion(Connection& main, const Table& table, const QString& where,
+                           const QVariant& value) {
+  Query query(main, QStringLiteral("SELECT %1 AS RowGUID, %2 AS RowKey, ChangedByUser, "
+                                   "ChangedByDate, ChangedByTime FROM %3 WHERE %4")
+                        .arg(SqlName(table.guid_column), SqlName(table.key_column),
+                             SqlName(table.name), where));
+  query.Bind(value);
+  if (!query.Exec()) return {};
+  if (!query.Next()) {
+    if (!main.Errors().empty()) return {};
+    return {RowVersionRead::State::kGone, {}};
+  }
+  return {RowVersionRead::State::kFound,
+          {query.Text(u"RowGUID"), query.Value(u"RowKey"), query.Text(u"ChangedByUser"),
+           static_cast<qint32>(query.Number(u"ChangedByDate")),
+           static_cast<qint32>(query.Number(u"ChangedByTime"))}};
+}
+
+}  // namespace
+
+RowVersionRead ReadRowVersion(Connection& main, const Table& table, const QString& guid) {
+  return ReadVersion(main, table, SqlName(table.guid_column) + QStringLiteral(" = ?"), guid);
+}
+
+RowVersionRead ReadRowVersionByKey(Connection& main, const Table& table, const QVariant& key) {
+  return ReadVersion(main, table,
+                     table.id_column.isEmpty() ? EqualsText(table.key_column, main.dialect())
+                                               : SqlName(table.id_column) + QStringLiteral(" = ?"),
+                     key);
+}
+
+StoreError ChangedSinceShown(const QString& table) {
+  return StoreError::Own(
+      QStringLiteral("The %1 record was changed or deleted since it was shown; nothing was changed")
+          .arg(table));
+}
+
 AuditTrail::AuditTrail(Connection& main, const Clock& clock, QString user)
     : main_(main), clock_(clock), user_(std::move(user)) {}
 
 bool AuditTrail::WriteChange(const ColumnChange& change, const Stamps& stamps) {
+  if (!StillShown(change.table, change.row_guid)) return false;
   const QVariant largest = main_.Scalar(QStringLiteral("SELECT MAX(ChangeID) AS ID FROM Change"));
   if (!main_.Errors().empty()) return false;
   const auto [from, to] = StoresExcerpt(change.table, change.field)
@@ -89,11 +134,37 @@ bool AuditTrail::WriteChange(const ColumnChange& change, const Stamps& stamps) {
 }
 
 bool AuditTrail::WriteReplacement(const Replacement& replacement, const Stamps& stamps) {
+  if (!StillShown(replacement.type, replacement.old_guid)) return false;
   return main_.Run(QStringLiteral("INSERT INTO ReplacedGUID (OldGUID, NewGUID, Type, "
                                   "ReplacedUser, ReplacedDate, ReplacedTime) "
                                   "VALUES (?, ?, ?, ?, ?, ?)"),
                    {replacement.old_guid, replacement.new_guid, replacement.type, user_,
                     stamps.date, stamps.time});
+}
+
+void AuditTrail::ExpectShown(const QString& table, const RowVersion& shown) {
+  shown_table_ = table;
+  shown_ = shown;
+  verified_ = false;
+}
+
+bool AuditTrail::StillShown(const QString& table, const QString& guid) {
+  if (!shown_ || verified_ || table.compare(shown_table_, Qt::CaseInsensitive) != 0) return true;
+  const Table* schema = FindTable(shown_table_);
+  if (!schema) return true;
+  RowVersionRead now;
+  if (guid.compare(shown_->guid, Qt::CaseInsensitive) == 0) {
+    now = ReadRowVersion(main_, *schema, guid);
+    if (now.state == RowVersionRead::State::kFailed) return false;
+  }
+  if (now.state != RowVersionRead::State::kFound || !now.version.SameChangeAs(*shown_)) {
+    main_.AddError(ChangedSinceShown(shown_table_));
+    return false;
+  }
+  // The write lock is held from here to the end of the write: what follows finds the row as
+  // this trail leaves it.
+  verified_ = true;
+  return true;
 }
 
 std::optional<Stamps> AuditTrail::UpdateColumn(const ColumnChange& change) {

@@ -33,6 +33,14 @@ class Prompter {
   virtual SaveChoice AskSaveDiscardStay(const QString& text, const QString& title = {}) {
     return AskOkCancel(text, title) ? SaveChoice::kSave : SaveChoice::kStay;
   }
+  // When the record on screen was changed elsewhere since it was shown: show the stored
+  // record instead (what was typed is let go), save over it all the same, or do nothing.
+  // Where only OK/Cancel can be asked, OK shows the stored record and Cancel does nothing,
+  // so nothing is written over another's change unasked.
+  enum class ChangedChoice { kReload, kOverwrite, kCancel };
+  virtual ChangedChoice AskReloadOverwriteCancel(const QString& text, const QString& title = {}) {
+    return AskOkCancel(text, title) ? ChangedChoice::kReload : ChangedChoice::kCancel;
+  }
   virtual void SetBusy(bool busy) = 0;
 };
 

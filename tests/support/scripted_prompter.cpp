@@ -38,6 +38,14 @@ store::Prompter::SaveChoice ScriptedPrompter::AskSaveDiscardStay(const QString& 
   return save_choices_.takeFirst();
 }
 
+store::Prompter::ChangedChoice ScriptedPrompter::AskReloadOverwriteCancel(const QString& text,
+                                                                          const QString& title) {
+  texts_ << QStringLiteral("? ") + text;
+  titles_ << title;
+  kinds_ << Kind::kQuestion;
+  return changed_choices_.isEmpty() ? ChangedChoice::kCancel : changed_choices_.takeFirst();
+}
+
 bool ScriptedPrompter::Ask(const QString& text, const QString& title) {
   texts_ << QStringLiteral("? ") + text;
   titles_ << title;

@@ -17,6 +17,7 @@ class ScriptedPrompter : public store::Prompter {
   bool AskYesNo(const QString& text, const QString& title = {}) override;
   Choice AskOkCancelDetails(const QString& text, const QString& title = {}) override;
   SaveChoice AskSaveDiscardStay(const QString& text, const QString& title = {}) override;
+  ChangedChoice AskReloadOverwriteCancel(const QString& text, const QString& title = {}) override;
   void SetBusy(bool busy) override { busy_ = busy; }
 
   // Answers for the next questions, in order; a question with no answer left gets false.
@@ -27,6 +28,8 @@ class ScriptedPrompter : public store::Prompter {
   // Answers for the next Save/Discard/Stay questions; without one left, the bool answers
   // above serve (true for Save, false for Stay).
   void ChooseSave(std::initializer_list<SaveChoice> choices) { save_choices_ << choices; }
+  // Answers for the next Reload/Overwrite/Cancel questions; without one left, Cancel.
+  void ChooseChanged(std::initializer_list<ChangedChoice> choices) { changed_choices_ << choices; }
 
   // Every text shown or asked, in order; questions are prefixed with "? ".
   const QStringList& texts() const { return texts_; }
@@ -45,6 +48,7 @@ class ScriptedPrompter : public store::Prompter {
   QList<bool> answers_;
   QList<Choice> choices_;
   QList<SaveChoice> save_choices_;
+  QList<ChangedChoice> changed_choices_;
   bool busy_ = false;
 };
 
