@@ -212,10 +212,9 @@ void EditingTab::ShowStored(const store::RowVersion& row) {
 bool EditingTab::MayWriteShown(Write write) {
   writing_.reset();
   if (!shown_row_) return true;
-  // A record named by its key box (a country) is chosen by typing another name there: the
-  // write then goes to the record typed, as before.
-  if (table_->id_column.isEmpty() &&
-      KeyBox()->text().trimmed().compare(KeyText(shown_row_->key), Qt::CaseInsensitive) != 0) {
+  // A record is chosen by typing another ID (or a country's name) into the key box: the
+  // write then goes to the record typed, with the checks of the box, as before.
+  if (KeyBox()->text().trimmed().compare(KeyText(shown_row_->key), Qt::CaseInsensitive) != 0) {
     return true;
   }
   const QString verb =
@@ -226,6 +225,11 @@ bool EditingTab::MayWriteShown(Write write) {
       store::ReportMainErrors(prompter(), main());
       return false;
     case store::RowVersionRead::State::kGone:
+      // Nothing else holds its key: the write finds no record and says so as for any key.
+      if (store::ReadRowVersionByKey(main(), *table_, shown_row_->key).state ==
+          store::RowVersionRead::State::kGone) {
+        return true;
+      }
       Warn(QStringLiteral("The %1 shown here no longer exists: it was deleted or merged into "
                           "another since it was shown, so it can't be %2. Nothing was changed.")
                .arg(ShownRecordText(), verb));

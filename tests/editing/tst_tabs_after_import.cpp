@@ -298,9 +298,16 @@ class TabsAfterImport : public QObject {
     const qint64 changes = site.Count(QStringLiteral("Change"));
     site.window().Update(tab);
     site.window().Delete(tab);
+    // Where another record now holds the key, the write refuses; where nothing does (a
+    // country's name), it finds no record and says so as for any name typed.
     QCOMPARE(site.prompter().TakeTexts(),
-             (QStringList{refusal.arg(c.noun, c.name_a, QStringLiteral("updated")),
-                          refusal.arg(c.noun, c.name_a, QStringLiteral("deleted"))}));
+             c.id_column.isEmpty()
+                 ? (QStringList{QStringLiteral("The Country record no longer exists"),
+                                QStringLiteral("Could not update this country information"),
+                                QStringLiteral("The country 'Land A' doesn't exist, you can't "
+                                               "delete it")})
+                 : (QStringList{refusal.arg(c.noun, c.name_a, QStringLiteral("updated")),
+                                refusal.arg(c.noun, c.name_a, QStringLiteral("deleted"))}));
     QCOMPARE(Stored(site, c), c.id_column.isEmpty()
                                   ? QStringList()
                                   : QStringList{QStringLiteral("GUID-B|1|Text of B")});
