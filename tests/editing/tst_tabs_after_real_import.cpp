@@ -49,9 +49,11 @@ class TabsAfterRealImport : public QObject {
  private slots:
   // Site B's Pathogen tab shows its Fusarium with ID 1. Site A adds Bipolaris, created
   // earlier, so B's import numbers Bipolaris 1 and moves Fusarium to 2; or A deletes the
-  // Fusarium both sites held. B then types a comment on the tab and presses Update.
+  // Fusarium both sites held. B types a comment on the tab, before the import or after it,
+  // and presses Update.
   void tabFollowsItsPathogen_data() {
     QTest::addColumn<bool>("deleted_at_a");
+    QTest::addColumn<bool>("typed_before");  // the comment is typed before the import
     QTest::addColumn<QString>("id_shown");
     QTest::addColumn<QString>("name_shown");
     QTest::addColumn<QString>("note");
@@ -59,14 +61,20 @@ class TabsAfterRealImport : public QObject {
     QTest::addColumn<QStringList>("on_update");
     QTest::addColumn<QStringList>("stored");  // ID, name, comment, changed by; by ID
 
-    QTest::newRow("renumbered")
-        << false << "2" << kFusarium << QString() << QStringList{kBipolaris, kFusarium}
-        << QStringList{QStringLiteral("Pathogen \r\n'%1'\r\nsuccesfully updated").arg(kFusarium)}
-        << QStringList{QStringLiteral("1|%1|Southern leaf blight|").arg(kBipolaris),
-                       QStringLiteral("2|%1|%2|Ann").arg(kFusarium, kComment)};
+    const QStringList renumbered_update = {
+        QStringLiteral("Pathogen \r\n'%1'\r\nsuccesfully updated").arg(kFusarium)};
+    const QStringList renumbered_stored = {
+        QStringLiteral("1|%1|Southern leaf blight|").arg(kBipolaris),
+        QStringLiteral("2|%1|%2|Ann").arg(kFusarium, kComment)};
+    QTest::newRow("renumbered") << false << false << "2" << kFusarium << QString()
+                                << QStringList{kBipolaris, kFusarium} << renumbered_update
+                                << renumbered_stored;
+    QTest::newRow("renumbered under a typed comment")
+        << false << true << "2" << kFusarium << QString() << QStringList{kBipolaris, kFusarium}
+        << renumbered_update << renumbered_stored;
     // Bipolaris keeps its ID 2 from A: no record at B holds it.
     QTest::newRow("deleted")
-        << true << QString() << QString()
+        << true << false << QString() << QString()
         << QStringLiteral("The pathogen %1 shown here was deleted by an import").arg(kFusarium)
         << QStringList{kBipolaris}
         << QStringList{QStringLiteral("Please fill out the Pathogen ID field")}
@@ -74,6 +82,7 @@ class TabsAfterRealImport : public QObject {
   }
   void tabFollowsItsPathogen() {
     QFETCH(bool, deleted_at_a);
+    QFETCH(bool, typed_before);
     QFETCH(QString, id_shown);
     QFETCH(QString, name_shown);
     QFETCH(QString, note);
@@ -118,6 +127,7 @@ class TabsAfterRealImport : public QObject {
     QCOMPARE(form.cmbPathogenName->currentText(), kFusarium);
     QCOMPARE(b.prompter().TakeTexts(), QStringList());
 
+    if (typed_before) form.txtPathDescription->setPlainText(kComment);
     b.Import(a.Export(kStart));
     QCOMPARE(b.prompter().TakeTexts(), QStringList{QStringLiteral("Import finished!")});
     QCOMPARE(form.txtPathogenID->text(), id_shown);
@@ -125,6 +135,7 @@ class TabsAfterRealImport : public QObject {
     QCOMPARE(window.StatusNote(), note);
     QCOMPARE(Items(form.cmbPathogenName), names);
 
+    if (typed_before) QCOMPARE(form.txtPathDescription->toPlainText(), kComment);
     form.txtPathDescription->setPlainText(kComment);
     window.Update(shell::kPathogenTab);
     QCOMPARE(b.prompter().TakeTexts(), on_update);
