@@ -223,6 +223,9 @@ bool EditingTab::MayWriteShown(Write write) {
   switch (now.state) {
     case store::RowVersionRead::State::kFailed:
       store::ReportMainErrors(prompter(), main());
+      Fail(QStringLiteral("The %1 shown here could not be read to see whether it changed since "
+                          "it was shown, so it was not %2. Nothing was changed.")
+               .arg(ShownRecordText(), verb));
       return false;
     case store::RowVersionRead::State::kGone:
       // Nothing else holds its key: the write finds no record and says so as for any key.

@@ -68,12 +68,15 @@ void TstLostServerConnection::updateKeepsTheTypingAndStoresItNextTime_data() {
   QTest::addColumn<QString>("success");
   QTest::addColumn<QString>("stored");  // the typed column of record 1
   QTest::newRow("Crop") << "Crop" << int{shell::kCropTab} << "cmdUpdate0"
-                        << "Could not update this Crop"
+                        << "The crop 'Wheat' shown here could not be read to see whether it "
+                           "changed since it was shown, so it was not updated. Nothing was "
+                           "changed."
                         << "Crop \r\n'Wheat'\r\nsuccesfully updated"
                         << "SELECT COALESCE(VerifiedBy, '') FROM Crop WHERE CropID = 1";
   QTest::newRow("Import Requirement")
       << "Import Requirement" << int{shell::kImportTab} << "cmdUpdate8"
-      << "Could not update this Import (CropCountry) record"
+      << "The import requirement 'Wheat in Kenya' shown here could not be read to see whether "
+         "it changed since it was shown, so it was not updated. Nothing was changed."
       << "The Import requirements record for Crop 'Wheat' and Country 'Kenya' succesfully "
          "updated!"
       << "SELECT COALESCE(ShippingRequirement, '') FROM CropCountry WHERE CropCountryID = 1";
@@ -108,7 +111,7 @@ void TstLostServerConnection::updateKeepsTheTypingAndStoresItNextTime() {
   site.Click(button);
   QCOMPARE(site.prompter().kinds(), (QList<Kind>{Kind::kError, Kind::kError}));
   const QStringList said = site.prompter().TakeTexts();
-  QVERIFY2(said[0].endsWith(u'\n' + kLost), qPrintable(said[0]));
+  QVERIFY2(said[0].trimmed().endsWith(u'\n' + kLost), qPrintable(said[0]));
   QCOMPARE(said[1], failure);
   QCOMPARE(Typed(box), typed);
   QVERIFY(site.window().TabCaption(tab_index).endsWith(u" *"));
