@@ -159,6 +159,147 @@ class TestTwoSites : public QObject {
            });
   }
 
+  // The faults that made sites drift apart, each on the history that showed it.
+  void SitesAgree_data() {
+    QTest::addColumn<History>("history");
+    QTest::addColumn<History>("check");
+
+    QTest::newRow("a user renamed while the other site edits as that user")
+        << History([](Site& a, Site& b, const Start& s) {
+             b.At(kDay, 100000);
+             b.RenameUser("Ann", "Anna");
+             a.At(kDay, 110000);
+             a.Edit("Crop", s.bean, "Description", "by Ann");
+           })
+        << History([](Site& a, Site& b, const Start& s) {
+             for (Site* site : {&a, &b}) {
+               QCOMPARE(site->Value("Crop", s.bean, "ChangedByUser"), QStringLiteral("Anna"));
+               QCOMPARE(site->Count("Change", "ChangeUser", "Ann"), 0);
+               QCOMPARE(site->Count("Crop", "AddedByUser", "Ann"), 0);
+             }
+           });
+    QTest::newRow("a country renamed while the other site adds a requirement for it")
+        << History([](Site& a, Site& b, const Start& s) {
+             a.At(kDay, 90000);
+             a.RenameCountry("Kenya", "Kenya Land");
+             b.At(kDay, 100000);
+             b.Add("CropCountry", {b.IdOf("Crop", s.bean), "Kenya", "no", "", "", "", ""});
+           })
+        << History([](Site& a, Site& b, const Start&) {
+             for (Site* site : {&a, &b}) {
+               QCOMPARE(site->Count("CropCountry", "Country", "Kenya Land"), 2);
+               QCOMPARE(site->Count("CropCountry", "Country", "Kenya"), 0);
+             }
+           });
+    QTest::newRow("a name freed and taken again") << History([](Site& a, Site&, const Start&) {
+      a.At(kDay, 90000);
+      a.RenameCountry("Kenya", "Kenya (old)");
+      a.At(kDay, 93000);
+      QVERIFY(a.AddCountry("Kenya"));
+    }) << History([](Site&, Site& b, const Start& s) {
+      QCOMPARE(b.Count("Country", "Country", "Kenya"), 1);
+      QCOMPARE(b.Value("CropCountry", s.requirement, "Country"), QStringLiteral("Kenya (old)"));
+    });
+    QTest::newRow("a user deleted with an heir while the other site edits as that user")
+        << History([](Site& a, Site& b, const Start& s) {
+             a.At(kDay, 90000);
+             QVERIFY(a.DeleteUser("Bob", "Ann"));
+             b.At(kDay, 100000);
+             b.Edit("Crop", s.maize, "Treatment", "by Bob");
+           })
+        << History([](Site& a, Site& b, const Start& s) {
+             for (Site* site : {&a, &b}) {
+               QCOMPARE(site->Value("Crop", s.maize, "ChangedByUser"), QStringLiteral("Ann"));
+               QCOMPARE(site->Count("Change", "ChangeUser", "Bob"), 0);
+               QCOMPARE(site->Count("User", "User", "Bob"), 0);
+             }
+           });
+    QTest::newRow("twin countries") << History([](Site& a, Site& b, const Start& s) {
+      a.At(kDay, 90000);
+      QVERIFY(a.AddCountry("Rice Land"));
+      a.Add("CropCountry", {a.IdOf("Crop", s.maize), "Rice Land", "yes", "", "", "", ""});
+      b.At(kDay, 91000);
+      QVERIFY(b.AddCountry("rice land"));
+      b.Add("CropCountry", {b.IdOf("Crop", s.bean), "rice land", "no", "", "", "", ""});
+    }) << History([](Site& a, Site&, const Start&) {
+      QCOMPARE(a.Count("Country", "Country", "Rice Land"), 1);
+      QCOMPARE(a.main()
+                   .Scalar("SELECT COUNT(*) FROM ReplacedGUID WHERE Type = 'Country' AND "
+                           "NewGUID <> OldGUID")
+                   .toInt(),
+               1);
+      // Both requirements name the country that stayed, in its own spelling.
+      const QStringList kept =
+          a.Column("Country", "Country").filter(QStringLiteral("rice land"), Qt::CaseInsensitive);
+      QCOMPARE(
+          a.Column("CropCountry", "Country").filter(QStringLiteral("ice "), Qt::CaseInsensitive),
+          (QStringList{kept.value(0), kept.value(0)}));
+    });
+    QTest::newRow("twin users") << History([](Site& a, Site& b, const Start&) {
+      a.At(kDay, 90000);
+      QVERIFY(a.AddUser("Ines"));
+      b.At(kDay, 91000);
+      QVERIFY(b.AddUser("Ines"));
+    }) << History([](Site& a, Site&, const Start&) {
+      QCOMPARE(a.Count("User", "User", "Ines"), 1);
+    });
+    QTest::newRow("twin pathogens, each with its own records")
+        << History([](Site& a, Site& b, const Start& s) {
+             a.At(kDay, 90000);
+             const QString fa = a.Add("Pathogen", {"Fusarium verticillioides", "fungus", "A"});
+             a.Add("PathogenSynonym", {a.IdOf("Pathogen", fa), "F. moniliforme", "", ""});
+             b.At(kDay, 91000);
+             const QString fb = b.Add("Pathogen", {"Fusarium verticillioides", "fungus", "B"});
+             b.Add("PathogenCrop", {b.IdOf("Pathogen", fb), b.IdOf("Crop", s.bean), "sheet", "", "",
+                                    "", "", "", "", "", "", "", ""});
+           })
+        << History([](Site& a, Site&, const Start&) {
+             QCOMPARE(a.Count("Pathogen", "Pathogen", "Fusarium verticillioides"), 1);
+             const qint64 id = a.main()
+                                   .Scalar(
+                                       "SELECT PathogenID FROM Pathogen WHERE Pathogen = "
+                                       "'Fusarium verticillioides'")
+                                   .toLongLong();
+             QCOMPARE(a.Count("PathogenSynonym", "PathogenID", id), 1);
+             QCOMPARE(a.Count("PathogenCrop", "PathogenID", id), 1);
+           });
+    QTest::newRow("twin data sheets") << History([](Site& a, Site& b, const Start& s) {
+      a.At(kDay, 90000);
+      a.Add("PathogenCrop", {a.IdOf("Pathogen", s.pathogen), a.IdOf("Crop", s.bean), "from A", "",
+                             "", "", "", "", "", "", "", "", ""});
+      b.At(kDay, 90000);
+      b.Add("PathogenCrop", {b.IdOf("Pathogen", s.pathogen), b.IdOf("Crop", s.bean), "from B", "",
+                             "", "", "", "", "", "", "", "", ""});
+    }) << History([](Site& a, Site&, const Start& s) {
+      QCOMPARE(a.Count("PathogenCrop", "CropID", a.IdOf("Crop", s.bean)), 1);
+    });
+    QTest::newRow("a text ending in a line break") << History([](Site& a, Site&, const Start& s) {
+      a.At(kDay, 90000);
+      a.Edit("Crop", s.maize, "Description", "Seed-borne.\r\n");
+    }) << History([](Site&, Site& b, const Start& s) {
+      QCOMPARE(b.Value("Crop", s.maize, "Description"), QStringLiteral("Seed-borne.\r\n"));
+    });
+  }
+
+  void SitesAgree() { EditsOfBothSitesSurvive(); }
+
+  // A deletion that travels round three sites comes back to where it was made once.
+  void RelayedDeletionIsHeldOnce() {
+    Site a;
+    const Start start = Seed(a);
+    Site b(QStringLiteral("Bob"));
+    Site c(QStringLiteral("Bob"));
+    CopyMainStore(a, b);
+    CopyMainStore(a, c);
+    b.At(kDay, 90000);
+    b.Delete("Link", start.link);
+    c.Import(b.Export(kDay));
+    a.Import(c.Export(kDay));
+    b.Import(a.Export(kDay));
+    for (Site* site : {&a, &b, &c}) QCOMPARE(site->Count("ReplacedGUID", "OldGUID", start.link), 1);
+    QCOMPARE(a.Snapshot(), b.Snapshot());
+  }
+
   void EditsOfBothSitesSurvive() {
     QFETCH(History, history);
     QFETCH(History, check);

@@ -136,10 +136,15 @@ class Site {
 
   // How many rows of `table` hold `value` in `column`, as the store compares them.
   qint64 Count(const QString& table, const QString& column, const QVariant& value) {
+    const store::Column* kind = store::FindTable(table)->Find(column);
+    const bool text = kind->kind != store::Kind::kId && kind->kind != store::Kind::kDate &&
+                      kind->kind != store::Kind::kTime;
     return main()
-        .Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
-                    .arg(store::SqlName(table), store::EqualsText(column, main().dialect())),
-                {value})
+        .Scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                .arg(store::SqlName(table), text ? store::EqualsText(column, main().dialect())
+                                                 : store::SqlName(column) + QStringLiteral(" = ?")),
+            {value})
         .toLongLong();
   }
 
