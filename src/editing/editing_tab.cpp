@@ -209,6 +209,17 @@ void EditingTab::ShowStored(const store::RowVersion& row) {
   Show();
 }
 
+QString EditingTab::ChangeMoment(qint32 date, qint32 time) {
+  // The time alone for a change of today, as people say it; with the date otherwise.
+  const QDate day(date / 10000, date / 100 % 100, date % 100);
+  const QString clock = QStringLiteral("%1:%2")
+                            .arg(time / 10000, 2, 10, QChar(u'0'))
+                            .arg(time / 100 % 100, 2, 10, QChar(u'0'));
+  return day == session().clock().Now().date()
+             ? clock
+             : day.toString(QStringLiteral("yyyy-MM-dd ")) + clock;
+}
+
 bool EditingTab::MayWriteShown(Write write) {
   writing_.reset();
   if (!shown_row_) return true;
@@ -241,12 +252,12 @@ bool EditingTab::MayWriteShown(Write write) {
       break;
   }
   if (!now.version.SameChangeAs(*shown_row_)) {
-    const QString stamp = store::MakeStampText(now.version.changed_user, now.version.changed_date,
-                                               now.version.changed_time);
     const QString text =
-        (stamp.isEmpty()
+        (now.version.changed_user.isEmpty()
              ? QStringLiteral("This record was changed since it was shown.")
-             : QStringLiteral("This record was changed by %1 since it was shown.").arg(stamp)) +
+             : QStringLiteral("This record was changed by %1 at %2 since it was shown.")
+                   .arg(now.version.changed_user,
+                        ChangeMoment(now.version.changed_date, now.version.changed_time))) +
         QStringLiteral(
             "\r\nReload shows the record as it is stored now and lets go of what "
             "is typed here; %1; Cancel changes nothing.")

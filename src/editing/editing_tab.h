@@ -57,6 +57,8 @@ class EditingTab : public QObject, public shell::TabOperations {
   bool MayReplaceShown() override { return MayReplaceShownFor(nullptr); }
   void Cleared() override;
   bool MayWriteShown(Write write) override;
+  // When a record was changed, as the question about it says: "10:42", or with its date.
+  QString ChangeMoment(qint32 date, qint32 time);
   void Written() override;
   void Announced(const QList<core::Announcement>& changes) override;
 

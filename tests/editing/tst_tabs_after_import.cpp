@@ -350,7 +350,7 @@ class TabsAfterImport : public QObject {
     site.prompter().ChooseChanged({answer});
     site.window().Update(tab);
     QStringList texts = {QStringLiteral(
-        "? This record was changed by Bo, 2010-02-11 10:42:00 since it was shown.\r\nReload shows "
+        "? This record was changed by Bo at 2010-02-11 10:42 since it was shown.\r\nReload shows "
         "the record as it is stored now and lets go of what is typed here; Overwrite saves what "
         "is typed here over it; Cancel changes nothing.")};
     if (answer == store::Prompter::ChangedChoice::kOverwrite) {
@@ -380,11 +380,13 @@ class TabsAfterImport : public QObject {
     c.put(site, 1, kGuidA, QStringLiteral("A"));
     ShowA(site, c);
     ChangeByBo(site, c);
+    // A change of the same day is told by its time alone.
+    site.clock().Set({QDate(2010, 2, 11), QTime(11, 0)});
 
     site.prompter().ChooseChanged({static_cast<store::Prompter::ChangedChoice>(choice)});
     site.window().Delete(shell::kCropTab);
     QStringList texts = {QStringLiteral(
-        "? This record was changed by Bo, 2010-02-11 10:42:00 since it was shown.\r\nReload shows "
+        "? This record was changed by Bo at 10:42 since it was shown.\r\nReload shows "
         "the record as it is stored now and lets go of what is typed here; Overwrite deletes it "
         "all the same; Cancel changes nothing.")};
     if (rows == 0) texts << QStringLiteral("Crop 'Crop A' successfully deleted!");
