@@ -23,9 +23,11 @@ struct ImportResult {
 
 // Brings a change set from the exchange database into the main database: renumbers every
 // table by creation time, inserts the new records, replays the other site's field edits
-// where they are the latest of their field, and applies its deletions. All of it runs in one
-// write transaction: it is committed whole, or (on a failure, or for a preview) rolled back
-// and the main database is as it was.
+// where they are the latest of their field, applies its deletions, merges twins and writes
+// every user and country name as it stands once the import is done, so that every site
+// ends alike whatever the order in which change sets arrive. All of it runs in one write
+// transaction: it is committed whole, or (on a failure, or for a preview) rolled back and
+// the main database is as it was.
 class ChangeSetImport {
  public:
   ChangeSetImport(store::Connection& main, store::Connection& exchange, store::AuditTrail& audit);

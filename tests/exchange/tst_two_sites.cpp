@@ -283,6 +283,33 @@ class TestTwoSites : public QObject {
 
   void SitesAgree() { EditsOfBothSitesSurvive(); }
 
+  // The report names each twin merged and every value of the retired one that differs.
+  void TwinsAreReported() {
+    Site a;
+    Seed(a);
+    Site b(QStringLiteral("Bob"));
+    CopyMainStore(a, b);
+    a.At(kDay, 90000);
+    const QString at_a = a.Add("Pathogen", {"Fusarium verticillioides", "fungus", "from A"});
+    b.At(kDay, 91000);
+    const QString at_b = b.Add("Pathogen", {"Fusarium verticillioides", "fungus", "from B"});
+    const bool a_stays = at_a.compare(at_b, Qt::CaseInsensitive) < 0;
+    const QString report = b.Import(a.Export(kDay));
+    const QString line =
+        QStringLiteral(
+            "  Pathogen 'Fusarium verticillioides' (%1) merged into Pathogen 'Fusarium "
+            "verticillioides' (%2): Description '%3' (kept '%4')")
+            .arg(a_stays ? at_b : at_a, a_stays ? at_a : at_b, a_stays ? "from B" : "from A",
+                 a_stays ? "from A" : "from B");
+    QVERIFY2(report.contains(u'\n' + line + u'\n'), qPrintable(report));
+    QCOMPARE(b.Count("Pathogen", "Pathogen", "Fusarium verticillioides"), 1);
+    QCOMPARE(
+        b.main()
+            .Scalar("SELECT NewGUID FROM ReplacedGUID WHERE OldGUID = ?", {a_stays ? at_b : at_a})
+            .toString(),
+        a_stays ? at_a : at_b);
+  }
+
   // A deletion that travels round three sites comes back to where it was made once.
   void RelayedDeletionIsHeldOnce() {
     Site a;
