@@ -345,6 +345,24 @@ class TestCli : public QObject {
     QCOMPARE(Kind(pipe), std::filesystem::file_type::fifo);
   }
 
+  // A link to the main store left where the deletion list goes is refused, not followed.
+  void TheDeletionListIsNeverWrittenOverTheStore() {
+    QTemporaryDir dir;
+    MakeOutputSite(dir.path());
+    const QString list = dir.filePath(QStringLiteral("DeletionList.txt"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("Database/Tolvane.mdb")), list));
+    const QByteArray before = SiteBytes(dir.path());
+    const Run run = Cli(dir.path(), {"deletions"});
+    QCOMPARE(run.err, QStringLiteral("%1 is one of this site's own files (the main database); "
+                                     "choose another file. Nothing was written.\n"
+                                     "Error in creating list of deletions from the Import "
+                                     "Database\n")
+                          .arg(list));
+    QCOMPARE(run.code, 1);
+    QCOMPARE(SiteBytes(dir.path()), before);
+    QCOMPARE(Kind(list), std::filesystem::file_type::symlink);
+  }
+
   void ExportWritesAnArchiveHoldingTheExchangeStore() {
     QTemporaryDir dir;
     QCOMPARE(Cli(dir.path(), {"add-user", "O'Hara", "--organization", "Kew"}).code, 0);
