@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "bench_support.h"
+#include "core/output_file.h"
 #include "core/session.h"
 #include "records/lookup_lists.h"
 #include "reports/csv_writer.h"
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
       reports::ReportBuilder(session).Build(
           *reports::ListTypeFromName(QString::fromLatin1(bench_case.list_type)),
           session.report_criteria(), report);
-      if (!reports::WriteCsvFile(report, scratch.filePath(QStringLiteral("r.csv")))) return 1;
+      core::OutputFile csv(session.folders(), scratch.filePath(QStringLiteral("r.csv")));
+      if (!reports::WriteCsvFile(report, csv)) return 1;
       const double csv_elapsed = timer.nsecsElapsed() / 1e6;
       if (run > 0) csv_ms.push_back(csv_elapsed);
 

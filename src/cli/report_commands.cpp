@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "core/output_file.h"
 #include "records/lookup_lists.h"
 #include "reports/csv_writer.h"
 #include "reports/evidence_sheet.h"
@@ -17,9 +18,11 @@
 namespace tolvane::cli {
 namespace {
 
-// The options of a command ("--crop NAME" or "--crop=NAME") and its plain arguments.
+// The options of a command ("--crop NAME" or "--crop=NAME"), whether --force was given and
+// its plain arguments.
 struct Parsed {
   QMap<QString, QString> options;
+  bool force = false;
   QStringList plain;
 };
 
@@ -30,6 +33,14 @@ std::optional<Parsed> Parse(const QStringList& arguments, const QStringList& kno
     const QString& argument = arguments[i];
     if (!argument.startsWith(QStringLiteral("--"))) {
       parsed.plain << argument;
+      continue;
+    }
+    if (argument == u"--force") {
+      if (parsed.force) {
+        err << "Unknown or repeated option --force\n";
+        return std::nullopt;
+      }
+      parsed.force = true;
       continue;
     }
     QString name = argument.mid(2);
@@ -50,6 +61,14 @@ std::optional<Parsed> Parse(const QStringList& arguments, const QStringList& kno
     parsed.options.insert(name, value);
   }
   return parsed;
+}
+
+// The file named by --output: never one of the site's own files; an existing FIFO or
+// character device is written into only with --force.
+core::OutputFile OutputFor(core::Session& session, const Parsed& parsed, const QString& path) {
+  return core::OutputFile(
+      session.folders(), path,
+      parsed.force ? core::OtherKinds::kWriteInto : core::OtherKinds::kRefuseUnlessForced);
 }
 
 }  // namespace
@@ -107,41 +126,37 @@ int Report(core::Session& session, const QStringList& arguments, QTextStream& ou
   if (!reports::ReportBuilder(session).Build(*type, criteria, report)) return 1;
 
   QString error;
-  if (format == u"csv") {
-    if (output.isEmpty()) {
-      QFile standard_output;
-      if (!standard_output.open(stdout, QIODevice::WriteOnly) ||
-          !reports::WriteCsv(report, standard_output)) {
-        err << "The report could not be written\n";
-        return 1;
-      }
-      return 0;
+  if (format == u"csv" && output.isEmpty()) {
+    QFile standard_output;
+    if (!standard_output.open(stdout, QIODevice::WriteOnly) ||
+        !reports::WriteCsv(report, standard_output)) {
+      err << "The report could not be written\n";
+      return 1;
     }
-    if (!reports::WriteCsvFile(report, output, &error)) {
-      err << "The report could not be saved to " << output << ": " << error << '\n';
+    return 0;
+  }
+  if (format == u"xlsx" && output.isEmpty()) {
+    output = QDir(session.folders().program)
+                 .filePath(QString::fromLatin1(reports::kSpreadsheetFileName));
+  }
+  core::OutputFile file = OutputFor(session, *parsed, output);
+  if (format == u"csv") {
+    if (!reports::WriteCsvFile(report, file, &error)) {
+      err << error << '\n';
       return 1;
     }
   } else if (format == u"xlsx") {
-    if (output.isEmpty()) {
-      output = QDir(session.folders().program)
-                   .filePath(QString::fromLatin1(reports::kSpreadsheetFileName));
-    }
-    if (!reports::CanReplaceFile(output)) {
-      err << output << " cannot be replaced: it is a folder, read-only, or in a folder that "
-          << "cannot be written\n";
-      return 1;
-    }
-    const reports::WorkbookOutcome outcome = reports::WriteWorkbook(report, output);
+    const reports::WorkbookOutcome outcome = reports::WriteWorkbook(report, file);
     if (!outcome.ok) {
-      err << "The spreadsheet could not be written: " << outcome.error << '\n';
+      err << outcome.error << '\n';
       return 1;
     }
     if (outcome.cut_cells > 0) {
       err << outcome.cut_cells << " cell(s) held more than " << reports::kMaxCellCharacters
           << " characters and were cut there\n";
     }
-  } else if (!reports::WriteReportPdf(report, criteria.list_type, output, &error)) {
-    err << "The report could not be saved: " << error << '\n';
+  } else if (!reports::WriteReportPdf(report, criteria.list_type, file, &error)) {
+    err << error << '\n';
     return 1;
   }
   out << report.RowCount() << " rows written to " << QDir::toNativeSeparators(output) << '\n';
@@ -173,8 +188,9 @@ int Evidence(core::Session& session, const QStringList& arguments, QTextStream& 
     return 1;
   }
   QString error;
-  if (!reports::WriteEvidencePdf(*sheet, output, &error)) {
-    err << "The evidence sheet could not be saved: " << error << '\n';
+  core::OutputFile file = OutputFor(session, *parsed, output);
+  if (!reports::WriteEvidencePdf(*sheet, file, &error)) {
+    err << error << '\n';
     return 1;
   }
   out << "Evidence sheet of " << sheet->crop << " in " << sheet->country << " written to "

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <filesystem>
 
+#include "core/output_file.h"
 #include "exchange/archive_7z.h"
 #include "exchange/change_set_export.h"
 #include "exchange/change_set_import.h"
@@ -172,13 +172,20 @@ bool ImportCommand::Run(const ImportOptions& options) {
   const QString report =
       result.report.Text(QStringLiteral("Import of %1, %2")
                              .arg(QString::fromLatin1(kArchiveFileName), Now(session_.clock())));
-  QSaveFile file(ReportFile());
-  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Text) &&
-                       file.write(report.toUtf8()) >= 0 && file.commit();
+  // Never written over one of the site's own files, even through a link left in its place.
+  core::OutputFile file(session_.folders(), ReportFile());
+  QString problem;
+  if (!file.Open()) {
+    problem = file.error();
+  } else if (file.device().write(report.toUtf8()) < 0) {
+    problem = file.WriteError();
+  } else if (!file.Commit()) {
+    problem = file.error();
+  }
+  const bool written = problem.isEmpty();
   if (!written) {
     prompter.Notify(store::Prompter::Kind::kError,
-                    QStringLiteral("The import report could not be written to %1: %2")
-                        .arg(ReportFile(), file.errorString()));
+                    QStringLiteral("The import report could not be written: %1").arg(problem));
   }
   show_report_(report, written ? ReportFile() : QString());
   return true;

@@ -1,7 +1,5 @@
 #include "reports/csv_writer.h"
 
-#include <QSaveFile>
-
 namespace tolvane::reports {
 namespace {
 
@@ -34,10 +32,17 @@ bool WriteCsv(const Report& report, QIODevice& device) {
   return true;
 }
 
-bool WriteCsvFile(const Report& report, const QString& path, QString* error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !WriteCsv(report, file) || !file.commit()) {
-    if (error) *error = file.errorString();
+bool WriteCsvFile(const Report& report, core::OutputFile& file, QString* error) {
+  if (!file.Open()) {
+    if (error) *error = file.error();
+    return false;
+  }
+  if (!WriteCsv(report, file.device())) {
+    if (error) *error = file.WriteError();
+    return false;
+  }
+  if (!file.Commit()) {
+    if (error) *error = file.error();
     return false;
   }
   return true;

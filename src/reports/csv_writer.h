@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include "core/output_file.h"
 #include "reports/report.h"
 
 namespace tolvane::reports {
@@ -11,7 +12,8 @@ namespace tolvane::reports {
 // as wide as the report, a field quoted when it holds a comma, a quote or a line break (its
 // quotes doubled). Sub-list rows keep their empty first field. False when writing failed.
 bool WriteCsv(const Report& report, QIODevice& device);
-// Replaces `path` as a whole: a failure leaves an earlier file as it was. `error` says why.
-bool WriteCsvFile(const Report& report, const QString& path, QString* error = nullptr);
+// Writes the report into `file` as its whole content: a failure leaves an earlier file as it
+// was. `error` says why nothing was written.
+bool WriteCsvFile(const Report& report, core::OutputFile& file, QString* error = nullptr);
 
 }  // namespace tolvane::reports

@@ -223,9 +223,9 @@ std::unique_ptr<QTextDocument> EvidenceDocument(const EvidenceSheet& sheet) {
   return document;
 }
 
-bool WriteEvidencePdf(const EvidenceSheet& sheet, const QString& path, QString* error) {
+bool WriteEvidencePdf(const EvidenceSheet& sheet, core::OutputFile& file, QString* error) {
   const auto document = EvidenceDocument(sheet);
-  return WriteDocumentPdf(*document, path, /*landscape=*/false, error);
+  return WriteDocumentPdf(*document, file, /*landscape=*/false, error);
 }
 
 }  // namespace tolvane::reports

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/output_file.h"
 #include "core/session.h"
 
 class QTextDocument;
@@ -56,6 +57,6 @@ std::optional<EvidenceSheet> ReadEvidenceSheet(core::Session& session, const QSt
 std::unique_ptr<QTextDocument> EvidenceDocument(const EvidenceSheet& sheet);
 
 // Prints the sheet into a PDF file on portrait A4 pages.
-bool WriteEvidencePdf(const EvidenceSheet& sheet, const QString& path, QString* error = nullptr);
+bool WriteEvidencePdf(const EvidenceSheet& sheet, core::OutputFile& file, QString* error = nullptr);
 
 }  // namespace tolvane::reports

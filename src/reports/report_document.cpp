@@ -1,7 +1,5 @@
 #include "reports/report_document.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -9,8 +7,6 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <numeric>
-
-#include "reports/xlsx_writer.h"
 
 namespace tolvane::reports {
 namespace {
@@ -80,29 +76,37 @@ std::unique_ptr<QTextDocument> ReportDocument(const Report& report, const QStrin
   return document;
 }
 
-bool WriteDocumentPdf(QTextDocument& document, const QString& path, bool landscape,
+bool WriteDocumentPdf(QTextDocument& document, core::OutputFile& file, bool landscape,
                       QString* error) {
-  if (!CanReplaceFile(path)) {
-    if (error) *error = QStringLiteral("%1 cannot be written.").arg(QDir::toNativeSeparators(path));
+  if (!file.Open()) {
+    if (error) *error = file.error();
     return false;
   }
-  QPdfWriter writer(path);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                   landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                   QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-  writer.setCreator(QStringLiteral("Tolvane"));
-  document.print(&writer);
-  if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
-    if (error) *error = QStringLiteral("%1 could not be written.").arg(path);
+  {
+    // The writer finishes the file when it goes.
+    QPdfWriter writer(&file.device());
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    writer.setCreator(QStringLiteral("Tolvane"));
+    document.print(&writer);
+  }
+  // A page never printed leaves a regular file empty.
+  if (!file.device().isSequential() && file.device().pos() == 0) {
+    if (error) *error = file.WriteError();
+    return false;
+  }
+  if (!file.Commit()) {
+    if (error) *error = file.error();
     return false;
   }
   return true;
 }
 
-bool WriteReportPdf(const Report& report, const QString& title, const QString& path,
+bool WriteReportPdf(const Report& report, const QString& title, core::OutputFile& file,
                     QString* error) {
   const auto document = ReportDocument(report, title);
-  return WriteDocumentPdf(*document, path, NeedsLandscape(report), error);
+  return WriteDocumentPdf(*document, file, NeedsLandscape(report), error);
 }
 
 }  // namespace tolvane::reports

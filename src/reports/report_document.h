@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "core/output_file.h"
 #include "reports/report.h"
 
 class QTextDocument;
@@ -18,11 +19,12 @@ std::unique_ptr<QTextDocument> ReportDocument(const Report& report, const QStrin
 bool NeedsLandscape(const Report& report);
 
 // Prints the report into a PDF file, on A4 pages turned as NeedsLandscape says.
-bool WriteReportPdf(const Report& report, const QString& title, const QString& path,
+bool WriteReportPdf(const Report& report, const QString& title, core::OutputFile& file,
                     QString* error = nullptr);
 
-// Prints `document` into a PDF file on A4 pages; `landscape` turns them.
-bool WriteDocumentPdf(QTextDocument& document, const QString& path, bool landscape,
+// Prints `document` into a PDF file on A4 pages; `landscape` turns them. A failure leaves an
+// earlier file as it was; `error` says why.
+bool WriteDocumentPdf(QTextDocument& document, core::OutputFile& file, bool landscape,
                       QString* error = nullptr);
 
 }  // namespace tolvane::reports

@@ -2,13 +2,11 @@
 
 #include <xlsxwriter.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryFile>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace tolvane::reports {
@@ -43,6 +41,16 @@ double TextWidth(const QString& text, bool bold) {
   return static_cast<double>(longest) * (bold ? 1.1 : 1.0) + 1.0;
 }
 
+// Copies the whole of `from` into `to`.
+bool CopyAll(QIODevice& from, QIODevice& to) {
+  constexpr qint64 kChunk = 1 << 16;
+  while (!from.atEnd()) {
+    const QByteArray chunk = from.read(kChunk);
+    if (chunk.isEmpty() || to.write(chunk) != chunk.size()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int ExportPercent(qsizetype row, int columns, qsizetype rows) {
@@ -59,7 +67,7 @@ bool CanReplaceFile(const QString& path) {
   return folder.isDir() && folder.isWritable();
 }
 
-WorkbookOutcome WriteWorkbook(const Report& report, const QString& path,
+WorkbookOutcome WriteWorkbook(const Report& report, core::OutputFile& file,
                               const std::function<void(int)>& progress) {
   WorkbookOutcome outcome;
   if (report.RowCount() > kMaxSheetRows) {
@@ -68,8 +76,13 @@ WorkbookOutcome WriteWorkbook(const Report& report, const QString& path,
                         .arg(kMaxSheetRows);
     return outcome;
   }
-  // The workbook is made under a temporary name beside the target, then takes its place.
-  QTemporaryFile part(QFileInfo(path).absolutePath() + QStringLiteral("/.MyOutput-XXXXXX.part"));
+  // Refused before the work, not after it.
+  if (!file.Open()) {
+    outcome.error = file.error();
+    return outcome;
+  }
+  // The library writes to a file name only: the workbook is made in a temporary file first.
+  QTemporaryFile part;
   if (!part.open()) {
     outcome.error = part.errorString();
     return outcome;
@@ -143,15 +156,14 @@ WorkbookOutcome WriteWorkbook(const Report& report, const QString& path,
     outcome.error = QString::fromUtf8(lxw_strerror(closed));
     return outcome;
   }
-  // The temporary file is private to its owner; the workbook is read like any other file.
-  QFile::setPermissions(part.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
-  // std::rename replaces the target in one step; QFile::rename would refuse an existing one.
-  if (std::rename(part_name.constData(), QFile::encodeName(path).constData()) != 0) {
-    outcome.error = QStringLiteral("%1 could not be replaced.").arg(QDir::toNativeSeparators(path));
+  if (!part.open() || !CopyAll(part, file.device())) {
+    outcome.error = file.WriteError();
     return outcome;
   }
-  part.setAutoRemove(false);
+  if (!file.Commit()) {
+    outcome.error = file.error();
+    return outcome;
+  }
   outcome.ok = true;
   return outcome;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "core/output_file.h"
 #include "reports/report.h"
 
 namespace tolvane::reports {
@@ -30,9 +31,9 @@ struct WorkbookOutcome {
 
 // Writes the report into one sheet: grid row r is sheet row r + 1, every cell with its text
 // colour, row 1 bold and vertically centred, each column as wide as its longest line. The
-// workbook is made beside `path` and then takes its place, so a failure leaves an earlier
-// file as it was. `progress` gets each new percentage.
-WorkbookOutcome WriteWorkbook(const Report& report, const QString& path,
+// workbook is made in a temporary file and then becomes the content of `file`, so a failure
+// leaves an earlier file as it was. `progress` gets each new percentage.
+WorkbookOutcome WriteWorkbook(const Report& report, core::OutputFile& file,
                               const std::function<void(int)>& progress = {});
 
 }  // namespace tolvane::reports

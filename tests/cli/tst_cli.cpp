@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -6,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 
 #include "cli_run.h"
 
@@ -19,6 +23,50 @@ namespace {
 QString BuiltFlagArchive() {
   const QString beside = QFileInfo(QStringLiteral(CLI_PATH)).dir().filePath("FLAG.ZIP");
   return QFileInfo::exists(beside) ? beside : QStringLiteral("not found");
+}
+
+// A site with a crop and a requirement, a settings file, and beside them a FIFO, a folder, a
+// link to the main store and a link to the Database folder.
+void MakeOutputSite(const QString& home) {
+  QCOMPARE(Cli(home, {"add-user", "Ann", "--organization", "Kew"}).code, 0);
+  {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+    db.setDatabaseName(home + QStringLiteral("/Database/Tolvane.mdb"));
+    QVERIFY(db.open());
+    QSqlQuery query(db);
+    for (const char* sql :
+         {"INSERT INTO Crop (CropID, CropGUID, CropName) VALUES (7, 'G7', 'Maize')",
+          "INSERT INTO CropCountry (CropCountryID, CropCountryGUID, CropID, Country, NonGMO, "
+          "ImportPermitRequired) VALUES (1, 'G1', 7, 'Kenya', 'Yes', 'No')"}) {
+      QVERIFY2(query.exec(QString::fromLatin1(sql)), sql);
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+  QFile settings(home + QStringLiteral("/ZEB.INI"));
+  QVERIFY(settings.open(QIODevice::WriteOnly));
+  settings.write("[Options]\r\nShowCropID=True\r\n");
+  settings.close();
+  QVERIFY(::mkfifo(QFile::encodeName(home + QStringLiteral("/pipe")).constData(), 0600) == 0);
+  QVERIFY(QDir(home).mkdir(QStringLiteral("folder")));
+  QVERIFY(QFile::link(home + QStringLiteral("/Database/Tolvane.mdb"),
+                      home + QStringLiteral("/store-link.csv")));
+  QVERIFY(QFile::link(home + QStringLiteral("/Database"), home + QStringLiteral("/db-link")));
+}
+
+// The bytes of the site's stores and settings.
+QByteArray SiteBytes(const QString& home) {
+  QByteArray bytes;
+  for (const char* name : {"/Database/Tolvane.mdb", "/Database/ZEB_Import.mdb", "/ZEB.INI"}) {
+    QFile file(home + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    bytes += file.readAll() + '|';
+  }
+  return bytes;
+}
+
+std::filesystem::file_type Kind(const QString& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error).type();
 }
 
 }  // namespace
@@ -205,6 +253,114 @@ class TestCli : public QObject {
     QVERIFY(Cli(dir.path(), {"evidence", "--crop", "Rice", "--country", "Kenya", "--output",
                              dir.filePath(QStringLiteral("none.pdf"))})
                 .code != 0);
+  }
+
+  // A report or a sheet never takes the place of the site's own files, whatever way the path
+  // leads there, nor of a FIFO, a device or a folder: one message, status 1, every store as
+  // it was. "OUT" stands for the output, given relative to the program folder.
+  void OutputNeverReplacesTheSiteOrOtherKinds_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");  // %1: the output as given
+    const QString own = QStringLiteral(
+        "%1 is one of this site's own files (%2); choose another file. Nothing was written.\n");
+    const QStringList csv{"report", "crops", "--output", "OUT"};
+    const QStringList pdf{"report", "crops", "--format", "pdf", "--output", "OUT"};
+    const QStringList xlsx{"report", "crops", "--format", "xlsx", "--output", "OUT"};
+    const QStringList evidence{"evidence", "--crop",   "Maize", "--country",
+                               "Kenya",    "--output", "OUT"};
+    const QStringList forced = csv + QStringList{"--force"};
+    const QString main = own.arg(QStringLiteral("%1"), QStringLiteral("the main database"));
+    QTest::newRow("main store, CSV") << csv << "Database/Tolvane.mdb" << 1 << main;
+    QTest::newRow("main store, PDF") << pdf << "Database/Tolvane.mdb" << 1 << main;
+    QTest::newRow("main store, spreadsheet") << xlsx << "Database/Tolvane.mdb" << 1 << main;
+    QTest::newRow("main store, evidence") << evidence << "Database/Tolvane.mdb" << 1 << main;
+    QTest::newRow("main store, forced") << forced << "Database/Tolvane.mdb" << 1 << main;
+    QTest::newRow("its journal") << csv << "Database/Tolvane.mdb-wal" << 1
+                                 << own.arg(QStringLiteral("%1"),
+                                            QStringLiteral("a journal of the main database"));
+    QTest::newRow("settings") << xlsx << "ZEB.INI" << 1
+                              << own.arg(QStringLiteral("%1"), QStringLiteral("the settings file"));
+    QTest::newRow("exchange store")
+        << pdf << "Database/ZEB_Import.mdb" << 1
+        << own.arg(QStringLiteral("%1"), QStringLiteral("the exchange database"));
+    QTest::newRow("link to the main store") << csv << "store-link.csv" << 1 << main;
+    QTest::newRow("linked Database folder") << evidence << "db-link/Tolvane.mdb" << 1 << main;
+    const QString folder = QStringLiteral(
+        "%1 is a folder, not a regular file; choose another file. Nothing was written.\n");
+    QTest::newRow("folder") << csv << "folder" << 1 << folder;
+    QTest::newRow("folder, forced") << forced << "folder" << 1 << folder;
+    QTest::newRow("FIFO") << csv << "pipe" << 1
+                          << QStringLiteral(
+                                 "%1 is a FIFO, not a regular file; give --force to "
+                                 "write into it. Nothing was written.\n");
+    QTest::newRow("device") << pdf << "/dev/null" << 1
+                            << QStringLiteral(
+                                   "%1 is a character device, not a regular file; "
+                                   "give --force to write into it. Nothing was "
+                                   "written.\n");
+    QTest::newRow("device, forced") << forced << "/dev/null" << 0 << QString();
+  }
+  void OutputNeverReplacesTheSiteOrOtherKinds() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    MakeOutputSite(dir.path());
+    const QString path = QDir(dir.path()).filePath(output);
+    arguments.replace(arguments.indexOf(QStringLiteral("OUT")), path);
+    const QByteArray before = SiteBytes(dir.path());
+    QVERIFY(!before.isEmpty());
+    const auto kind = Kind(path);
+
+    const Run run = Cli(dir.path(), arguments);
+    // Pages start a GUI application, which may note a missing runtime folder first.
+    QString said = run.err;
+    if (said.startsWith(QStringLiteral("QStandardPaths: "))) said = said.section(u'\n', 1);
+    QCOMPARE(said, message.isEmpty() ? QString() : message.arg(path));
+    QCOMPARE(run.code, code);
+    QCOMPARE(Kind(path), kind);
+    QCOMPARE(SiteBytes(dir.path()), before);
+  }
+
+  // Given --force, a report goes into a FIFO that a reader holds open, which stays a FIFO.
+  void AForcedReportGoesIntoAFifo() {
+    QTemporaryDir dir;
+    MakeOutputSite(dir.path());
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    // Opened without waiting for a writer; the few lines fit into the pipe's buffer.
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const Run run = Cli(dir.path(), {"report", "crops", "--output", pipe, "--force"});
+    QByteArray received(4096, '\0');
+    const auto got = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.code, 0);
+    QVERIFY(got > 0);
+    received.truncate(got);
+    QCOMPARE(received, QByteArray("Crop Name\r\nMaize\r\n"));
+    QCOMPARE(Kind(pipe), std::filesystem::file_type::fifo);
+  }
+
+  // A link to the main store left where the deletion list goes is refused, not followed.
+  void TheDeletionListIsNeverWrittenOverTheStore() {
+    QTemporaryDir dir;
+    MakeOutputSite(dir.path());
+    const QString list = dir.filePath(QStringLiteral("DeletionList.txt"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("Database/Tolvane.mdb")), list));
+    const QByteArray before = SiteBytes(dir.path());
+    const Run run = Cli(dir.path(), {"deletions"});
+    QCOMPARE(run.err, QStringLiteral("%1 is one of this site's own files (the main database); "
+                                     "choose another file. Nothing was written.\n"
+                                     "Error in creating list of deletions from the Import "
+                                     "Database\n")
+                          .arg(list));
+    QCOMPARE(run.code, 1);
+    QCOMPARE(SiteBytes(dir.path()), before);
+    QCOMPARE(Kind(list), std::filesystem::file_type::symlink);
   }
 
   void ExportWritesAnArchiveHoldingTheExchangeStore() {

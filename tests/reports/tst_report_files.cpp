@@ -9,12 +9,14 @@
 #include <QXmlStreamReader>
 #include <cmath>
 
+#include "core/output_file.h"
 #include "reports/csv_writer.h"
 #include "reports/evidence_sheet.h"
 #include "reports/report_document.h"
 #include "reports/report_site.h"
 #include "reports/xlsx_writer.h"
 
+using tolvane::core::OutputFile;
 using tolvane::reports::ListType;
 using tolvane::reports::Report;
 using tolvane::reports::RowKind;
@@ -136,8 +138,9 @@ class TestReportFiles : public QObject {
     const Report report = site.Build(ListType::kCrops);
     const QString path = site.Path(QStringLiteral("MyOutput.xls"));
     QList<int> shown;
+    OutputFile file(site.session().folders(), path);
     const auto outcome =
-        tolvane::reports::WriteWorkbook(report, path, [&](int percent) { shown << percent; });
+        tolvane::reports::WriteWorkbook(report, file, [&](int percent) { shown << percent; });
     QVERIFY2(outcome.ok, qPrintable(outcome.error));
     QCOMPARE(outcome.cut_cells, 0);
     const Sheet sheet = ReadSheet(path);
@@ -171,7 +174,8 @@ class TestReportFiles : public QObject {
         {RowKind::kMain, QColor(0, 0, 0), {"Ten thousand", QString(10000, u'é')}});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("MyOutput.xls"));
-    const auto outcome = tolvane::reports::WriteWorkbook(report, path);
+    OutputFile file(tolvane::core::Folders{dir.path(), dir.path(), dir.path(), dir.path()}, path);
+    const auto outcome = tolvane::reports::WriteWorkbook(report, file);
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.cut_cells, 1);
     const Sheet sheet = ReadSheet(path);
@@ -208,7 +212,8 @@ class TestReportFiles : public QObject {
     PutCropsWithSynonyms(site);
     const Report report = site.Build(ListType::kCrops);
     const QString path = site.Path(QStringLiteral("report.csv"));
-    QVERIFY(tolvane::reports::WriteCsvFile(report, path));
+    OutputFile output(site.session().folders(), path);
+    QVERIFY(tolvane::reports::WriteCsvFile(report, output));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()),
@@ -227,7 +232,8 @@ class TestReportFiles : public QObject {
     QVERIFY(!tolvane::reports::NeedsLandscape(report));
     const QString path = site.Path(QStringLiteral("report.pdf"));
     QString error;
-    QVERIFY2(tolvane::reports::WriteReportPdf(report, QStringLiteral("CropList"), path, &error),
+    OutputFile file(site.session().folders(), path);
+    QVERIFY2(tolvane::reports::WriteReportPdf(report, QStringLiteral("CropList"), file, &error),
              qPrintable(error));
     int pages = 0;
     const QString text = PdfText(path, &pages);
@@ -267,7 +273,8 @@ class TestReportFiles : public QObject {
     QCOMPARE(sheet->pathogens[1].synonyms, QStringList{"Stalk rot (Disease)"});
     QCOMPARE(sheet->pathogens[1].references, QStringList{"http://fusarium.example"});
     const QString path = site.Path(QStringLiteral("evidence.pdf"));
-    QVERIFY(tolvane::reports::WriteEvidencePdf(*sheet, path));
+    OutputFile file(site.session().folders(), path);
+    QVERIFY(tolvane::reports::WriteEvidencePdf(*sheet, file));
     int pages = 0;
     const QString text = PdfText(path, &pages).simplified();
     QCOMPARE(pages, 1);

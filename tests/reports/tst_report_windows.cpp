@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -219,6 +220,20 @@ class TestReportWindows : public QObject {
     QVERIFY(grid.SavePdf(site.Path(QStringLiteral("r.pdf"))));
     QVERIFY(!grid.SaveCsv(site.Path(QStringLiteral("missing/r.csv"))));
     QCOMPARE(site.prompter().TakeTexts().size(), 1);
+    // The Save dialog may be pointed at the site's own store: it is refused, untouched.
+    const QString store = site.session().folders().MainDatabaseFile();
+    QFile file(store);
+    const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    QVERIFY(!grid.SaveCsv(store));
+    QVERIFY(!grid.SavePdf(store));
+    const QString refusal = QStringLiteral(
+                                "%1 is one of this site's own files (the main database); choose "
+                                "another file. Nothing was written.")
+                                .arg(store);
+    QCOMPARE(site.prompter().TakeTexts(), (QStringList{refusal, refusal}));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
   }
 
   void ReportMenuIsInstalled() {

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QUrl>
 
+#include "core/output_file.h"
 #include "core/session.h"
 #include "reports/evidence_sheet.h"
 #include "store/error_reports.h"
@@ -26,9 +27,9 @@ bool SaveEvidenceSheet(core::Session& session, const QString& crop, const QStrin
     return false;
   }
   QString error;
-  if (!WriteEvidencePdf(*sheet, path, &error)) {
-    prompter.Notify(store::Prompter::Kind::kError,
-                    QStringLiteral("The evidence sheet could not be saved: ") + error);
+  core::OutputFile file(session.folders(), path);
+  if (!WriteEvidencePdf(*sheet, file, &error)) {
+    prompter.Notify(store::Prompter::Kind::kError, error);
     return false;
   }
   return true;

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "core/output_file.h"
 #include "core/session.h"
 #include "reports/csv_writer.h"
 #include "reports/report_builder.h"
@@ -139,15 +140,15 @@ void FrmReportGrid::ExportToExcel() {
   WorkbookOutcome outcome;
   {
     const store::BusyScope busy(prompter);
-    outcome = WriteWorkbook(model_->report(), path, [this](int percent) {
+    core::OutputFile file(session_.folders(), path);
+    outcome = WriteWorkbook(model_->report(), file, [this](int percent) {
       ui_->progressImportExport->setValue(percent);
       QCoreApplication::processEvents();
     });
     ui_->progressImportExport->setValue(0);
   }
   if (!outcome.ok) {
-    prompter.Notify(store::Prompter::Kind::kError,
-                    QStringLiteral("The spreadsheet could not be written: ") + outcome.error);
+    prompter.Notify(store::Prompter::Kind::kError, outcome.error);
     return;
   }
   if (outcome.cut_cells > 0) {
@@ -174,10 +175,9 @@ QString FrmReportGrid::Title() const {
 
 bool FrmReportGrid::SaveCsv(const QString& path) {
   QString error;
-  if (WriteCsvFile(model_->report(), path, &error)) return true;
-  session_.prompter().Notify(store::Prompter::Kind::kError,
-                             QStringLiteral("The report could not be saved to %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), error));
+  core::OutputFile file(session_.folders(), path);
+  if (WriteCsvFile(model_->report(), file, &error)) return true;
+  session_.prompter().Notify(store::Prompter::Kind::kError, error);
   return false;
 }
 
@@ -186,11 +186,10 @@ bool FrmReportGrid::SavePdf(const QString& path) {
   bool ok = false;
   {
     const store::BusyScope busy(session_.prompter());
-    ok = WriteReportPdf(model_->report(), Title(), path, &error);
+    core::OutputFile file(session_.folders(), path);
+    ok = WriteReportPdf(model_->report(), Title(), file, &error);
   }
-  if (!ok)
-    session_.prompter().Notify(store::Prompter::Kind::kError,
-                               QStringLiteral("The report could not be saved: ") + error);
+  if (!ok) session_.prompter().Notify(store::Prompter::Kind::kError, error);
   return ok;
 }
 
