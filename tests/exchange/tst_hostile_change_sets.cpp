@@ -259,6 +259,26 @@ class TestHostileChangeSets : public QObject {
     QVERIFY(!QFile::exists(sites.Archive()));
     QCOMPARE(sites.b.site().Count(QStringLiteral("CropSynonym")), 1);
   }
+
+  // An import killed while it made its backup or checked a change set leaves working files;
+  // the next start removes them, and them alone.
+  void TheStartRemovesWhatAKilledImportLeft() {
+    Site site;
+    const tolvane::core::Folders& folders = site.session().folders();
+    const QDir database(folders.main_database);
+    const QDir exchange(QFileInfo(folders.ExchangeDatabaseFile()).absolutePath());
+    const QStringList leftovers = {database.filePath("ZEB_Backup.mdb.part"),
+                                   database.filePath("ZEB_Backup.mdb.part-journal"),
+                                   exchange.filePath("ZEB_Import.mdb.unpacked")};
+    for (const QString& file : leftovers) Write(file, "left");
+    Write(database.filePath("ZEB_Backup.mdb"), "the last backup");
+    tolvane::store::CloseConnections(site.session().connections());
+    site.prompter().TakeTexts();
+    QVERIFY(site.session().StartUp());
+    QCOMPARE(site.prompter().texts(), QStringList());
+    for (const QString& file : leftovers) QVERIFY2(!QFile::exists(file), qPrintable(file));
+    QCOMPARE(Bytes(database.filePath("ZEB_Backup.mdb")), QByteArray("the last backup"));
+  }
 };
 
 QTEST_GUILESS_MAIN(TestHostileChangeSets)
