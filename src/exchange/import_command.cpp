@@ -101,6 +101,11 @@ bool ImportCommand::TakeChangeSet() {
                                    "was imported.")
                         .arg(archive, target, QString::fromStdString(error.message())));
     }
+    // A journal left beside the previous file by a killed program belongs to that file: the
+    // store would play it back into the new one on opening.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      QFile::remove(target + QString::fromLatin1(suffix));
+    }
   } else if (!store::FindDataSource(QString::fromLatin1(store::kExchangeDataSource))) {
     if (const QString problem = store::ReceivedFileProblem(target); !problem.isEmpty()) {
       return refuse(QStringLiteral("%1 does not hold a change set: it %2. It was left as it is; "
