@@ -97,9 +97,12 @@ struct Pair {
   }
   bool ImportIntoB() {
     b.prompter().TakeTexts();
-    return tolvane::exchange::ImportCommand(b.session(), [](const QString&, const QString&) {})
+    report.clear();
+    return tolvane::exchange::ImportCommand(
+               b.session(), [this](const QString& text, const QString&) { report += text; })
         .Run({false, false});
   }
+  QString report;
 };
 
 // How a hostile change set reaches site B.
@@ -258,6 +261,43 @@ class TestHostileChangeSets : public QObject {
     QCOMPARE(sites.b.prompter().texts().value(0), QStringLiteral("Import finished!"));
     QVERIFY(!QFile::exists(sites.Archive()));
     QCOMPARE(sites.b.site().Count(QStringLiteral("CropSynonym")), 1);
+  }
+
+  // A new row's number, date or time that a tab would not take is left empty, not turned
+  // into 0, and the report names the row, the field and why; the row itself is added.
+  void NumbersDatesAndTimesThatDoNotExistAreLeftOut_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("text in a date") << "AddedByDate"
+                                    << "abc"
+                                    << "'abc' is not a number";
+    QTest::newRow("word in a date") << "ChangedByDate"
+                                    << "tomorrow"
+                                    << "'tomorrow' is not a number";
+    QTest::newRow("day that does not exist") << "AddedByDate"
+                                             << "20100231"
+                                             << "20100231 is not a date that exists";
+    QTest::newRow("time that does not exist") << "AddedByTime"
+                                              << "256100"
+                                              << "256100 is not a time that exists";
+  }
+  void NumbersDatesAndTimesThatDoNotExistAreLeftOut() {
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, why);
+    Pair sites;
+    sites.Send([&](tolvane::store::Connection& exchange) {
+      QVERIFY(exchange.Run(QStringLiteral("UPDATE CropSynonym SET %1 = ?").arg(column), {value}));
+    });
+    QVERIFY2(sites.ImportIntoB(), qPrintable(sites.b.prompter().texts().join(u'\n')));
+    QVERIFY2(sites.report.contains(
+                 QStringLiteral(": its %1 %2; it is added without it").arg(column, why)),
+             qPrintable(sites.report));
+    QCOMPARE(sites.b.site().Count(QStringLiteral("CropSynonym")), 1);
+    QCOMPARE(sites.b.site().Count(QStringLiteral("CropSynonym"),
+                                  QStringLiteral("%1 IS NULL").arg(column)),
+             1);
   }
 
   // An import killed while it made its backup or checked a change set leaves working files;
