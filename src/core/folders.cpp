@@ -1,6 +1,7 @@
 #include "core/folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -73,6 +74,35 @@ QStringList PrepareFolders(const Folders& folders) {
     }
   }
   problems.removeDuplicates();
+  return problems;
+}
+
+QStringList RemoveImportLeftovers(const Folders& folders) {
+  const QDir backups(folders.main_database);
+  const QDir exchange(QFileInfo(folders.ExchangeDatabaseFile()).absolutePath());
+  const QString backup = QString::fromLatin1(kImportBackupWorkingFileName);
+  const QString unpacked = QString::fromLatin1(kUnpackedExchangeFileName);
+  QStringList leftovers;
+  for (const QString& suffix :
+       {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    leftovers << backups.filePath(backup + suffix) << exchange.filePath(unpacked + suffix);
+  }
+  // A member cut short while it was being written lies under a temporary name beside it.
+  for (const QString& name :
+       exchange.entryList({unpacked + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
+    leftovers << exchange.filePath(name);
+  }
+  QStringList problems;
+  for (const QString& file : leftovers) {
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink()) continue;
+    if (!QFile::remove(file)) {
+      problems << QStringLiteral(
+                      "%1 is left from an import that was cut short and cannot be "
+                      "removed; remove it by hand")
+                      .arg(file);
+    }
+  }
   return problems;
 }
 

@@ -31,6 +31,17 @@ Folders SettleFolders(const QString& program_folder, const QString& data_setting
 // created or written to, naming it.
 QStringList PrepareFolders(const Folders& folders);
 
+// The import's own files: its backup beside the main database, the name the backup is made
+// under until it is complete, and the name under which a received change set is checked
+// beside ZEB_Import.mdb before it takes that name.
+inline constexpr char kImportBackupFileName[] = "ZEB_Backup.mdb";
+inline constexpr char kImportBackupWorkingFileName[] = "ZEB_Backup.mdb.part";
+inline constexpr char kUnpackedExchangeFileName[] = "ZEB_Import.mdb.unpacked";
+
+// Removes what an import that was killed leaves of its working files (and their journals).
+// Returns one message per leftover that cannot be removed, naming it.
+QStringList RemoveImportLeftovers(const Folders& folders);
+
 // Settles the text editor: a setting naming no existing program is dropped; an empty one
 // becomes $VISUAL, $EDITOR or the desktop's opener, the first that is installed.
 QString FindTextEditor(const QString& setting);

@@ -40,6 +40,9 @@ bool Session::StartUp() {
     user_ = {};
   }
   notes << PrepareFolders(folders_);
+  // An import killed while it made its backup or checked a change set left its working
+  // files; nothing else uses those names.
+  notes << RemoveImportLeftovers(folders_);
   for (const QString& note : notes) prompter_.Message(note);
   // A site whose main database is on a server names it outside ZEB.INI; a setting that
   // cannot be read stops the start rather than opening a local file instead.

@@ -141,6 +141,20 @@ QString UnpackExchangeDatabase(const QString& archive_file, const QString& targe
         return QStringLiteral("%1 cannot be written: %2").arg(target_file, target.errorString());
       }
     }
+    // A second member of the name would leave which one is the change set to chance (the
+    // first may be garbage put before the real one): the archive is refused as a whole.
+    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+      const char* other = archive_entry_pathname(entry);
+      if (other && qstrcmp(other, kArchiveMemberName) == 0) {
+        return QStringLiteral(
+                   "%1 holds %2 more than once, so which one is the change set "
+                   "cannot be told")
+            .arg(archive_file, QString::fromLatin1(kArchiveMemberName));
+      }
+    }
+    if (status != ARCHIVE_EOF) {
+      return QStringLiteral("%1 cannot be read: %2").arg(archive_file, ArchiveError(reader.get()));
+    }
     if (!target.commit()) {
       return QStringLiteral("%1 cannot be written: %2").arg(target_file, target.errorString());
     }

@@ -13,7 +13,8 @@ inline constexpr char kArchiveMemberName[] = "ZEB_Import.mdb";
 QString PackExchangeDatabase(const QString& database_file, const QString& archive_file);
 
 // Reads the member ZEB_Import.mdb of a 7z archive into `target_file` (written under a
-// temporary name, then renamed). Only that member is read, and only into the file given:
+// temporary name, then renamed); an archive that holds that name twice is refused. Only that
+// member is read, and only into the file given:
 // no path stored in the archive is ever used. A member larger than `room` bytes (by default
 // the free space beside the target, less a reserve) is refused, whatever its archive's size.
 // Empty text, or why it failed.

@@ -1,5 +1,7 @@
 #include "exchange/change_set_import.h"
 
+#include <QDate>
+#include <QTime>
 #include <QUuid>
 
 #include "records/countries.h"
@@ -20,6 +22,25 @@ QString StampText(const QString& user, const CreationKey& key) {
 bool IsNumber(const store::Column& column) {
   return column.kind == store::Kind::kId || column.kind == store::Kind::kDate ||
          column.kind == store::Kind::kTime;
+}
+
+// Why an incoming number, date or time is not one a tab would take (the tabs take only
+// dates and times that exist; 0 is a stamp never set); empty when it is one.
+QString NumberProblem(store::Kind kind, const QString& text) {
+  bool number = false;
+  const qint64 value = text.toLongLong(&number);
+  if (!number) return QStringLiteral("%1 is not a number").arg(ShownValue(text));
+  if (value == 0) return {};
+  const int high = static_cast<int>(value / 10000);
+  const int middle = static_cast<int>(value / 100 % 100);
+  const int low = static_cast<int>(value % 100);
+  if (kind == store::Kind::kDate && (value > 99991231 || !QDate(high, middle, low).isValid())) {
+    return QStringLiteral("%1 is not a date that exists").arg(text);
+  }
+  if (kind == store::Kind::kTime && (value > 235959 || !QTime(high, middle, low).isValid())) {
+    return QStringLiteral("%1 is not a time that exists").arg(text);
+  }
+  return {};
 }
 
 // The change record that moves a record under a retired twin to the survivor: the same at
@@ -244,21 +265,36 @@ bool ChangeSetImport::InsertNewRows(const TablePlan& plan) {
     in_play_[table.name].insert(guid.toUpper());
     QVariantList values;
     QString label;
+    QStringList refused;
     for (int c = 0; c < static_cast<int>(table.columns.size()); ++c) {
       const store::Column& column = table.columns[static_cast<size_t>(c)];
       const QVariant value = read.ValueAt(c);
       if (column.name == table.id_column) {
         values << plan.list.NewIDForGuid(guid);
       } else if (IsNumber(column)) {
-        values << value.toLongLong();
+        // A value that is no number (or no date or time that exists) would be stored as 0
+        // without a word: the field is left empty instead, and the report says why.
+        const QString problem =
+            value.isNull() ? QString() : NumberProblem(column.kind, value.toString().trimmed());
+        if (!problem.isEmpty()) {
+          refused << QStringLiteral("its %1 %2").arg(column.name, problem);
+          values << QVariant(QMetaType(QMetaType::LongLong));
+        } else {
+          values << value.toLongLong();
+        }
       } else {
         values << Translated(table, column.name, store::TrimBlanks(value.toString()));
         if (column.name == label_column) label = values.back().toString();
       }
     }
+    for (const QString& why : refused) {
+      NotApplied(RecordName(table.name, label, guid) +
+                 QStringLiteral(": %1; it is added without it").arg(why));
+    }
     if (plan.id_table != nullptr) {
       for (const ParentColumn& parent : plan.id_table->parents) {
         const int c = read.ColumnIndex(parent.column);
+        if (values[c].isNull()) continue;
         const qint64 sending = values[c].toLongLong();
         const qint64 here = plan_.Table(parent.parent)->list.NewIDForSendingSiteID(sending);
         if (here == 0 && sending != 0) {
@@ -433,12 +469,14 @@ bool ChangeSetImport::Replay(size_t index) {
   QVariant value = incoming_text;
   QString shown_new = ShownValue(incoming_text);
   if (IsNumericField(table.name, field)) {
-    bool number = false;
-    const qint64 sending = incoming_text.toLongLong(&number);
-    if (!number) {
-      NotApplied(record + QStringLiteral(": %1 is not a number").arg(ShownValue(incoming_text)));
+    const store::Column* column = table.Find(field);
+    if (const QString problem =
+            NumberProblem(column ? column->kind : store::Kind::kId, incoming_text);
+        !problem.isEmpty()) {
+      NotApplied(record + QStringLiteral(": ") + problem);
       return true;
     }
+    const qint64 sending = incoming_text.toLongLong();
     qint64 new_value = sending;
     const IdTable* id_table = FindIdTable(table.name);
     for (const ParentColumn& parent : id_table ? id_table->parents : std::vector<ParentColumn>{}) {

@@ -10,8 +10,10 @@
 #include "exchange/change_set_export.h"
 #include "exchange/change_set_import.h"
 #include "exchange/import_summary.h"
+#include "store/data_sources.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
+#include "store/received_exchange.h"
 #include "store/store_files.h"
 
 namespace tolvane::exchange {
@@ -33,6 +35,15 @@ QString Now(const store::Clock& clock) {
 ImportCommand::ImportCommand(core::Session& session, ShowReport show_report)
     : session_(session), show_report_(std::move(show_report)) {}
 
+QString ImportCommand::ArchiveFile() const {
+  return QDir(session_.folders().exchange).filePath(QString::fromLatin1(kArchiveFileName));
+}
+
+QString ImportCommand::UnpackedFile() const {
+  return QDir(QFileInfo(session_.folders().ExchangeDatabaseFile()).absolutePath())
+      .filePath(QString::fromLatin1(core::kUnpackedExchangeFileName));
+}
+
 QString ImportCommand::ReportFile() const {
   return QDir(session_.folders().program).filePath(QString::fromLatin1(kImportReportFileName));
 }
@@ -46,37 +57,89 @@ void ImportCommand::Failed(const QString& message) {
                   session_.main().commit_in_doubt() ? kInDoubt : kUnchanged);
 }
 
-bool ImportCommand::Unpack() {
+bool ImportCommand::TakeChangeSet() {
   const core::Folders& folders = session_.folders();
-  const QString archive = QDir(folders.exchange).filePath(QString::fromLatin1(kArchiveFileName));
-  if (!QFileInfo(archive).isFile()) return true;
-  // The exchange store lets go of its file while the file is replaced.
-  store::CloseConnections(session_.connections());
-  const QString problem = UnpackExchangeDatabase(archive, folders.ExchangeDatabaseFile());
-  const bool opened = store::OpenConnections(
-      session_.connections(), {folders.MainDatabaseFile(), folders.ExchangeDatabaseFile()},
-      session_.prompter());
-  if (!problem.isEmpty()) {
+  store::Prompter& prompter = session_.prompter();
+  const QString archive = ArchiveFile();
+  const QString target = folders.ExchangeDatabaseFile();
+  unpacked_ = QFileInfo(archive).isFile();
+  const auto refuse = [&prompter](const QString& message) {
+    prompter.SetBusy(false);
+    prompter.Notify(store::Prompter::Kind::kError, message);
+    return false;
+  };
+  if (unpacked_) {
+    // The member is unpacked and checked under a working name: a file that is no change set
+    // never takes the place of the previous ZEB_Import.mdb, and the archive stays until an
+    // import of it has committed.
+    const QString working = UnpackedFile();
+    QFile::remove(working);
+    const QString kept = QStringLiteral(
+        "The previous ZEB_Import.mdb and the archive were kept; nothing was imported.");
+    if (const QString problem = UnpackExchangeDatabase(archive, working); !problem.isEmpty()) {
+      QFile::remove(working);
+      // The problem names the file it concerns.
+      return refuse(
+          QStringLiteral("The change set could not be unpacked: %1. %2").arg(problem, kept));
+    }
+    if (const QString problem = store::ReceivedFileProblem(working); !problem.isEmpty()) {
+      QFile::remove(working);
+      return refuse(QStringLiteral("%1 does not hold a change set: its %2 %3. %4")
+                        .arg(QString::fromLatin1(kArchiveFileName),
+                             QString::fromLatin1(kArchiveMemberName), problem, kept));
+    }
+    // The exchange store lets go of its file while the file is replaced.
+    session_.exchange().Close();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(working).toStdString(),
+                            QFile::encodeName(target).toStdString(), error);
+    if (error) {
+      QFile::remove(working);
+      OpenExchange();
+      return refuse(QStringLiteral("The change set unpacked from %1 could not take the place of "
+                                   "%2: %3. The previous %2 and the archive were kept; nothing "
+                                   "was imported.")
+                        .arg(archive, target, QString::fromStdString(error.message())));
+    }
+    // A journal left beside the previous file by a killed program belongs to that file: the
+    // store would play it back into the new one on opening.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      QFile::remove(target + QString::fromLatin1(suffix));
+    }
+  } else if (!store::FindDataSource(QString::fromLatin1(store::kExchangeDataSource))) {
+    if (const QString problem = store::ReceivedFileProblem(target); !problem.isEmpty()) {
+      return refuse(QStringLiteral("%1 does not hold a change set: it %2. It was left as it is; "
+                                   "nothing was imported.")
+                        .arg(target, problem));
+    }
+  }
+  return OpenExchange();
+}
+
+bool ImportCommand::OpenExchange() {
+  QStringList notes;
+  if (!store::OpenStore(session_.exchange(), session_.folders().ExchangeDatabaseFile(),
+                        store::StoreRole::kExchange, nullptr, &notes)) {
     session_.prompter().SetBusy(false);
-    session_.prompter().Notify(
-        store::Prompter::Kind::kError,
-        QStringLiteral("%1 could not be unpacked: %2\nNothing was imported, and the file was kept.")
-            .arg(archive, problem));
+    session_.prompter().Notify(store::Prompter::Kind::kError,
+                               store::OpenErrorText(session_.exchange()));
     return false;
   }
-  QFile::remove(archive);
-  return opened;
+  for (const QString& note : notes) session_.prompter().Message(note);
+  return true;
 }
 
 bool ImportCommand::MakeImportBackup() {
   store::Connection& main = session_.main();
   const core::Folders& folders = session_.folders();
-  const QString backup = QDir(folders.main_database).filePath(QString::fromLatin1(kBackupFileName));
+  const QString backup =
+      QDir(folders.main_database).filePath(QString::fromLatin1(core::kImportBackupFileName));
   bool copied = false;
   if (main.Database().driverName() == u"QSQLITE") {
     // A copy through the store itself is consistent even while others write to it; it is
     // made under a working name and takes the backup's name only when it is complete.
-    const QString working = backup + QStringLiteral(".part");
+    const QString working = QDir(folders.main_database)
+                                .filePath(QString::fromLatin1(core::kImportBackupWorkingFileName));
     QFile::remove(working);
     copied = main.Run(QStringLiteral("VACUUM INTO ?"), {working});
     if (copied) {
@@ -117,7 +180,7 @@ bool ImportCommand::Preview(const QString& heading, ImportPlan& plan) {
 bool ImportCommand::Run(const ImportOptions& options) {
   store::Prompter& prompter = session_.prompter();
   store::BusyScope busy(prompter);
-  if (!Unpack()) return false;
+  if (!TakeChangeSet()) return false;
 
   ImportPlan plan;
   if (!plan.Build(session_.main(), session_.exchange())) {
@@ -168,6 +231,13 @@ bool ImportCommand::Run(const ImportOptions& options) {
   // Committed: the windows show again what they showed, found by GUID, before the person
   // reads that the import is done.
   session_.announcer().Announce(core::EverythingChanged());
+  // Only now is the archive done with; a change set imported again changes nothing.
+  if (unpacked_ && !QFile::remove(ArchiveFile())) {
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("%1 could not be removed after its import; removing it by "
+                                   "hand keeps it from being imported again.")
+                        .arg(ArchiveFile()));
+  }
   prompter.Message(QStringLiteral("Import finished!"));
   const QString report =
       result.report.Text(QStringLiteral("Import of %1, %2")

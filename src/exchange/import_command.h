@@ -8,8 +8,8 @@
 
 namespace tolvane::exchange {
 
-// Fixed names: the backup beside the main database, the report in the program folder.
-inline constexpr char kBackupFileName[] = "ZEB_Backup.mdb";
+// The report in the program folder (the working files' names are in core/folders.h, since
+// the start removes what a killed import left of them).
 inline constexpr char kImportReportFileName[] = "ImportReport.txt";
 
 // How the Import command runs: in the window it asks; `tolvane-cli import --yes` answers OK
@@ -37,7 +37,12 @@ class ImportCommand {
   QString ReportFile() const;
 
  private:
-  bool Unpack();
+  // Unpacks ZEB_Import.7z when there is one and lets its member replace ZEB_Import.mdb only
+  // when it is a change set; else checks ZEB_Import.mdb as it lies. Then opens it.
+  bool TakeChangeSet();
+  bool OpenExchange();
+  QString ArchiveFile() const;
+  QString UnpackedFile() const;
   bool MakeImportBackup();
   // Runs the import on `plan` and rolls it back, showing what it would change.
   bool Preview(const QString& heading, ImportPlan& plan);
@@ -45,6 +50,7 @@ class ImportCommand {
 
   core::Session& session_;
   ShowReport show_report_;
+  bool unpacked_ = false;  // whether this run's change set came from ZEB_Import.7z
 };
 
 }  // namespace tolvane::exchange

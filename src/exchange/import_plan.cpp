@@ -4,6 +4,7 @@
 #include <map>
 
 #include "store/helpers.h"
+#include "store/received_exchange.h"
 #include "store/row_batch.h"
 
 namespace tolvane::exchange {
@@ -161,19 +162,12 @@ bool ImportPlan::Build(Connection& main, Connection& exchange) {
 }
 
 bool ImportPlan::CheckExchangeTables(Connection& exchange) {
-  for (const store::Table& table : store::Tables()) {
-    QStringList columns;
-    for (const store::Column& column : table.columns) columns << column.name;
-    Query query(
-        exchange,
-        QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(Joined(columns), SqlName(table.name)));
-    if (!query.Exec()) {
-      return Fail(QStringLiteral("ZEB_Import.mdb cannot be imported: it is not a database, or "
-                                 "it lacks the table %1 or one of its columns")
-                      .arg(table.name));
-    }
-  }
-  return true;
+  // Compared before a single row is read: a foreign schema could run code or take without
+  // bound while its rows are read.
+  const QString problem = store::ExchangeSchemaProblem(exchange);
+  if (problem.isEmpty()) return true;
+  return Fail(QStringLiteral("%1 does not hold a change set: it %2. Nothing was imported.")
+                  .arg(exchange.location(), problem));
 }
 
 bool ImportPlan::ReadDeletedHere(Connection& main) {

@@ -144,6 +144,14 @@ bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole r
           StoreError::Own(QStringLiteral("The folder %1 cannot be created").arg(folder)));
       return false;
     }
+    // An empty exchange file is one received, or left by a copy cut short: it holds no
+    // change set and is not made into one behind the user's back.
+    if (role == StoreRole::kExchange && file.exists() && file.size() == 0) {
+      connection.AddError(StoreError::Own(
+          QStringLiteral("%1 holds no change set: it is empty; it was left as it is")
+              .arg(embedded_file)));
+      return false;
+    }
     fresh = !file.exists() || file.size() == 0;
     // SQLite writes a journal beside the file, so a store in a folder that cannot be written
     // to is as read-only as a file that cannot.
@@ -229,6 +237,9 @@ bool OpenConnections(Connections& connections, const StoreFiles& files, Prompter
     bool made = false;
     QStringList notes;
     if (!OpenStore(*connection, where.first, where.second, &made, &notes)) {
+      // The exchange store is needed by the import and the export alone, which open it
+      // themselves and say what is wrong with it; nothing else fails for its sake.
+      if (connection == &connections.exchange) continue;
       prompter.Notify(Prompter::Kind::kError, OpenErrorText(*connection));
       return false;
     }

@@ -19,8 +19,9 @@ inline constexpr char kExchangeDataSource[] = "ZEB_Import";
 // unreadable), or returns empty text when it can. A missing or empty file can.
 QString CheckStoreFile(const QString& path);
 
-// Opens a store. A missing or empty file (or an empty data source) is given every table of
-// its role (and the main store its countries); any other store without this program's
+// Opens a store. A missing file, an empty main file (or an empty data source) is given every
+// table of its role (and the main store its countries); an empty exchange file is refused,
+// untouched, since it holds no change set; any other store without this program's
 // tables is refused, untouched. A main store with its tables gets only what it lacks of the
 // unique name indexes; an exchange store with its tables is only read while it opens, since
 // it may be a file another site sent. A file that cannot be written to (or whose folder
@@ -41,8 +42,10 @@ struct StoreFiles {
 };
 
 // Opens the main store, then the exchange store; the exchange store is not tried when the
-// main one fails. The store errors of a failed open are shown, four lines each, once; the
-// notes of a store that opened are shown one by one.
+// main one fails. The store errors of a main store that failed to open are shown, four lines
+// each, once, and the result is false; an exchange store that fails keeps its errors on its
+// connection, unshown, for the commands that need it. The notes of a store that opened are
+// shown one by one.
 bool OpenConnections(Connections& connections, const StoreFiles& files, Prompter& prompter,
                      QStringList* created = nullptr);
 void CloseConnections(Connections& connections);

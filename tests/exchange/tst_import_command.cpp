@@ -173,19 +173,16 @@ class TestImportCommand : public QObject {
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QStringList>("messages");
     const QString lacks = QStringLiteral(
-        "ZEB_Import.mdb cannot be imported: it is not a database, or it lacks the table %1 or "
-        "one of its columns");
+        "ZEB_Import.7z does not hold a change set: its ZEB_Import.mdb lacks %1. The previous "
+        "ZEB_Import.mdb and the archive were kept; nothing was imported.");
     QTest::newRow("damaged archive")
         << Tamper() << QByteArray("7z\xBC\xAF\x27\x1C junk") << QStringList{"cannot be read"};
     QTest::newRow("lacks a table")
         << Tamper([](auto& exchange) { Sql(exchange, QStringLiteral("DROP TABLE CropLink")); })
-        << QByteArray()
-        << QStringList{
-               "ZEB_Import.mdb is not a Tolvane database: it lacks the tables CropLink; "
-               "it was left as it is"};
+        << QByteArray() << QStringList{lacks.arg(QStringLiteral("the table CropLink"))};
     QTest::newRow("lacks a column") << Tamper([](auto& exchange) {
       Sql(exchange, QStringLiteral("ALTER TABLE Crop DROP COLUMN Treatment"));
-    }) << QByteArray() << QStringList{lacks.arg(QStringLiteral("Crop")), kUndone};
+    }) << QByteArray() << QStringList{lacks.arg(QStringLiteral("the column Crop.Treatment"))};
     QTest::newRow("hostile table of a change")
         << Tamper([](auto& exchange) {
              Sql(exchange, QStringLiteral("UPDATE Change SET Table_ = 'Crop; DROP TABLE Crop'"));
@@ -230,8 +227,8 @@ class TestImportCommand : public QObject {
     for (const QString& message : messages) QVERIFY2(said.contains(message), qPrintable(said));
     QCOMPARE(MainState(sites.b), before);
     QVERIFY(!QFile::exists(BackupOf(sites.b)));
-    // A damaged archive is kept for a second look; an unpacked one is gone.
-    QCOMPARE(QFile::exists(ArchiveOf(sites.b)), !archive.isEmpty());
+    // The archive is kept until an import of it has committed.
+    QVERIFY(QFile::exists(ArchiveOf(sites.b)));
   }
 
   // A backup that cannot be made ends the command before the import; the earlier backup
