@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kExchangeArchive = "ZEB_Import.7z";
 constexpr const char* kExchangeWorkFiles[] = {"ZEB_Import_Work.mdb", "ZEB_Import_New.mdb"};
 constexpr const char* kExchangeWorkArchives[] = {"ZEB_Import_New.7z", "ZEB_Import_Old.7z"};
-// The copy an import makes of the main database first, beside it.
-constexpr const char* kImportBackup = "ZEB_Backup.mdb";
 // What SQLite keeps beside a database while it writes to it.
 constexpr const char* kJournals[] = {"-wal", "-shm", "-journal"};
 // The name a file is made under before it takes its place.
@@ -56,13 +54,16 @@ std::vector<Role> SiteFiles(const Folders& folders) {
   files.emplace_back(program.filePath(QString::fromLatin1(store::kServerSettingsFileName)),
                      QStringLiteral("the server settings"));
   AddStore(files, folders.MainDatabaseFile(), QStringLiteral("the main database"));
-  const QString backup = main.filePath(QString::fromLatin1(kImportBackup));
-  AddStore(files, backup, QStringLiteral("the backup of the main database"));
-  AddStore(files, backup + QLatin1String(kPart), QStringLiteral("the backup of the main database"));
+  AddStore(files, main.filePath(QString::fromLatin1(kImportBackupFileName)),
+           QStringLiteral("the backup of the main database"));
+  AddStore(files, main.filePath(QString::fromLatin1(kImportBackupWorkingFileName)),
+           QStringLiteral("the backup of the main database"));
   AddStore(files, folders.ExchangeDatabaseFile(), QStringLiteral("the exchange database"));
   const QString archive = exchange.filePath(QString::fromLatin1(kExchangeArchive));
   files.emplace_back(archive, QStringLiteral("the exchange archive"));
   files.emplace_back(archive + QLatin1String(kPart), QStringLiteral("the exchange archive"));
+  AddStore(files, exchange.filePath(QString::fromLatin1(kUnpackedExchangeFileName)),
+           QStringLiteral("a working copy of the exchange database"));
   for (const char* name : kExchangeWorkFiles) {
     AddStore(files, exchange.filePath(QString::fromLatin1(name)),
              QStringLiteral("a working copy of the exchange database"));

@@ -59,7 +59,7 @@ class TestOutputFile : public QObject {
                                        << "a journal of the main database";
     QTest::newRow("its rollback journal") << "D/Tolvane.mdb-journal"
                                           << "a journal of the main database";
-    QTest::newRow("backup") << "D/" + Latin(tolvane::exchange::kBackupFileName)
+    QTest::newRow("backup") << "D/" + Latin(tolvane::core::kImportBackupFileName)
                             << "the backup of the main database";
     QTest::newRow("backup being made") << "D/ZEB_Backup.mdb.part"
                                        << "the backup of the main database";
