@@ -51,6 +51,12 @@ QString MoveChangeGuid(const QString& child, const QString& column, const QStrin
       kMoves, (child.toUpper() + u'|' + column + u'|' + retired.toUpper()).toUtf8()));
 }
 
+// What a failed deletion or merge says.
+QString DeletionFailed(const QString& user, const QString& table, const QString& guid) {
+  return QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
+      .arg(user, table, guid);
+}
+
 bool IsStampOrKey(const store::Table& table, const store::Column& column) {
   return column.name == table.id_column || column.name == table.guid_column ||
          store::kStampColumns.contains(column.name);
@@ -597,9 +603,7 @@ bool ChangeSetImport::ApplyDeletions(bool named_kinds) {
   for (const IncomingReplacement& replacement : plan_.replacements()) {
     const store::Table& table = *replacement.table;
     if (table.id_column.isEmpty() != named_kinds) continue;
-    const QString failure =
-        QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
-            .arg(replacement.user, table.name, replacement.old_guid);
+    const QString failure = DeletionFailed(replacement.user, table.name, replacement.old_guid);
     const QString user = plan_.user_names().Resolve(replacement.user);
     replaced_.insert(replacement.old_guid.toUpper() + u'|' + table.name);
     if (replacement.row_here) {
@@ -728,21 +732,23 @@ bool ChangeSetImport::RetireNamedTwins() {
     const store::Table& table = *plan.schema;
     for (const TwinMerge& twin : plan.twins) {
       const bool here = plan.retired_here.contains(twin.retired.toUpper());
-      const QString failure =
-          QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
-              .arg(twin.stamp.user, table.name, twin.retired);
+      const QString failure = DeletionFailed(twin.stamp.user, table.name, twin.retired);
       if (!NoteTwin(table, twin, here ? main_ : exchange_)) return Fail(failure);
       if (!here) continue;
       if (!RewriteName(table, twin.retired_name, twin.survivor_name) ||
-          !main_.Run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                         .arg(store::SqlName(table.name), table.guid_column),
-                     {twin.retired})) {
+          !RemoveRecord(table, twin.retired)) {
         return Fail(failure);
       }
       ++CountsOf(table.name).deleted;
     }
   }
   return true;
+}
+
+bool ChangeSetImport::RemoveRecord(const store::Table& table, const QString& guid) {
+  return main_.Run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                       .arg(store::SqlName(table.name), table.guid_column),
+                   {guid});
 }
 
 bool ChangeSetImport::NoteTwin(const store::Table& table, const TwinMerge& twin,
@@ -839,14 +845,10 @@ bool ChangeSetImport::MergeTwinsOf(const IdTable& id_table) {
 
 bool ChangeSetImport::Retire(const IdTable& id_table, const TwinMerge& twin) {
   const store::Table& table = *id_table.schema;
-  const QString failure =
-      QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
-          .arg(twin.stamp.user, table.name, twin.retired);
+  const QString failure = DeletionFailed(twin.stamp.user, table.name, twin.retired);
   if (!NoteTwin(table, twin, main_) ||
       !MoveChildren(id_table, twin.retired, twin.survivor, twin.stamp) ||
-      !main_.Run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                     .arg(store::SqlName(table.name), table.guid_column),
-                 {twin.retired})) {
+      !RemoveRecord(table, twin.retired)) {
     return Fail(failure);
   }
   ++CountsOf(table.name).deleted;
@@ -920,9 +922,7 @@ bool ChangeSetImport::RecordTwins() {
   for (const MergedTwin& merged : twins_) {
     const store::Table& table = *merged.table;
     const TwinMerge& twin = merged.twin;
-    const QString failure =
-        QStringLiteral("Error in Deleting for user '%1' in Table '%2' with GUID '%3'")
-            .arg(twin.stamp.user, table.name, twin.retired);
+    const QString failure = DeletionFailed(twin.stamp.user, table.name, twin.retired);
     QStringList columns;
     for (const store::Column& column : table.columns) columns << column.name;
     QHash<QString, QVariantList> rows;

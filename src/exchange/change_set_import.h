@@ -75,6 +75,8 @@ class ChangeSetImport {
   bool FollowNames();
   // Rewrites every reference to the user or country named `from` to `to`.
   bool RewriteName(const store::Table& table, const QString& from, const QString& to);
+  // Deletes the record of `guid` from `table`, nothing else.
+  bool RemoveRecord(const store::Table& table, const QString& guid);
   // Remembers a twin merged, with the retired record's row as it was.
   bool NoteTwin(const store::Table& table, const TwinMerge& twin, store::Connection& holder);
   // Reports every twin merged, with the values of the retired one that differ from the
