@@ -299,7 +299,12 @@ class TestImportCommand : public QObject {
     QVERIFY(sites.ImportIntoB(false, true));  // unpacks the archive
     tolvane::exchange::ImportPlan plan;
     QVERIFY(plan.Build(sites.b.main(), sites.b.session().exchange()));
-    QVERIFY(plan.StillCurrent(sites.b.main(), sites.b.session().exchange()));
+    // A server's mark is the snapshot of all its databases: any commit there, also by the
+    // tests running beside this one, makes the plan be built again. Only a store of one's
+    // own promises that an untouched store keeps the plan.
+    if (!tolvane::test::OnServer()) {
+      QVERIFY(plan.StillCurrent(sites.b.main(), sites.b.session().exchange()));
+    }
     {
       tolvane::store::Connection other(QStringLiteral("another program"));
       other.UseServer(sites.b.main().server());
