@@ -1,7 +1,13 @@
 #include "store/connection.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
 #include <atomic>
 
 #include "store/data_sources.h"
@@ -16,11 +22,33 @@ constexpr int kOldestServerVersion = 130000;
 // The advisory lock that a write transaction on a server holds (an arbitrary number that
 // no other program is likely to use in the same database).
 constexpr qint64 kWriteLockKey = 0x546f6c76;
-// How long one try waits for the write lock, and how many tries a write makes.
-constexpr int kLockWaitSeconds = 10;
+// How many tries a write on a server makes for the write lock, sharing the wait between them.
 constexpr int kWriteAttempts = 3;
+// How long the embedded store looks for the write lock in one go before this program looks
+// again: short, so that every waiting writer looks as often as every other.
+constexpr int kLockLookMilliseconds = 20;
+
+// How long a write waits in all for another writer to finish before it gives up:
+// TOLVANE_WRITE_WAIT seconds, 30 by default.
+int WriteWaitMilliseconds() {
+  bool given = false;
+  const int seconds = qEnvironmentVariableIntValue("TOLVANE_WRITE_WAIT", &given);
+  return (given && seconds >= 0 ? seconds : 30) * 1000;
+}
+
+const QString kBusy = QStringLiteral(
+    "The database is busy (another user is saving); nothing was changed. Try again.");
+
+// Another writer held the lock for longer than this one waited.
+bool Busy(const std::vector<StoreError>& errors) {
+  for (const StoreError& error : errors) {
+    if (error.description == kBusy) return true;
+  }
+  return false;
+}
 
 bool IsServerDriver(const QSqlDatabase& db) { return db.driverName() == u"QPSQL"; }
+bool IsEmbeddedDriver(const QSqlDatabase& db) { return db.driverName() == u"QSQLITE"; }
 
 // The server lost or ended the connection (its state class 08, or an administrator's
 // shutdown), or libpq found it gone before a state could be sent.
@@ -62,6 +90,20 @@ QString ServerOpenProblem(const QString& where, const QString& user, const QStri
       .arg(where);
 }
 
+// A store in write-ahead-log mode is read through the shared-memory file beside it; in a
+// folder where that file can be neither found nor made, it is read as a file that does not
+// change while it is open (what it shows may then lag behind another account's writes).
+bool NeedsImmutableRead(const QString& file) {
+  QFile store(file);
+  if (!store.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = store.read(20);
+  constexpr int kWriteVersionOffset = 18;
+  const bool logged = head.size() == 20 && head.at(kWriteVersionOffset) == 2;
+  const QFileInfo info(file);
+  return logged && !QFileInfo::exists(file + QStringLiteral("-shm")) &&
+         !QFileInfo(info.absolutePath()).isWritable();
+}
+
 }  // namespace
 
 Connection::Connection(QString data_source)
@@ -100,7 +142,14 @@ bool Connection::Open(const QString& embedded_file, bool read_only) {
   } else {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qt_name_);
     db.setDatabaseName(embedded_file);
-    if (read_only) db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (read_only && NeedsImmutableRead(embedded_file)) {
+      db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(embedded_file).absoluteFilePath())
+                             .toString(QUrl::FullyEncoded) +
+                         QStringLiteral("?immutable=1"));
+      db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    } else if (read_only) {
+      db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    }
     read_only_ = read_only;
     location_ = embedded_file;
   }
@@ -120,7 +169,7 @@ bool Connection::Open(const QString& embedded_file, bool read_only) {
   } else {
     // Waits for a lock held by another program (a backup tool, a second site on this
     // machine) instead of failing at once.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 10000"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(WriteWaitMilliseconds()));
   }
   return true;
 }
@@ -233,6 +282,12 @@ void Connection::AddSqlError(const QSqlError& error) {
     }
   }
   if (entry.description.isEmpty()) entry.description = QStringLiteral("Unknown store error");
+  // SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes: the store's own
+  // words ("database is locked") say neither why nor what to do.
+  if (dialect_ == Dialect::kSqlite && IsEmbeddedDriver(Database()) &&
+      ((entry.native & 0xff) == 5 || (entry.native & 0xff) == 6)) {
+    entry = StoreError::Own(kBusy);
+  }
   const bool lost = dialect_ == Dialect::kPostgres && ConnectionLost(entry);
   errors_.push_back(std::move(entry));
   if (lost) NoteLost();
@@ -388,10 +443,8 @@ bool Query::IsNull(QStringView column) const { return Value(column).isNull(); }
 Transaction::Transaction(Connection& connection, Lock lock) : connection_(connection) {
   depth_ = connection_.transaction_depth_;
   if (depth_ == 0 && connection_.lost_ && !connection_.Reconnect()) return;
-  if (depth_ == 0 && lock == Lock::kWrite && connection_.Database().driverName() == u"QSQLITE") {
-    // A deferred transaction that turns writer after reading cannot wait for the lock (the
-    // store would deadlock), so it fails at once; taking the lock first makes it wait.
-    begun_ = connection_.Run(QStringLiteral("BEGIN IMMEDIATE"));
+  if (depth_ == 0 && lock == Lock::kWrite && IsEmbeddedDriver(connection_.Database())) {
+    begun_ = BeginEmbeddedWrite();
   } else if (depth_ == 0 && lock == Lock::kWrite && connection_.dialect() == Dialect::kPostgres) {
     begun_ = BeginServerWrite();
   } else if (depth_ == 0) {
@@ -403,8 +456,32 @@ Transaction::Transaction(Connection& connection, Lock lock) : connection_(connec
   if (begun_) ++connection_.transaction_depth_;
 }
 
+bool Transaction::BeginEmbeddedWrite() {
+  // A deferred transaction that turns writer after reading cannot wait for the lock (the
+  // store would deadlock), so it fails at once; taking the lock first makes it wait. The
+  // store's own wait looks ever less often (every tenth of a second at last), so that of
+  // several writers the one that has waited longest would be the least likely to get the
+  // lock: this program looks again every few milliseconds instead, giving each the same chance.
+  QElapsedTimer waited;
+  waited.start();
+  connection_.Run(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockLookMilliseconds));
+  bool begun = false;
+  while (!(begun = connection_.Run(QStringLiteral("BEGIN IMMEDIATE"))) &&
+         Busy(connection_.Errors()) && waited.elapsed() < WriteWaitMilliseconds()) {
+    // The store may say busy without waiting at all (while another program recovers it).
+    QThread::msleep(1);
+  }
+  const auto errors = connection_.Errors();
+  connection_.Run(QStringLiteral("PRAGMA busy_timeout = %1").arg(WriteWaitMilliseconds()));
+  connection_.ClearErrors();
+  for (const StoreError& error : errors) connection_.AddError(error);
+  return begun;
+}
+
 bool Transaction::BeginServerWrite() {
   QSqlDatabase db = connection_.Database();
+  // Never 0, which the server takes for no limit.
+  const int attempt_wait = std::max(1, WriteWaitMilliseconds() / kWriteAttempts);
   for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
     connection_.ClearErrors();
     if (!db.transaction()) {
@@ -415,7 +492,7 @@ bool Transaction::BeginServerWrite() {
     ++connection_.transaction_depth_;
     const bool locked =
         connection_.Run(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
-                        {QStringLiteral("%1s").arg(kLockWaitSeconds)}) &&
+                        {QStringLiteral("%1ms").arg(attempt_wait)}) &&
         connection_.Run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLockKey});
     --connection_.transaction_depth_;
     if (locked) return true;
@@ -428,12 +505,7 @@ bool Transaction::BeginServerWrite() {
     }
   }
   connection_.ClearErrors();
-  connection_.AddError(StoreError::Own(
-      QStringLiteral("The database server %1 is busy with another user's change: this change "
-                     "waited %2 times %3 seconds for it and was not made. Try again in a moment")
-          .arg(connection_.location())
-          .arg(kWriteAttempts)
-          .arg(kLockWaitSeconds)));
+  connection_.AddError(StoreError::Own(kBusy));
   return false;
 }
 

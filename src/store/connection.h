@@ -169,13 +169,13 @@ FirstText ReadFirstText(Connection& connection, const QString& sql, const QVaria
 
 // Runs a group of statements as one: rolled back unless committed. Nests through
 // savepoints, so a piece that guards its own statements can run inside a larger whole.
-// A write transaction takes the store's write lock when it begins, waiting out the busy
-// timeout for another writer: what it reads before it writes (the next ID, whether a name
-// is taken) then still holds when it writes. On a server the write lock is one advisory
-// lock of the database, held to the end of the transaction: writers take turns exactly as
-// on SQLite, so "largest plus one" never hands out an ID twice and two writers never wait
-// for each other's rows (no deadlock, no serialization failure). A writer that does not get
-// the lock within the wait tries again a few times, then gives up with a clear message.
+// A write transaction takes the store's write lock when it begins, waiting (30 seconds, or
+// TOLVANE_WRITE_WAIT) for another writer: what it reads before it writes (the next ID, whether a
+// name is taken) then still holds when it writes. On a server the write lock is one advisory lock
+// of the database, held to the end of the transaction: writers take turns exactly as on SQLite, so
+// "largest plus one" never hands out an ID twice and two writers never wait for each other's rows
+// (no deadlock, no serialization failure). A writer that does not get the lock within the wait
+// gives up, saying the store is busy.
 class Transaction {
  public:
   enum class Lock { kDeferred, kWrite };
@@ -189,6 +189,7 @@ class Transaction {
 
  private:
   bool End(bool commit);
+  bool BeginEmbeddedWrite();
   bool BeginServerWrite();
   // After the connection was lost during the commit of transaction `number`: whether the
   // server made the commit all the same, asked on a new connection.

@@ -7,6 +7,7 @@
 
 #include "store/countries.h"
 #include "store/data_sources.h"
+#include "store/journal_mode.h"
 #include "store/schema.h"
 
 namespace tolvane::store {
@@ -193,6 +194,7 @@ bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole r
           QStringLiteral("The tables of %1 could not be created").arg(connection.location()));
     }
     if (created) *created = true;
+    if (role == StoreRole::kMain) ChooseJournalMode(connection, embedded_file);
     return true;
   }
   QStringList missing;
@@ -213,6 +215,7 @@ bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole r
                 .arg(connection.location());
   } else if (role == StoreRole::kMain) {
     said << AddUniqueNameIndexes(connection);
+    ChooseJournalMode(connection, embedded_file);
   }
   connection.ClearErrors();
   if (notes) *notes << said;

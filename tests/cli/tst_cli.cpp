@@ -500,6 +500,41 @@ class TestCli : public QObject {
     QVERIFY2(!run.err.contains(QStringLiteral("No crop has")), qPrintable(run.err));
   }
 
+  // Another program at the store: a long read there holds up no write here; while it holds
+  // the write lock, reads go on, and a write waits for it, then says plainly that the store is
+  // busy and changes nothing.
+  void ABusyStoreIsWaitedForAndSaidPlainly() {
+    QTemporaryDir dir;
+    QCOMPARE(Cli(dir.path(), {"add-user", "Ann", "--organization", "Kew"}).code, 0);
+    {
+      auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+      db.setDatabaseName(dir.filePath(QStringLiteral("Database/Tolvane.mdb")));
+      QVERIFY(db.open());
+      QSqlQuery other(db);
+      QVERIFY(other.exec(QStringLiteral("BEGIN")));
+      QVERIFY(other.exec(QStringLiteral("SELECT COUNT(*) FROM \"User\"")) && other.next());
+      qputenv("TOLVANE_WRITE_WAIT", "1");
+      QCOMPARE(Cli(dir.path(), {"add-user", "Bob", "--organization", "Lab"}).code, 0);
+      QVERIFY(other.exec(QStringLiteral("COMMIT")));
+
+      QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+      QVERIFY(other.exec(QStringLiteral("UPDATE \"User\" SET Organization = 'Held'")));
+      const Run users = Cli(dir.path(), {QStringLiteral("users")});
+      QCOMPARE(users.out, QStringLiteral("Ann\tKew\nBob\tLab\n"));
+      QCOMPARE(users.code, 0);
+      const Run add = Cli(dir.path(), {"add-user", "Cy", "--organization", "Lab"});
+      qunsetenv("TOLVANE_WRITE_WAIT");
+      QCOMPARE(add.err, QStringLiteral("The database is busy (another user is saving); nothing "
+                                       "was changed. Try again.\nCould not add this user as a "
+                                       "new user\n"));
+      QCOMPARE(add.code, 1);
+      QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    QCOMPARE(Cli(dir.path(), {QStringLiteral("users")}).out,
+             QStringLiteral("Ann\tKew\nBob\tLab\n"));
+  }
+
   void AReadOnlyStoreIsSaidAndStillShown() {
     QTemporaryDir dir;
     QCOMPARE(Cli(dir.path(), {"add-user", "Ann", "--organization", "Brask"}).code, 0);

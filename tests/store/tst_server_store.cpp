@@ -141,7 +141,7 @@ class TestServerStore : public QObject {
   }
 
   // Another program holds the write lock and keeps it (a long import, a stuck client): a
-  // write waits its three turns, then gives up with a message, and nothing of it is kept.
+  // write waits its three turns, then gives up saying so, and nothing of it is kept.
   void AWriterThatNeverGetsTheLockGivesUp() {
     TestSite site;
     store::Connection other(QStringLiteral("Other"));
@@ -149,12 +149,12 @@ class TestServerStore : public QObject {
     QVERIFY(other.Open({}));
     store::Transaction holding(other, store::Transaction::Lock::kWrite);
     QVERIFY(holding.Begun());
+    qputenv("TOLVANE_WRITE_WAIT", "3");
     QVERIFY(!AddMaize(site));
+    qunsetenv("TOLVANE_WRITE_WAIT");
     QCOMPARE(site.main().ErrorText(),
-             QStringLiteral("The database server %1 is busy with another user's change: this "
-                            "change waited 3 times 10 seconds for it and was not made. Try again "
-                            "in a moment\n")
-                 .arg(site.main().location()));
+             QStringLiteral("The database is busy (another user is saving); nothing was changed. "
+                            "Try again.\n"));
     QCOMPARE(site.Count(QStringLiteral("Crop")), 0);
   }
 

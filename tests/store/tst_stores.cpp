@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "store/countries.h"
+#include "store/journal_mode.h"
 #include "store/schema.h"
 #include "store/store_files.h"
 #include "support/test_site.h"
@@ -110,6 +111,26 @@ class TestStores : public QObject {
     QVERIFY(site.session().created_stores().isEmpty());
     CloseConnections(site.session().connections());
     QCOMPARE(Digest(file), before);
+  }
+
+  // Readers and the writer of the main store never wait for each other: it keeps a
+  // write-ahead log, except on another machine's file system, whose locks that log cannot
+  // trust. The exchange store, a file that travels alone, keeps its rollback journal.
+  void OnlyTheMainStoreOnThisMachineKeepsAWriteAheadLog() {
+    TestSite site(TestSite::Start::kStartedUp);
+    const auto mode = [](Connection& store) {
+      return store.Scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+    };
+    if (!tolvane::test::OnServer()) QCOMPARE(mode(site.main()), QStringLiteral("wal"));
+    QCOMPARE(mode(site.session().exchange()), QStringLiteral("delete"));
+    for (const qint64 type : {0x6969LL, 0x517bLL, 0xff534d42LL, 0xfe534d42LL, 0x65735546LL}) {
+      QVERIFY2(IsNetworkFileSystem(type), qPrintable(QString::number(type, 16)));
+    }
+    // ext4, xfs, btrfs, tmpfs
+    for (const qint64 type : {0xef53LL, 0x58465342LL, 0x9123683eLL, 0x01021994LL}) {
+      QVERIFY2(!IsNetworkFileSystem(type), qPrintable(QString::number(type, 16)));
+    }
+    QVERIFY(!OnNetworkShare(site.session().folders().MainDatabaseFile()));
   }
 
   // The main store guards user and country names; the exchange store, the peers' format,

@@ -50,9 +50,8 @@ class TestStress : public QObject {
     QTest::addColumn<int>("writers");
     QTest::addColumn<int>("count");
     QTest::newRow("two programs") << 2 << 300;
-    // A server queues waiting writers; SQLite lets them retry until its busy timeout, which
-    // four writers on a loaded machine can run out of.
-    if (tolvane::test::OnServer()) QTest::newRow("four programs") << 4 << 150;
+    // Each waiting writer looks for the lock as often as every other, so none of eight starves.
+    QTest::newRow("eight programs") << 8 << 60;
   }
   // Several programs add crops, race for the same user names and update one crop, all at
   // once. Every write waits for the others' lock instead of failing, no ID or name is given
