@@ -29,7 +29,23 @@ struct EntryFree {
 
 QString ArchiveError(archive* a) {
   const char* text = archive_error_string(a);
-  return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown archive error");
+  return text ? QString::fromLocal8Bit(text) : QStringLiteral("the archive library gave no reason");
+}
+
+// Why a received archive cannot be read, as its reader can act on it, with the archive
+// library's own words on a line of their own.
+QString Unreadable(const QString& archive_file, archive* a) {
+  if (!QFileInfo::exists(archive_file)) {
+    return QStringLiteral("%1 cannot be read: there is no such file").arg(archive_file);
+  }
+  QString text = QStringLiteral(
+                     "%1 cannot be read: it is not a 7-Zip archive, or it is damaged or cut "
+                     "short (it may not have arrived whole); nothing was unpacked from it")
+                     .arg(archive_file);
+  if (const char* details = archive_error_string(a); details != nullptr && *details != 0) {
+    text += QStringLiteral("\nDetails: ") + QString::fromLocal8Bit(details);
+  }
+  return text;
 }
 
 }  // namespace
@@ -103,7 +119,7 @@ QString UnpackExchangeDatabase(const QString& archive_file, const QString& targe
   archive_read_support_filter_all(reader.get());
   if (archive_read_open_filename(reader.get(), QFile::encodeName(archive_file).constData(),
                                  kChunk) != ARCHIVE_OK) {
-    return QStringLiteral("%1 cannot be read: %2").arg(archive_file, ArchiveError(reader.get()));
+    return Unreadable(archive_file, reader.get());
   }
   archive_entry* entry = nullptr;
   int status = ARCHIVE_OK;
@@ -131,8 +147,7 @@ QString UnpackExchangeDatabase(const QString& archive_file, const QString& targe
     for (;;) {
       const la_ssize_t read = archive_read_data(reader.get(), chunk.data(), kChunk);
       if (read < 0) {
-        return QStringLiteral("%1 cannot be read: %2")
-            .arg(archive_file, ArchiveError(reader.get()));
+        return Unreadable(archive_file, reader.get());
       }
       if (read == 0) break;
       written += read;
@@ -153,7 +168,7 @@ QString UnpackExchangeDatabase(const QString& archive_file, const QString& targe
       }
     }
     if (status != ARCHIVE_EOF) {
-      return QStringLiteral("%1 cannot be read: %2").arg(archive_file, ArchiveError(reader.get()));
+      return Unreadable(archive_file, reader.get());
     }
     if (!target.commit()) {
       return QStringLiteral("%1 cannot be written: %2").arg(target_file, target.errorString());
@@ -161,7 +176,7 @@ QString UnpackExchangeDatabase(const QString& archive_file, const QString& targe
     return {};
   }
   if (status != ARCHIVE_EOF) {
-    return QStringLiteral("%1 cannot be read: %2").arg(archive_file, ArchiveError(reader.get()));
+    return Unreadable(archive_file, reader.get());
   }
   return QStringLiteral("%1 holds no %2")
       .arg(archive_file, QString::fromLatin1(kArchiveMemberName));

@@ -102,14 +102,17 @@ class TestArchive7z : public QObject {
     QTest::addColumn<qint64>("room");
     QTest::addColumn<QString>("problem");
     const QStringList none;
-    QTest::newRow("not an archive")
-        << QByteArray("hello") << none << qint64(-1) << "%1 cannot be read: ";
-    QTest::newRow("empty file") << QByteArray("") << none << qint64(-1) << "%1 cannot be read: ";
-    QTest::newRow("missing") << QByteArray() << none << qint64(-1) << "%1 cannot be read: ";
-    QTest::newRow("cut short") << QByteArray("cut") << none << qint64(-1) << "%1 cannot be read: ";
+    const QString unreadable = QStringLiteral(
+        "%1 cannot be read: it is not a 7-Zip archive, or it is damaged or cut short (it may "
+        "not have arrived whole); nothing was unpacked from it");
+    QTest::newRow("not an archive") << QByteArray("hello") << none << qint64(-1) << unreadable;
+    QTest::newRow("empty file") << QByteArray("") << none << qint64(-1) << unreadable;
+    QTest::newRow("missing") << QByteArray() << none << qint64(-1)
+                             << "%1 cannot be read: there is no such file";
+    QTest::newRow("cut short") << QByteArray("cut") << none << qint64(-1) << unreadable;
     QTest::newRow("password") << QByteArray()
                               << QStringList{"a", "-psecret", "../a.7z", "ZEB_Import.mdb"}
-                              << qint64(-1) << "%1 cannot be read: ";
+                              << qint64(-1) << unreadable;
     // A stored path that climbs out of the folder names no member of ours.
     QTest::newRow("path with ../")
         << QByteArray() << QStringList{"a", "-spf2", "../a.7z", "../in/evil.mdb"} << qint64(-1)
@@ -141,6 +144,9 @@ class TestArchive7z : public QObject {
     Write(dir.filePath("target.mdb"), "previous");
     const QString said = UnpackExchangeDatabase(archive, dir.filePath("target.mdb"), room);
     QVERIFY2(said.startsWith(problem.arg(archive)), qPrintable(said));
+    // The library's own words, when it has any, come last on a line of their own.
+    QVERIFY2(said.count(u'\n') == 0 || said.section(u'\n', 1).startsWith(u"Details: "),
+             qPrintable(said));
     QCOMPARE(Read(dir.filePath("target.mdb")), QByteArray("previous"));
     QStringList left = QDir(dir.path()).entryList(QDir::Files);
     left.removeAll(QStringLiteral("a.7z"));
