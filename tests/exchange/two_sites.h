@@ -293,11 +293,12 @@ inline void CopyMainStore(Site& from, Site& to) {
     }
     return;
   }
-  const QString source = from.session().folders().MainDatabaseFile();
   const QString target = to.session().folders().MainDatabaseFile();
   store::CloseConnections(to.session().connections());
-  QFile::remove(target);
-  QVERIFY(QFile::copy(source, target));
+  for (const char* part : {"", "-wal", "-shm"}) QFile::remove(target + QLatin1String(part));
+  // Through the store: what was last written may still be in its log beside the file.
+  QVERIFY2(from.main().Run(QStringLiteral("VACUUM INTO ?"), {target}),
+           qPrintable(from.main().ErrorText()));
   QVERIFY(store::OpenConnections(to.session().connections(),
                                  {target, to.session().folders().ExchangeDatabaseFile()},
                                  to.session().prompter()));
