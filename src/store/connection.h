@@ -24,6 +24,7 @@ struct StoreError {
   static StoreError Own(const QString& description) {
     return {description, QStringLiteral("Tolvane"), {}, 0};
   }
+  bool IsOwn() const { return source == u"Tolvane"; }
 };
 
 // A long-lived connection to one database, named by its data source (ZEB, ZEB_Import).
@@ -60,6 +61,9 @@ class Connection {
   bool commit_in_doubt() const { return commit_in_doubt_; }
 
   const std::vector<StoreError>& Errors() const { return errors_; }
+  // The last operation failed because another program held the store's lock for longer than
+  // this one waited.
+  bool Busy() const;
   // The description of every store error, each followed by a line feed.
   QString ErrorText() const;
   void ClearErrors() { errors_.clear(); }
@@ -83,7 +87,7 @@ class Connection {
   // After the connection to a server was lost, opens it anew before the next statement (not
   // inside a transaction: that one is gone with the connection).
   bool Reconnect();
-  // Marks the connection lost and says so, once.
+  // Marks the connection lost and says so, once in the errors of an operation.
   void NoteLost();
   // The driver also closes a server connection that it found broken on its own (freeing a
   // statement, say): that one was lost as well. Notes it; false when it happened.

@@ -169,20 +169,24 @@ bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole r
   if (!connection.Open(embedded_file, read_only)) return false;
   const auto refuse = [&connection](const QString& why) {
     const auto errors = connection.Errors();
+    const bool busy = connection.Busy();
     connection.Close();
     connection.ClearErrors();
-    connection.AddError(StoreError::Own(why));
+    // A store that another program keeps locked is not damaged: saying so is enough.
+    if (!busy) connection.AddError(StoreError::Own(why));
     for (const StoreError& error : errors) connection.AddError(error);
     return false;
   };
   const auto tables = connection.TableNames();
   if (!tables) {
-    return refuse(QStringLiteral("%1 cannot be read as a database").arg(connection.location()));
+    return refuse(QStringLiteral("%1 cannot be read as a database; it was left as it is")
+                      .arg(connection.location()));
   }
   if (tables->isEmpty()) {
     if (!fresh) fresh = HoldsNothing(connection);
     if (!fresh) {
-      return refuse(QStringLiteral("%1 cannot be read as a database").arg(connection.location()));
+      return refuse(QStringLiteral("%1 cannot be read as a database; it was left as it is")
+                        .arg(connection.location()));
     }
     if (!*fresh) {
       return refuse(QStringLiteral("%1 is not a Tolvane database: it holds none of its tables; "
@@ -223,11 +227,18 @@ bool OpenStore(Connection& connection, const QString& embedded_file, StoreRole r
 }
 
 QString OpenErrorText(const Connection& connection) {
-  QString text;
+  QStringList said;
+  QStringList details;
   for (const StoreError& error : connection.Errors()) {
-    text += error.description + u'\n' + error.source + u'\n' + error.state + u'\n' +
-            QString::number(error.native) + u'\n';
+    (error.IsOwn() ? said : details) << error.description;
   }
+  if (said.isEmpty()) {
+    said << QStringLiteral("The database %1 could not be opened; it was left as it is")
+                .arg(connection.location());
+  }
+  QString text = said.join(u'\n') + u'\n';
+  if (!details.isEmpty())
+    text += QStringLiteral("Details: ") + details.join(QStringLiteral("; ")) + u'\n';
   return text;
 }
 

@@ -42,16 +42,18 @@ struct StoreFiles {
 };
 
 // Opens the main store, then the exchange store; the exchange store is not tried when the
-// main one fails. The store errors of a main store that failed to open are shown, four lines
-// each, once, and the result is false; an exchange store that fails keeps its errors on its
+// main one fails. The store errors of a main store that failed to open are shown once (see
+// OpenErrorText), and the result is false; an exchange store that fails keeps its errors on its
 // connection, unshown, for the commands that need it. The notes of a store that opened are
 // shown one by one.
 bool OpenConnections(Connections& connections, const StoreFiles& files, Prompter& prompter,
                      QStringList* created = nullptr);
 void CloseConnections(Connections& connections);
 
-// The text OpenConnections shows: description, source, state and native number of every
-// store error, each on a line of its own.
+// The text OpenConnections shows: what this program found, in a sentence a line (or, when it
+// found nothing itself, that the store could not be opened), then the store's own words on
+// one "Details:" line. Its source, state code and number go to no user: they tell nothing
+// that the words do not.
 QString OpenErrorText(const Connection& connection);
 
 }  // namespace tolvane::store

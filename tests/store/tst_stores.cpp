@@ -289,9 +289,8 @@ class TestStores : public QObject {
     site.prompter().TakeTexts();
     QVERIFY(!site.session().StartUp());
     QCOMPARE(site.prompter().texts(),
-             QStringList({QStringLiteral("%1 cannot be read as a database\nTolvane\n\n0\n"
-                                         "database disk image is malformed\n"
-                                         "QSQLITE: Unable to execute statement\n\n11\n")
+             QStringList({QStringLiteral("%1 cannot be read as a database; it was left as it "
+                                         "is\nDetails: database disk image is malformed\n")
                               .arg(file)}));
   }
 

@@ -247,7 +247,7 @@ class TestFrmUser : public QObject {
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], store +
                            " is not a database file (it holds other data); it was left as "
-                           "it is\nTolvane\n\n0\n");
+                           "it is\n");
     QVERIFY2(shown[1].contains(QStringLiteral("is not open")), qPrintable(shown[1]));
     auto* users = Find<QComboBox>(window, "cmbUsers");
     QCOMPARE(users->count(), 0);
