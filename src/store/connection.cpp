@@ -27,6 +27,8 @@ constexpr int kWriteAttempts = 3;
 // How long the embedded store looks for the write lock in one go before this program looks
 // again: short, so that every waiting writer looks as often as every other.
 constexpr int kLockLookMilliseconds = 20;
+// How long a lost server is left alone between two tries to reach it again.
+constexpr int kReconnectPauseMilliseconds = 250;
 
 // How long a write waits in all for another writer to finish before it gives up:
 // TOLVANE_WRITE_WAIT seconds, 30 by default.
@@ -215,18 +217,30 @@ bool Connection::OpenServer(QSqlDatabase& db) {
 }
 
 bool Connection::Reconnect() {
+  // What the loss left behind belongs to the operation that met it, not to this one.
+  errors_.clear();
   QSqlDatabase db = Database();
-  db.close();
-  // As when it was first opened, the driver's own statements may find it ended again.
-  if (db.open() && db.isOpen()) {
-    lost_ = false;
-    serving_ = true;
-    return true;
+  // A server that restarts, or a network that drops for a moment, is back within seconds:
+  // it is waited for as a writer waits for another's lock.
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    db.close();
+    // As when it was first opened, the driver's own statements may find it ended again.
+    if (db.open() && db.isOpen()) {
+      lost_ = false;
+      serving_ = true;
+      return true;
+    }
+    if (waited.elapsed() >= WriteWaitMilliseconds()) break;
+    QThread::msleep(kReconnectPauseMilliseconds);
   }
   AddError(StoreError::Own(
-      QStringLiteral("The connection to the database server %1 was lost and cannot be made "
-                     "again; nothing was written. Try again when the server is back")
-          .arg(server_ ? server_->Url() : location_)));
+      QStringLiteral("The connection to the database server %1 was lost, and the server did "
+                     "not answer again within %2 seconds; nothing was written. Try again when "
+                     "the server is back")
+          .arg(server_ ? server_->Url() : location_)
+          .arg(WriteWaitMilliseconds() / 1000)));
   if (db.lastError().isValid()) AddSqlError(db.lastError());
   return false;
 }
@@ -246,6 +260,8 @@ bool Connection::IsOpen() const {
 }
 
 QSqlDatabase Connection::Database() const { return QSqlDatabase::database(qt_name_, false); }
+
+bool Connection::Busy() const { return store::Busy(errors_); }
 
 QString Connection::ErrorText() const {
   QString text;
@@ -281,7 +297,15 @@ void Connection::AddSqlError(const QSqlError& error) {
       }
     }
   }
-  if (entry.description.isEmpty()) entry.description = QStringLiteral("Unknown store error");
+  if (entry.description.isEmpty() && dialect_ == Dialect::kPostgres && !IsOpen()) {
+    // The server went away without a word: the driver closed the connection and has
+    // nothing to say of why.
+    NoteLost();
+    return;
+  }
+  if (entry.description.isEmpty()) {
+    entry.description = QStringLiteral("The database %1 failed without saying why").arg(location_);
+  }
   // SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes: the store's own
   // words ("database is locked") say neither why nor what to do.
   if (dialect_ == Dialect::kSqlite && IsEmbeddedDriver(Database()) &&
@@ -300,11 +324,13 @@ bool Connection::StillServing() {
 }
 
 void Connection::NoteLost() {
-  if (lost_) return;
   lost_ = true;
-  AddError(
-      StoreError::Own(QStringLiteral("The connection to the database server was lost; "
-                                     "nothing of this change was kept")));
+  const QString lost = QStringLiteral(
+      "The connection to the database server was lost; nothing of this change was kept");
+  for (const StoreError& error : errors_) {
+    if (error.description == lost) return;
+  }
+  AddError(StoreError::Own(lost));
 }
 
 bool Connection::Run(const QString& sql, const QVariantList& values, qint64* rows_affected) {
@@ -364,7 +390,11 @@ bool Query::Exec() {
   // it could pass for one that was never opened.
   const bool alone = connection_.transaction_depth_ == 0;
   connection_.StillServing();
-  if (connection_.lost_ && alone && !connection_.Reconnect()) return false;
+  if (connection_.lost_ && alone) {
+    if (!connection_.Reconnect()) return false;
+    // Made anew: the loss noted on the way here is behind this statement.
+    connection_.ClearErrors();
+  }
   if (!connection_.IsOpen()) {
     const QString& where =
         connection_.location().isEmpty() ? connection_.data_source() : connection_.location();

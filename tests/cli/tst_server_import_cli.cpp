@@ -117,6 +117,10 @@ class TestServerImportCli : public QObject {
       QVERIFY2(ended > 0, qPrintable(where));
       QVERIFY2(now == before, qPrintable(where));
       QVERIFY2(err.contains(kLost), qPrintable(where));
+      // Said in the program's words alone: the driver's own warnings go to the log.
+      QVERIFY2(!err.contains(QStringLiteral("Unknown store error")) &&
+                   !err.contains(QStringLiteral("QPSQL")) && !err.contains(QStringLiteral("QSql")),
+               qPrintable(where));
     }
     QVERIFY2(cut_short > 0, "no import was cut short: the change set is too small");
   }

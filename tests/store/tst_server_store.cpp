@@ -2,6 +2,8 @@
 // comparison of names, a connection that the server ends, and servers that refuse the site.
 #include <QScopeGuard>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 #include "records/crops.h"
 #include "store/audit_trail.h"
@@ -117,6 +119,56 @@ class TestServerStore : public QObject {
     QVERIFY2(main.ErrorText().endsWith(kLost), qPrintable(main.ErrorText()));
     QVERIFY2(AddMaize(site), qPrintable(main.ErrorText()));
     QCOMPARE(site.Count(QStringLiteral("Crop")), 1);
+  }
+
+  // The server goes away for a moment (a restart): the next edit waits for it to take
+  // connections again, then goes through; a server that stays away is given up on, saying so.
+  void AServerThatIsAwayForAMomentIsWaitedFor_data() {
+    QTest::addColumn<int>("away_ms");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("back within the wait") << 1500 << true;
+    QTest::newRow("away for longer") << 6000 << false;
+  }
+  void AServerThatIsAwayForAMomentIsWaitedFor() {
+    QFETCH(int, away_ms);
+    QFETCH(bool, added);
+    TestSite site;
+    store::Connection& main = site.main();
+    const QVariant pid = main.Scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    store::ServerSetting elsewhere = *main.server();
+    elsewhere.database = QStringLiteral("postgres");
+    const auto allow = [&elsewhere, &main, &pid](bool allowed) {
+      store::Connection admin(QStringLiteral("Admin"));
+      admin.UseServer(elsewhere);
+      return admin.Open({}) &&
+             admin.Run(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS %2")
+                           .arg(main.server()->database, allowed ? "true" : "false")) &&
+             (!pid.isValid() || allowed ||
+              admin.Run(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}));
+    };
+    QVERIFY(allow(false));
+    const auto back = qScopeGuard([&allow] { allow(true); });
+    std::thread reopening([&allow, away_ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(away_ms));
+      allow(true);
+    });
+    qputenv("TOLVANE_WRITE_WAIT", "4");
+    const bool first = AddMaize(site);  // finds the connection gone
+    const bool second = AddMaize(site);
+    qunsetenv("TOLVANE_WRITE_WAIT");
+    reopening.join();
+    QVERIFY(!first);
+    QCOMPARE(second, added);
+    if (!added) {
+      // The server's own words on the last try follow.
+      QVERIFY2(main.ErrorText().startsWith(
+                   QStringLiteral("The connection to the database server %1 was lost, and the "
+                                  "server did not answer again within 4 seconds; nothing was "
+                                  "written. Try again when the server is back\n")
+                       .arg(main.server()->Url())),
+               qPrintable(main.ErrorText()));
+    }
+    QCOMPARE(site.Count(QStringLiteral("Crop")), added ? 1 : 0);
   }
 
   // The server ends the connection while it commits an edit: the program asks the server,
