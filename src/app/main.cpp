@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/driver_log.h"
 #include "core/session.h"
 #include "editing/editing_tabs.h"
 #include "editing/import_requirement_tab.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #endif
   QApplication app(argc, argv);
+  tolvane::core::SendDriverWarningsToLog();
   QApplication::setApplicationName(QStringLiteral("Tolvane"));
   QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
   // Ties the windows to the installed menu entry, whose icon the desktop then shows.

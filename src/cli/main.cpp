@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/report_commands.h"
 #include "cli/server_commands.h"
+#include "core/driver_log.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ int main(int argc, char* argv[]) {
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
+  tolvane::core::SendDriverWarningsToLog();
   QTextStream out(stdout);
   QTextStream err(stderr);
   const QStringList arguments = QCoreApplication::arguments().mid(1);
