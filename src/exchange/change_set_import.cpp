@@ -43,6 +43,13 @@ QString NumberProblem(store::Kind kind, const QString& text) {
   return {};
 }
 
+// A text too long to show whole in a report line: its first 40 characters; the line gives
+// its length.
+QString Clipped(const QString& text) {
+  constexpr qsizetype kShown = 40;
+  return text.size() > kShown ? text.left(kShown) + QStringLiteral("…") : text;
+}
+
 // The change record that moves a record under a retired twin to the survivor: the same at
 // every site that merges the pair, so that it is one record of the audit trail.
 QString MoveChangeGuid(const QString& child, const QString& column, const QString& retired) {
@@ -168,6 +175,10 @@ void ChangeSetImport::ReportPlannedSkips() {
                   : record + QStringLiteral(": held twice in the change set; the first "
                                             "one counts"));
           break;
+        case RowFate::kRefused:
+          NotApplied(RecordName(plan.name(), Clipped(row.name), row.guid) + QStringLiteral(": ") +
+                     row.refusal);
+          break;
         case RowFate::kTwin:
         case RowFate::kNew:
         case RowFate::kHere:
@@ -289,8 +300,14 @@ bool ChangeSetImport::InsertNewRows(const TablePlan& plan) {
           values << value.toLongLong();
         }
       } else {
-        values << Translated(table, column.name, store::TrimBlanks(value.toString()));
-        if (column.name == label_column) label = values.back().toString();
+        // A text longer than a tab takes is left empty, as a tab would not have saved it.
+        QString text = Translated(table, column.name, store::TrimBlanks(value.toString()));
+        if (const QString problem = TooLong(column, text); !problem.isEmpty()) {
+          refused << QStringLiteral("its %1 %2").arg(column.name, problem);
+          text = store::EmptyIfNull({});
+        }
+        if (column.name == label_column) label = text;
+        values << text;
       }
     }
     for (const QString& why : refused) {
@@ -499,6 +516,10 @@ bool ChangeSetImport::Replay(size_t index) {
     if (local_value.toLongLong() == new_value) return true;
     value = new_value;
     shown_new = QString::number(new_value);
+  } else if (const QString problem = TooLong(*table.Find(field), incoming_text);
+             !problem.isEmpty()) {
+    NotApplied(record + QStringLiteral(": %1 %2").arg(ShownValue(Clipped(incoming_text)), problem));
+    return true;
   } else if (local_text == incoming_text) {
     return true;
   }

@@ -59,6 +59,16 @@ bool SortByKeyThenId(std::vector<MergeEntry>& entries, bool local) {
 
 }  // namespace
 
+QString TooLong(const store::Column& column, const QString& text) {
+  // No text holds more characters than UTF-16 units: most need no counting.
+  if (column.max_length == 0 || text.size() <= column.max_length) return {};
+  const qsizetype length = column.LengthOf(text);
+  if (length <= column.max_length) return {};
+  return QStringLiteral("has %1 characters, more than the %2 a tab takes")
+      .arg(length)
+      .arg(column.max_length);
+}
+
 QString IncomingChange::FieldKey() const {
   return table->name + QChar(0x1f) + of_guid + QChar(0x1f) + field;
 }
@@ -199,6 +209,7 @@ bool ImportPlan::PlanTable(Connection& main, Connection& exchange, TablePlan& pl
   if (!ReadIncomingRows(exchange, plan)) return false;
   std::vector<MergeEntry> local;
   if (!ReadLocalRows(main, plan, lookup_ids, local)) return false;
+  RefuseRows(plan);
   std::vector<MergeEntry> incoming;
   for (const IncomingRow& row : plan.incoming) {
     if (row.fate == RowFate::kNew) incoming.push_back({row.guid, row.key, 0, row.id});
@@ -218,6 +229,9 @@ bool ImportPlan::ReadIncomingRows(Connection& exchange, TablePlan& plan) {
   QStringList columns = {table.guid_column};
   if (!table.id_column.isEmpty()) columns << table.id_column;
   if (!plan.name_column.isEmpty()) columns << plan.name_column;
+  const std::vector<ParentColumn> parents =
+      plan.id_table ? plan.id_table->parents : std::vector<ParentColumn>{};
+  for (const ParentColumn& parent : parents) columns << parent.column;
   columns << kStampReads;
   Query query(exchange,
               QStringLiteral("SELECT %1 FROM %2").arg(Joined(columns), SqlName(table.name)));
@@ -236,6 +250,8 @@ bool ImportPlan::ReadIncomingRows(Connection& exchange, TablePlan& plan) {
     row.changed = {TextAt(query, stamps.changed_user), NumberAt(query, stamps.changed_date),
                    NumberAt(query, stamps.changed_time)};
     if (name >= 0) row.name = TextAt(query, name);
+    for (const ParentColumn& parent : parents)
+      row.parent_ids.push_back(NumberAt(query, query.ColumnIndex(parent.column)));
     const auto index = static_cast<qsizetype>(plan.incoming.size());
     if (row.guid.isEmpty() || plan.incoming_by_guid.contains(row.guid)) {
       row.fate = RowFate::kDuplicate;
@@ -290,6 +306,33 @@ bool ImportPlan::ReadLocalRows(Connection& main, TablePlan& plan,
     if (plan.id_table != nullptr) local.push_back(std::move(entry));
   }
   return main.Errors().empty() || Fail(QStringLiteral("Error in getting Import Summary"));
+}
+
+void ImportPlan::RefuseRows(TablePlan& plan) {
+  const store::Column* name =
+      plan.name_column.isEmpty() ? nullptr : plan.schema->Find(plan.name_column);
+  const std::vector<ParentColumn> parents =
+      plan.id_table ? plan.id_table->parents : std::vector<ParentColumn>{};
+  for (IncomingRow& row : plan.incoming) {
+    // A record here keeps its values; only what would be added is weighed.
+    if (row.fate != RowFate::kNew) continue;
+    if (const QString problem = name ? TooLong(*name, row.name) : QString(); !problem.isEmpty()) {
+      row.refusal = QStringLiteral("its %1 %2; it was not added").arg(name->name, problem);
+    }
+    // A record under one that was not added would point at nothing here.
+    for (size_t p = 0; p < parents.size() && row.refusal.isEmpty(); ++p) {
+      if (Table(parents[p].parent)->refused_ids.contains(row.parent_ids[p])) {
+        row.refusal = QStringLiteral(
+                          "its %1 (ID %2 at the other site) was not added; it is not "
+                          "added either")
+                          .arg(parents[p].parent)
+                          .arg(row.parent_ids[p]);
+      }
+    }
+    if (row.refusal.isEmpty()) continue;
+    row.fate = RowFate::kRefused;
+    if (row.id != 0) plan.refused_ids.insert(row.id);
+  }
 }
 
 bool ImportPlan::ReadLocalChildren(Connection& main, TablePlan& plan) {
@@ -564,7 +607,9 @@ QHash<QString, QString> ImportPlan::FinalNames(const TablePlan& plan) const {
     const qsizetype index = plan.incoming_by_guid.value(change.of_guid, -1);
     if (index < 0) continue;
     const IncomingRow& row = plan.incoming[static_cast<size_t>(index)];
-    if (row.fate == RowFate::kHere) names.insert(row.guid.toUpper(), row.name);
+    if (row.fate == RowFate::kHere &&
+        TooLong(*plan.schema->Find(plan.name_column), row.name).isEmpty())
+      names.insert(row.guid.toUpper(), row.name);
   }
   return names;
 }
@@ -685,7 +730,9 @@ bool ImportPlan::DecideNames(Connection& main) {
   QHash<QString, std::vector<Rename>> renames;  // by table: the renames here and incoming
   if (!ReadRenames(main, renames)) return false;
   for (const IncomingChange& change : changes_) {
-    if (change.table->id_column.isEmpty() && change.field == change.table->key_column) {
+    // A name longer than a tab takes is not replayed, so it names nothing.
+    if (change.table->id_column.isEmpty() && change.field == change.table->key_column &&
+        TooLong(*change.table->Find(change.field), change.to).isEmpty()) {
       renames[change.table->name].push_back(
           {change.of_guid, change.from, change.to, change.key, change.user});
     }

@@ -31,7 +31,12 @@ enum class RowFate {
   kDeletedHere,  // this site deleted it: it does not come back
   kDuplicate,    // the change set holds the record twice: the first one counts
   kTwin,         // a country or user of a name another record keeps: it gives way to that one
+  kRefused,      // a name longer than a tab takes, or under a parent so refused: not added
 };
+
+// Why `text` is longer than a tab lets one type into `column`: "has N characters, more than
+// the M a tab takes"; empty when a tab would take it.
+QString TooLong(const store::Column& column, const QString& text);
 
 // The keys of one incoming row.
 struct IncomingRow {
@@ -41,7 +46,9 @@ struct IncomingRow {
   QString added_by;
   ChangeStamp changed;
   QString name;  // crops, pathogens, countries and users: the name the tabs keep unique
+  std::vector<qint64> parent_ids;  // the sending site's, in the order of the parent columns
   RowFate fate = RowFate::kNew;
+  QString refusal;  // why a refused row is not added
 };
 
 // A record here of a kind whose names are kept unique.
@@ -69,6 +76,7 @@ struct TablePlan {
   QHash<QString, ChangeStamp> local_changed;
   std::vector<LocalChild> local_children;  // only when a parent's IDs move
   qint64 new_rows = 0;
+  QSet<qint64> refused_ids;  // the sending site's IDs of the refused rows
   // Crops, pathogens, countries and users: the name column, every record here, and the
   // twins the import will merge (for crops and pathogens, those it can foresee).
   QString name_column;
@@ -183,6 +191,8 @@ class ImportPlan {
   bool ReadLocalRows(store::Connection& main, TablePlan& plan,
                      const QHash<QString, qint64>& lookup_ids, std::vector<MergeEntry>& local);
   bool CheckNames(store::Connection& main, TablePlan& plan);
+  // New rows the tabs would not take, and the rows under them.
+  void RefuseRows(TablePlan& plan);
   bool ReadLocalChildren(store::Connection& main, TablePlan& plan);
   bool PlanChanges(store::Connection& main, store::Connection& exchange);
   bool PlanReplacements(store::Connection& main, store::Connection& exchange);

@@ -20,6 +20,10 @@ Table Editable(QString name, std::vector<Column> columns, QString id, QString gu
                                     {"ChangedByTime", kTime}}) {
     columns.push_back({QString::fromLatin1(stamp), kind});
   }
+  for (Column& column : columns) {
+    if ((column.kind == kText || column.kind == kLongText) && column.max_length == 0)
+      column.max_length = kLongestText;
+  }
   return {std::move(name), std::move(columns), std::move(id),
           std::move(guid), std::move(key),     std::move(indexed)};
 }
@@ -35,9 +39,9 @@ std::vector<Table> MakeTables() {
       Editable("Crop",
                {{"CropID", kId},
                 {"CropGUID", kGuid},
-                {"CropName", kText},
-                {"DataProvider", kText},
-                {"VerifiedBy", kText},
+                {"CropName", kText, 50},
+                {"DataProvider", kText, 100},
+                {"VerifiedBy", kText, 100},
                 {"Description", kLongText},
                 {"Treatment", kLongText},
                 {"BestPractices", kLongText}},
@@ -47,22 +51,22 @@ std::vector<Table> MakeTables() {
                 {"CropSynonymGUID", kGuid},
                 {"CropID", kId},
                 {"CropSynonym", kText},
-                {"Type", kText},
+                {"Type", kText, 30},
                 {"Description", kLongText}},
                "CropSynonymID", "CropSynonymGUID", "CropSynonymID",
                {"CropSynonymGUID", "CropID", "CropSynonym"}),
       Editable("Country",
                {{"CountryGUID", kGuid},
-                {"Country", kText},
-                {"ISO_2", kText},
-                {"ISO_3", kText},
+                {"Country", kText, 255},
+                {"ISO_2", kText, 5},
+                {"ISO_3", kText, 3},
                 {"Region", kText}},
                {}, "CountryGUID", "Country", {"CountryGUID", "Country"}),
       Editable("Pathogen",
                {{"PathogenID", kId},
                 {"PathogenGUID", kGuid},
-                {"Pathogen", kText},
-                {"Type", kText},
+                {"Pathogen", kText, 255},
+                {"Type", kText, 20},
                 {"Description", kLongText}},
                "PathogenID", "PathogenGUID", "PathogenID", {"PathogenGUID", "Pathogen"}),
       Editable("PathogenSynonym",
@@ -70,7 +74,7 @@ std::vector<Table> MakeTables() {
                 {"PathogenSynonymGUID", kGuid},
                 {"PathogenID", kId},
                 {"PathogenSynonym", kText},
-                {"Type", kText},
+                {"Type", kText, 30},
                 {"Description", kLongText}},
                "PathogenSynonymID", "PathogenSynonymGUID", "PathogenSynonymID",
                {"PathogenSynonymGUID", "PathogenID", "PathogenSynonym"}),
@@ -79,9 +83,9 @@ std::vector<Table> MakeTables() {
                 {"PathogenCropGUID", kGuid},
                 {"PathogenID", kId},
                 {"CropID", kId},
-                {"Title", kText},
+                {"Title", kText, 50},
                 {"Description", kLongText},
-                {"Importance", kText},
+                {"Importance", kText, 20},
                 {"Significance", kLongText},
                 {"Symptoms", kLongText},
                 {"BiologyTransmission", kLongText},
@@ -95,9 +99,9 @@ std::vector<Table> MakeTables() {
       Editable("Link",
                {{"LinkID", kId},
                 {"LinkGUID", kGuid},
-                {"Link", kText},
+                {"Link", kText, 255, true},
                 {"Type", kText},
-                {"OptionalLinkPath", kText},
+                {"OptionalLinkPath", kText, 255, true},
                 {"Description", kLongText}},
                "LinkID", "LinkGUID", "LinkID", {"LinkGUID", "Link"}),
       Attachment("CropLink", "CropID", "LinkID"),
@@ -116,8 +120,8 @@ std::vector<Table> MakeTables() {
                "CropCountryID", "CropCountryGUID", "CropCountryID",
                {"CropCountryGUID", "CropID", "Country"}),
       Attachment("CropCountryPathogen", "CropCountryID", "PathogenID"),
-      Editable("User", {{"UserGUID", kGuid}, {"User", kText}, {"Organization", kText}}, {},
-               "UserGUID", "User", {"UserGUID", "User"}),
+      Editable("User", {{"UserGUID", kGuid}, {"User", kText, 255}, {"Organization", kText, 100}},
+               {}, "UserGUID", "User", {"UserGUID", "User"}),
       {"Change",
        {{"ChangeID", kId},
         {"ChangeGUID", kGuid},
@@ -200,6 +204,15 @@ const Column* Table::Find(QStringView column) const {
   const auto it = std::ranges::find_if(
       columns, [&](const Column& c) { return c.name.compare(column, Qt::CaseInsensitive) == 0; });
   return it == columns.end() ? nullptr : &*it;
+}
+
+qsizetype Column::LengthOf(const QString& text) const {
+  if (!counts_code_points) return text.size();
+  qsizetype characters = 0;
+  for (qsizetype i = 0; i < text.size(); ++i, ++characters) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+  }
+  return characters;
 }
 
 bool Table::HasStamps() const { return Find(u"AddedByUser") != nullptr; }

@@ -9,9 +9,22 @@ namespace tolvane::store {
 // What a column holds; the store's physical type follows from it.
 enum class Kind { kId, kGuid, kUser, kDate, kTime, kText, kLongText };
 
+// The most characters one may type into a text no tab limits: far beyond any real text, so
+// that no site ever holds (or sends) a value of many megabytes.
+inline constexpr int kLongestText = 1000000;
+
 struct Column {
   QString name;
   Kind kind;
+  // The most characters the tabs take here, counted on the trimmed text; 0 where nobody types
+  // (keys, user names in stamps, the audit tables).
+  int max_length = 0;
+  // The link columns count characters as the Reference tab does: a letter outside the basic
+  // plane is one. Every other tab counts UTF-16 units, as Qt's text boxes do.
+  bool counts_code_points = false;
+
+  // The length of `text` as the tab that takes this column counts it.
+  qsizetype LengthOf(const QString& text) const;
 };
 
 struct Table {

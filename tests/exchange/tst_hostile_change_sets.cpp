@@ -77,11 +77,13 @@ struct Pair {
   Site b{QStringLiteral("Bob")};
   Pair() {
     a.At(kDay, 80000);
-    const QString crop = a.Add("Crop", {"maize", "", "", "", "", ""});
+    crop = a.Add("Crop", {"maize", "", "", "", "", ""});
     CopyMainStore(a, b);
     a.At(kDay, 90000);
-    a.Add("CropSynonym", {a.IdOf("Crop", crop), "corn", "", ""});
+    synonym = a.Add("CropSynonym", {a.IdOf("Crop", crop), "corn", "", ""});
   }
+  QString crop;
+  QString synonym;
   QString Archive() {
     return QDir(b.session().folders().exchange).filePath(QStringLiteral("ZEB_Import.7z"));
   }
@@ -108,9 +110,26 @@ struct Pair {
 // How a hostile change set reaches site B.
 enum class Arrives { kTampered, kMembers, kInPlace };
 
+// What site A does before its change set goes to B.
+using Sending = std::function<void(Pair&)>;
+
+// The number of rows of `table` at site B that match `where`.
+struct Holds {
+  QString table;
+  QString where;
+  qint64 count = 0;
+};
+
+// Records that B has never seen.
+const QString kNewCrop = QStringLiteral("{5D0B7A0E-2C4F-4E8B-9A61-3F2D8C1B7E40}");
+const QString kNewCountry = QStringLiteral("{A3E1C9B2-7D44-4F0A-8E25-6B9F1D3C5A87}");
+const QString kNewLink = QStringLiteral("{E7C2A4D1-0B9F-4A36-B5E8-2D71F6C3A9B0}");
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Arrives)
+Q_DECLARE_METATYPE(Sending)
+Q_DECLARE_METATYPE(QList<Holds>)
 
 class TestHostileChangeSets : public QObject {
   Q_OBJECT
@@ -298,6 +317,112 @@ class TestHostileChangeSets : public QObject {
     QCOMPARE(sites.b.site().Count(QStringLiteral("CropSynonym"),
                                   QStringLiteral("%1 IS NULL").arg(column)),
              1);
+  }
+
+  // A text longer than a tab takes, measured as the tab measures it (trimmed): a new record
+  // whose name is too long is not added, nor is what stands under it; another field too long
+  // is left empty on a new record; a replayed field is not changed to it. The report names
+  // each record and why.
+  void TextsLongerThanATabTakesAreLeftOut_data() {
+    QTest::addColumn<Sending>("sending");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<Holds>>("holds");
+    const QString long_name = QString(51, u'c');
+    const QString shown = u'\'' + QString(40, u'c') + QStringLiteral("…'");
+    QTest::newRow("new crop name of 51 characters")
+        << Sending([long_name](Pair& sites) {
+             sites.Send([&](tolvane::store::Connection& exchange) {
+               QVERIFY(exchange.Run(QStringLiteral("UPDATE Crop SET CropGUID = ?, CropName = ?"),
+                                    {kNewCrop, long_name}));
+             });
+           })
+        << QStringList{QStringLiteral("Crop %1 (%2): its CropName has 51 characters, more than "
+                                      "the 50 a tab takes; it was not added")
+                           .arg(shown, kNewCrop),
+                       QStringLiteral("CropSynonym {synonym}: its Crop (ID {crop_id} at "
+                                      "the other site) was not added; it is not added either")}
+        << QList<Holds>{
+               {"Crop", "", 1}, {"Crop", "length(CropName) > 50", 0}, {"CropSynonym", "", 0}};
+    QTest::newRow("new crop name of 50 characters between blanks")
+        << Sending([](Pair& sites) {
+             sites.Send([&](tolvane::store::Connection& exchange) {
+               QVERIFY(exchange.Run(QStringLiteral("UPDATE Crop SET CropGUID = ?, CropName = ?"),
+                                    {kNewCrop, u' ' + QString(50, u'c') + u' '}));
+             });
+           })
+        << QStringList()
+        << QList<Holds>{{"Crop", "length(CropName) = 50", 1}, {"CropSynonym", "", 1}};
+    QTest::newRow("description of 1000001 characters")
+        << Sending([](Pair& sites) {
+             sites.Send([&](tolvane::store::Connection& exchange) {
+               QVERIFY(exchange.Run(QStringLiteral("UPDATE CropSynonym SET Description = ?"),
+                                    {QString(1000001, u'd')}));
+             });
+           })
+        << QStringList{QStringLiteral("CropSynonym 'corn' ({synonym}): its Description has "
+                                      "1000001 characters, more than the 1000000 a tab takes; it "
+                                      "is added without it")}
+        << QList<Holds>{{"CropSynonym", "", 1}, {"CropSynonym", "Description = ''", 1}};
+    QTest::newRow("ISO_3 of 4 characters")
+        << Sending([](Pair& sites) {
+             sites.Send([&](tolvane::store::Connection& exchange) {
+               QVERIFY(exchange.Run(
+                   QStringLiteral("INSERT INTO Country (CountryGUID, Country, ISO_2, ISO_3, "
+                                  "Region, AddedByUser, AddedByDate, AddedByTime, ChangedByUser, "
+                                  "ChangedByDate, ChangedByTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                                  "?, ?, ?)"),
+                   {kNewCountry, "Freedonia", "FD", "FRDN", "", "Ann", kDay, 100000, "", 0, 0}));
+             });
+           })
+        << QStringList{QStringLiteral("Country 'Freedonia' (%1): its ISO_3 has 4 characters, "
+                                      "more than the 3 a tab takes; it is added without it")
+                           .arg(kNewCountry)}
+        << QList<Holds>{{"Country", "Country = 'Freedonia' AND ISO_2 = 'FD' AND ISO_3 = ''", 1}};
+    QTest::newRow("link of 255 letters outside the basic plane") << Sending([](Pair& sites) {
+      sites.Send([&](tolvane::store::Connection& exchange) {
+        QVERIFY(
+            exchange.Run(QStringLiteral("INSERT INTO Link (LinkID, LinkGUID, Link, Type, "
+                                        "OptionalLinkPath, Description, AddedByUser, AddedByDate, "
+                                        "AddedByTime, ChangedByUser, ChangedByDate, ChangedByTime) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {50, kNewLink, QStringLiteral("\U0001D538").repeated(255), "Web", "", "",
+                          "Ann", kDay, 100000, "", 0, 0}));
+      });
+    }) << QStringList() << QList<Holds>{{"Link", "length(Link) = 255", 1}};
+    QTest::newRow("replayed crop name of 51 characters")
+        << Sending([long_name](Pair& sites) {
+             sites.a.At(kDay, 100000);
+             sites.a.Edit("Crop", sites.crop, "CropName", long_name);
+             sites.Send({});
+           })
+        << QStringList{QStringLiteral("Crop 'maize' ({crop}) CropName: %1 has 51 characters, "
+                                      "more than the 50 a tab takes")
+                           .arg(shown)}
+        << QList<Holds>{{"Crop", "", 1}, {"Crop", "CropName = 'maize'", 1}};
+  }
+  void TextsLongerThanATabTakesAreLeftOut() {
+    QFETCH(Sending, sending);
+    QFETCH(QStringList, lines);
+    QFETCH(QList<Holds>, holds);
+    Pair sites;
+    sending(sites);
+    QVERIFY2(sites.ImportIntoB(), qPrintable(sites.b.prompter().texts().join(u'\n')));
+    const QString not_applied = sites.report.mid(sites.report.indexOf(u"Not applied:"));
+    for (QString line : lines) {
+      line.replace(QStringLiteral("{crop}"), sites.crop)
+          .replace(QStringLiteral("{synonym}"), sites.synonym)
+          .replace(QStringLiteral("{crop_id}"),
+                   QString::number(sites.a.IdOf(QStringLiteral("Crop"), sites.crop)));
+      QVERIFY2(not_applied.contains(QStringLiteral("  ") + line + u'\n'),
+               qPrintable(line + QStringLiteral(" in ") + not_applied));
+    }
+    if (lines.isEmpty()) {
+      QCOMPARE(not_applied, QStringLiteral("Not applied:\n  none\n"));
+    }
+    for (const Holds& held : holds) {
+      QVERIFY2(sites.b.site().Count(held.table, held.where) == held.count,
+               qPrintable(held.table + u' ' + held.where));
+    }
   }
 
   // An import killed while it made its backup or checked a change set leaves working files;
