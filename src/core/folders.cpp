@@ -77,7 +77,17 @@ QStringList PrepareFolders(const Folders& folders) {
   return problems;
 }
 
+std::unique_ptr<QLockFile> LockImport(const Folders& folders) {
+  auto lock = std::make_unique<QLockFile>(
+      QDir(folders.main_database).filePath(QString::fromLatin1(kImportLockFileName)));
+  lock->setStaleLockTime(0);
+  if (!lock->tryLock(0)) return nullptr;
+  return lock;
+}
+
 QStringList RemoveImportLeftovers(const Folders& folders) {
+  const auto importing = LockImport(folders);
+  if (!importing) return {};
   const QDir backups(folders.main_database);
   const QDir exchange(QFileInfo(folders.ExchangeDatabaseFile()).absolutePath());
   const QString backup = QString::fromLatin1(kImportBackupWorkingFileName);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace tolvane::core {
 
@@ -38,8 +40,17 @@ inline constexpr char kImportBackupFileName[] = "ZEB_Backup.mdb";
 inline constexpr char kImportBackupWorkingFileName[] = "ZEB_Backup.mdb.part";
 inline constexpr char kUnpackedExchangeFileName[] = "ZEB_Import.mdb.unpacked";
 
-// Removes what an import that was killed leaves of its working files (and their journals).
-// Returns one message per leftover that cannot be removed, naming it.
+inline constexpr char kImportLockFileName[] = "ZEB_Import.lock";
+
+// Held by an import of this program folder from its start to its end, so that a second
+// program neither imports at the same time nor takes the first one's working files for
+// leftovers. Null when another program that is still running holds it. A lock left by a
+// program that was killed is taken over; one held for long is not (an import may take long).
+std::unique_ptr<QLockFile> LockImport(const Folders& folders);
+
+// Removes what an import that was killed leaves of its working files (and their journals),
+// unless an import is running now. Returns one message per leftover that cannot be removed,
+// naming it.
 QStringList RemoveImportLeftovers(const Folders& folders);
 
 // Settles the text editor: a setting naming no existing program is dropped; an empty one

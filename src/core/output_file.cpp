@@ -58,6 +58,8 @@ std::vector<Role> SiteFiles(const Folders& folders) {
            QStringLiteral("the backup of the main database"));
   AddStore(files, main.filePath(QString::fromLatin1(kImportBackupWorkingFileName)),
            QStringLiteral("the backup of the main database"));
+  files.emplace_back(main.filePath(QString::fromLatin1(kImportLockFileName)),
+                     QStringLiteral("the lock of a running import"));
   AddStore(files, folders.ExchangeDatabaseFile(), QStringLiteral("the exchange database"));
   const QString archive = exchange.filePath(QString::fromLatin1(kExchangeArchive));
   files.emplace_back(archive, QStringLiteral("the exchange archive"));

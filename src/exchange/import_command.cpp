@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <filesystem>
 
+#include "core/folders.h"
 #include "core/output_file.h"
 #include "exchange/archive_7z.h"
 #include "exchange/change_set_export.h"
@@ -180,6 +181,15 @@ bool ImportCommand::Preview(const QString& heading, ImportPlan& plan) {
 bool ImportCommand::Run(const ImportOptions& options) {
   store::Prompter& prompter = session_.prompter();
   store::BusyScope busy(prompter);
+  const auto importing = core::LockImport(session_.folders());
+  if (!importing) {
+    prompter.SetBusy(false);
+    prompter.Notify(store::Prompter::Kind::kError,
+                    QStringLiteral("Another program is importing a change set into this site "
+                                   "just now; nothing was changed. Try again when it has "
+                                   "finished."));
+    return false;
+  }
   if (!TakeChangeSet()) return false;
 
   ImportPlan plan;

@@ -3,8 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTest>
 #include <functional>
+#include <limits>
 
 #include "../cli/cli_run.h"
 #include "exchange/archive_7z.h"
@@ -443,6 +446,37 @@ class TestHostileChangeSets : public QObject {
     QCOMPARE(site.prompter().texts(), QStringList());
     for (const QString& file : leftovers) QVERIFY2(!QFile::exists(file), qPrintable(file));
     QCOMPARE(Bytes(database.filePath("ZEB_Backup.mdb")), QByteArray("the last backup"));
+  }
+
+  // While another program imports, its working files are its own: a start elsewhere leaves
+  // them, and a second import waits its turn, changing nothing. A lock that a killed program
+  // left is taken over.
+  void ARunningImportKeepsItsFilesAndItsTurn() {
+    Pair sites;
+    sites.Send({});
+    const tolvane::core::Folders& folders = sites.b.session().folders();
+    const QString lock_file = QDir(folders.main_database).filePath("ZEB_Import.lock");
+    const QString working = QDir(folders.main_database).filePath("ZEB_Backup.mdb.part");
+    Write(working, "being made");
+    {
+      QLockFile importing(lock_file);
+      QVERIFY(importing.tryLock(0));
+      QVERIFY(tolvane::core::RemoveImportLeftovers(folders).isEmpty());
+      QCOMPARE(Bytes(working), QByteArray("being made"));
+      QVERIFY(!sites.ImportIntoB());
+      QCOMPARE(sites.b.prompter().texts(),
+               QStringList{"Another program is importing a change set into this site just now; "
+                           "nothing was changed. Try again when it has finished."});
+      QCOMPARE(sites.b.site().Count(QStringLiteral("CropSynonym")), 0);
+    }
+    // What a killed program leaves: a lock naming a process that no longer runs.
+    Write(lock_file, QByteArray::number(std::numeric_limits<qint32>::max()) + "\ntolvane\n" +
+                         QSysInfo::machineHostName().toUtf8() + "\n");
+    QVERIFY(tolvane::core::RemoveImportLeftovers(folders).isEmpty());
+    QVERIFY(!QFile::exists(working));
+    QVERIFY2(sites.ImportIntoB(), qPrintable(sites.b.prompter().texts().join(u'\n')));
+    QCOMPARE(sites.b.site().Count(QStringLiteral("CropSynonym")), 1);
+    QVERIFY(!QFile::exists(lock_file));
   }
 };
 
