@@ -60,21 +60,37 @@ const std::vector<ExportStep>& ExportSteps() {
 }
 
 const std::vector<LookupSearch>& LookupSearches() {
-  static const std::vector<LookupSearch> searches = {
-      {"CropCountry", "CropID", "Crop", false},
-      {"CropCountryPathogen", "CropCountryID", "CropCountry", false},
-      {"CropCountryPathogen", "PathogenID", "Pathogen", false},
-      {"CropSynonym", "CropID", "Crop", true},
-      {"CropLink", "CropID", "Crop", true},
-      {"CropLink", "LinkID", "Link", false},
-      {"PathogenCrop", "PathogenID", "Pathogen", true},
-      {"PathogenCrop", "CropID", "Crop", true},
-      {"PathogenCropLink", "PathogenCropID", "PathogenCrop", false},
-      {"PathogenCropLink", "LinkID", "Link", true},
-      {"PathogenLink", "PathogenID", "Pathogen", true},
-      {"PathogenLink", "LinkID", "Link", true},
-      {"PathogenSynonym", "PathogenID", "Pathogen", true},
-  };
+  static const std::vector<LookupSearch> searches = [] {
+    struct Search {
+      const char* child;
+      const char* reference;
+      bool skip_known;
+    };
+    static const Search kOrder[] = {
+        {"CropCountry", "CropID", false},
+        {"CropCountryPathogen", "CropCountryID", false},
+        {"CropCountryPathogen", "PathogenID", false},
+        {"CropSynonym", "CropID", true},
+        {"CropLink", "CropID", true},
+        {"CropLink", "LinkID", false},
+        {"PathogenCrop", "PathogenID", true},
+        {"PathogenCrop", "CropID", true},
+        {"PathogenCropLink", "PathogenCropID", false},
+        {"PathogenCropLink", "LinkID", true},
+        {"PathogenLink", "PathogenID", true},
+        {"PathogenLink", "LinkID", true},
+        {"PathogenSynonym", "PathogenID", true},
+    };
+    // Which table a reference names is the table list's to say.
+    std::vector<LookupSearch> made;
+    for (const Search& search : kOrder) {
+      const QString child = QString::fromLatin1(search.child);
+      const QString reference = QString::fromLatin1(search.reference);
+      made.push_back(
+          {child, reference, store::FindTable(child)->Find(reference)->parent, search.skip_known});
+    }
+    return made;
+  }();
   return searches;
 }
 

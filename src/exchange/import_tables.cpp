@@ -31,14 +31,8 @@ std::vector<IdTable> MakeIdTables() {
   for (const Names& names : kNames) {
     IdTable table;
     table.schema = store::FindTable(QString::fromLatin1(names.table));
-    // The parent columns are the references the export resolves for parents that do not
-    // travel: one list serves both ends of the exchange.
-    for (const LookupSearch& search : LookupSearches()) {
-      if (search.child != table.name()) continue;
-      const bool known =
-          std::any_of(table.parents.begin(), table.parents.end(),
-                      [&](const ParentColumn& p) { return p.column == search.reference; });
-      if (!known) table.parents.push_back({search.reference, search.parent});
+    for (const store::Column& column : table.schema->columns) {
+      if (!column.parent.isEmpty()) table.parents.push_back({column.name, column.parent});
     }
     table.reassign_message = QStringLiteral("Error in Reassigning %1, currently GUID '")
                                  .arg(QString::fromLatin1(names.reassign));

@@ -28,10 +28,18 @@ Table Editable(QString name, std::vector<Column> columns, QString id, QString gu
           std::move(guid), std::move(key),     std::move(indexed)};
 }
 
-Table Attachment(const QString& name, const QString& parent_id, const QString& child_id) {
-  return Editable(name,
-                  {{name + "ID", kId}, {name + "GUID", kGuid}, {parent_id, kId}, {child_id, kId}},
-                  name + "ID", name + "GUID", name + "ID", {name + "GUID", parent_id, child_id});
+// A column that holds the ID of a row of `parent`.
+Column ParentId(const QString& parent) {
+  Column column{parent + "ID", kId};
+  column.parent = parent;
+  return column;
+}
+
+// A table that attaches a row of `child` (a reference, a pathogen) to a row of `parent`.
+Table Attachment(const QString& name, const QString& parent, const QString& child) {
+  return Editable(
+      name, {{name + "ID", kId}, {name + "GUID", kGuid}, ParentId(parent), ParentId(child)},
+      name + "ID", name + "GUID", name + "ID", {name + "GUID", parent + "ID", child + "ID"});
 }
 
 std::vector<Table> MakeTables() {
@@ -49,7 +57,7 @@ std::vector<Table> MakeTables() {
       Editable("CropSynonym",
                {{"CropSynonymID", kId},
                 {"CropSynonymGUID", kGuid},
-                {"CropID", kId},
+                ParentId("Crop"),
                 {"CropSynonym", kText},
                 {"Type", kText, 30},
                 {"Description", kLongText}},
@@ -72,7 +80,7 @@ std::vector<Table> MakeTables() {
       Editable("PathogenSynonym",
                {{"PathogenSynonymID", kId},
                 {"PathogenSynonymGUID", kGuid},
-                {"PathogenID", kId},
+                ParentId("Pathogen"),
                 {"PathogenSynonym", kText},
                 {"Type", kText, 30},
                 {"Description", kLongText}},
@@ -81,8 +89,8 @@ std::vector<Table> MakeTables() {
       Editable("PathogenCrop",
                {{"PathogenCropID", kId},
                 {"PathogenCropGUID", kGuid},
-                {"PathogenID", kId},
-                {"CropID", kId},
+                ParentId("Pathogen"),
+                ParentId("Crop"),
                 {"Title", kText, 50},
                 {"Description", kLongText},
                 {"Importance", kText, 20},
@@ -104,13 +112,13 @@ std::vector<Table> MakeTables() {
                 {"OptionalLinkPath", kText, 255, true},
                 {"Description", kLongText}},
                "LinkID", "LinkGUID", "LinkID", {"LinkGUID", "Link"}),
-      Attachment("CropLink", "CropID", "LinkID"),
-      Attachment("PathogenLink", "PathogenID", "LinkID"),
-      Attachment("PathogenCropLink", "PathogenCropID", "LinkID"),
+      Attachment("CropLink", "Crop", "Link"),
+      Attachment("PathogenLink", "Pathogen", "Link"),
+      Attachment("PathogenCropLink", "PathogenCrop", "Link"),
       Editable("CropCountry",
                {{"CropCountryID", kId},
                 {"CropCountryGUID", kGuid},
-                {"CropID", kId},
+                ParentId("Crop"),
                 {"Country", kText},
                 {"ImportPermitRequired", kText},
                 {"ImportPermitExpiration", kText},
@@ -119,7 +127,7 @@ std::vector<Table> MakeTables() {
                 {"NonGMO", kText}},
                "CropCountryID", "CropCountryGUID", "CropCountryID",
                {"CropCountryGUID", "CropID", "Country"}),
-      Attachment("CropCountryPathogen", "CropCountryID", "PathogenID"),
+      Attachment("CropCountryPathogen", "CropCountry", "Pathogen"),
       Editable("User", {{"UserGUID", kGuid}, {"User", kText, 255}, {"Organization", kText, 100}},
                {}, "UserGUID", "User", {"UserGUID", "User"}),
       {"Change",

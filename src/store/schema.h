@@ -22,6 +22,9 @@ struct Column {
   // The link columns count characters as the Reference tab does: a letter outside the basic
   // plane is one. Every other tab counts UTF-16 units, as Qt's text boxes do.
   bool counts_code_points = false;
+  // A column that holds the ID of a row of another table: that table (its ID column is named
+  // after it); empty for every other column.
+  QString parent = {};
 
   // The length of `text` as the tab that takes this column counts it.
   qsizetype LengthOf(const QString& text) const;
