@@ -251,7 +251,7 @@ bool ChangeSetImport::InsertNewRows(const TablePlan& plan) {
                     QStringLiteral("SELECT %1 FROM %2")
                         .arg(names.join(QStringLiteral(", ")), store::SqlName(table.name)));
   RowBatch insert = RowBatch::Insert(main_, table.name, columns);
-  const QString label_column = LabelColumn(table.name);
+  const QString label_column = table.label_column;
   // A failed batch is told by its last row.
   QString last_guid;
   QString last_label;
@@ -407,7 +407,7 @@ bool ChangeSetImport::Fetch(Connection& connection, const store::Table& table, s
     if (!fields.contains(change.field)) fields << change.field;
   }
   fields.sort();
-  const QString label_column = LabelColumn(table.name);
+  const QString label_column = table.label_column;
   if (!label_column.isEmpty() && !fields.contains(label_column)) fields << label_column;
   fetched.columns = fields;
   return store::ReadByKeys(connection, table.name, table.guid_column, fields, guids.values(),
@@ -427,7 +427,7 @@ bool ChangeSetImport::ReadField(Connection& connection, QHash<QString, FetchedRo
   const auto row = rows.rows.constFind(change.of_guid.toLower());
   found = row != rows.rows.cend();
   if (found) {
-    const QString label_column = LabelColumn(table.name);
+    const QString label_column = table.label_column;
     value = row->at(rows.columns.indexOf(change.field));
     label = row->at(rows.columns.indexOf(label_column.isEmpty() ? change.field : label_column))
                 .toString()
@@ -950,7 +950,7 @@ bool ChangeSetImport::RecordTwins() {
     if (!store::ReadByKeys(main_, table.name, table.guid_column, columns, {twin.survivor}, rows))
       return Fail(failure);
     const QVariantList survivor = rows.value(twin.survivor.toLower());
-    const QString label_column = LabelColumn(table.name);
+    const QString label_column = table.label_column;
     const int label = static_cast<int>(columns.indexOf(label_column));
     const auto label_of = [&](const QVariantList& row) {
       return label < 0 || label >= row.size() ? QString() : row[label].toString().trimmed();

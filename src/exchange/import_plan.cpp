@@ -127,7 +127,7 @@ bool Earlier(const IncomingReplacement& a, const IncomingReplacement& b) {
 // The kinds of record whose names the tabs keep unique.
 QString UniqueNameColumn(const store::Table& table) {
   for (const char* kind : {"Crop", "Pathogen", "Country", "User"}) {
-    if (table.name == QLatin1String(kind)) return LabelColumn(table.name);
+    if (table.name == QLatin1String(kind)) return table.label_column;
   }
   return {};
 }

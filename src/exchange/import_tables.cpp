@@ -112,19 +112,4 @@ const QStringList& TwinKey(const QString& table) {
   return key == keys.cend() ? none : *key;
 }
 
-QString LabelColumn(const QString& table) {
-  static const QHash<QString, QString> labels = {
-      {"Crop", "CropName"},
-      {"Pathogen", "Pathogen"},
-      {"Link", "Link"},
-      {"CropSynonym", "CropSynonym"},
-      {"PathogenSynonym", "PathogenSynonym"},
-      {"PathogenCrop", "Title"},
-      {"CropCountry", "Country"},
-      {"Country", "Country"},
-      {"User", "User"},
-  };
-  return labels.value(table);
-}
-
 }  // namespace tolvane::exchange

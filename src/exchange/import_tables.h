@@ -48,8 +48,4 @@ const store::Table* FindRecordTable(QStringView name);
 // attachment's parent and reference. Empty for tables whose records may share every value.
 const QStringList& TwinKey(const QString& table);
 
-// The column by which the import report names a record of `table` ("CropName" for Crop); empty
-// for tables whose rows have no name of their own.
-QString LabelColumn(const QString& table);
-
 }  // namespace tolvane::exchange

@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane::store {
 namespace {
@@ -165,6 +166,19 @@ std::vector<Table> MakeTables() {
        {"GUID_"},
        true},
   };
+  for (const auto& [table, label] : {std::pair{"Crop", "CropName"},
+                                     {"Pathogen", "Pathogen"},
+                                     {"Link", "Link"},
+                                     {"CropSynonym", "CropSynonym"},
+                                     {"PathogenSynonym", "PathogenSynonym"},
+                                     {"PathogenCrop", "Title"},
+                                     {"CropCountry", "Country"},
+                                     {"Country", "Country"},
+                                     {"User", "User"}}) {
+    for (Table& named : tables) {
+      if (named.name == QLatin1String(table)) named.label_column = QString::fromLatin1(label);
+    }
+  }
   return tables;
 }
 

@@ -38,6 +38,9 @@ struct Table {
   QString key_column;          // the column a row is found by: its ID, or its name
   QStringList indexed;         // GUID, parent and name columns
   bool exchange_only = false;  // ID_GUID_lookup lives in the exchange database alone
+  // The column by which messages and reports name a row ("CropName" for Crop); empty for
+  // tables whose rows have no name of their own.
+  QString label_column = {};
 
   const Column* Find(QStringView column) const;
   bool HasStamps() const;
