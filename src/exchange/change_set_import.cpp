@@ -767,9 +767,8 @@ bool ChangeSetImport::RetireNamedTwins() {
 }
 
 bool ChangeSetImport::RemoveRecord(const store::Table& table, const QString& guid) {
-  return main_.Run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                       .arg(store::SqlName(table.name), table.guid_column),
-                   {guid});
+  RowBatch remove = RowBatch::Delete(main_, table.name, table.guid_column);
+  return remove.Add({guid}) && remove.Flush();
 }
 
 bool ChangeSetImport::NoteTwin(const store::Table& table, const TwinMerge& twin,

@@ -222,6 +222,7 @@ bool Connection::Reconnect() {
   QSqlDatabase db = Database();
   // A server that restarts, or a network that drops for a moment, is back within seconds:
   // it is waited for as a writer waits for another's lock.
+  const int wait = WriteWaitMilliseconds();
   QElapsedTimer waited;
   waited.start();
   for (;;) {
@@ -232,7 +233,7 @@ bool Connection::Reconnect() {
       serving_ = true;
       return true;
     }
-    if (waited.elapsed() >= WriteWaitMilliseconds()) break;
+    if (waited.elapsed() >= wait) break;
     QThread::msleep(kReconnectPauseMilliseconds);
   }
   AddError(StoreError::Own(
@@ -240,7 +241,7 @@ bool Connection::Reconnect() {
                      "not answer again within %2 seconds; nothing was written. Try again when "
                      "the server is back")
           .arg(server_ ? server_->Url() : location_)
-          .arg(WriteWaitMilliseconds() / 1000)));
+          .arg(wait / 1000)));
   if (db.lastError().isValid()) AddSqlError(db.lastError());
   return false;
 }
@@ -492,17 +493,18 @@ bool Transaction::BeginEmbeddedWrite() {
   // store's own wait looks ever less often (every tenth of a second at last), so that of
   // several writers the one that has waited longest would be the least likely to get the
   // lock: this program looks again every few milliseconds instead, giving each the same chance.
+  const int wait = WriteWaitMilliseconds();
   QElapsedTimer waited;
   waited.start();
   connection_.Run(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockLookMilliseconds));
   bool begun = false;
   while (!(begun = connection_.Run(QStringLiteral("BEGIN IMMEDIATE"))) &&
-         Busy(connection_.Errors()) && waited.elapsed() < WriteWaitMilliseconds()) {
+         Busy(connection_.Errors()) && waited.elapsed() < wait) {
     // The store may say busy without waiting at all (while another program recovers it).
     QThread::msleep(1);
   }
   const auto errors = connection_.Errors();
-  connection_.Run(QStringLiteral("PRAGMA busy_timeout = %1").arg(WriteWaitMilliseconds()));
+  connection_.Run(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait));
   connection_.ClearErrors();
   for (const StoreError& error : errors) connection_.AddError(error);
   return begun;
