@@ -1,4 +1,4 @@
-#include "export_date.h"
+#include "exchange/export_date.h"
 
 #include <QStringList>
 #include <array>

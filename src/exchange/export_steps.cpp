@@ -1,4 +1,4 @@
-#include "export_steps.h"
+#include "exchange/export_steps.h"
 
 #include "store/schema.h"
 
