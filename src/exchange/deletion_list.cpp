@@ -61,17 +61,18 @@ class LineMaker {
     const QString by = QStringLiteral(" will be deleted by ") + stamp;
     const QString& type = table.name;
     // "Crop Synonym (5)": the row itself, by its noun and ID.
-    const QString self =
-        table.nouns.listed + QStringLiteral(" (") + Id(row.Number(table.id_column)) + u')';
+    const auto self = [&] {
+      return table.nouns.listed + QStringLiteral(" (") + Id(row.Number(table.id_column)) + u')';
+    };
     const QString label = table.label_column.isEmpty() ? QString() : row.Text(table.label_column);
     // "Crop (4) 'Maize'": the parent row that the row's column for `parent` names.
-    const auto parent = [&](const store::Table& parent) {
-      return Named(parent, row.Number(ParentColumn(table, parent)));
+    const auto parent = [&](const store::Table& of) {
+      return Named(of, row.Number(ParentColumn(table, of)));
     };
-    if (type == crop_.name) return self + u' ' + label + by;
-    if (type == pathogen_.name) return self + QStringLiteral(" '") + label + u'\'' + by;
+    if (type == crop_.name) return self() + u' ' + label + by;
+    if (type == pathogen_.name) return self() + QStringLiteral(" '") + label + u'\'' + by;
     if (type == reference_.name) {
-      return self + QStringLiteral(" '") +
+      return self() + QStringLiteral(" '") +
              records::ShortReferenceText(label, row.Text(u"Description")) + u'\'' + by;
     }
     if (type == u"User") {
@@ -83,37 +84,37 @@ class LineMaker {
              row.Text(u"Region") + by;
     }
     if (type == u"CropSynonym") {
-      return self + QStringLiteral(" '") + label + QStringLiteral("' for ") + parent(crop_) + by;
+      return self() + QStringLiteral(" '") + label + QStringLiteral("' for ") + parent(crop_) + by;
     }
     if (type == u"PathogenSynonym") {
-      return self + QStringLiteral(" '") + label + QStringLiteral("' for ") + parent(pathogen_) +
+      return self() + QStringLiteral(" '") + label + QStringLiteral("' for ") + parent(pathogen_) +
              by;
     }
     if (type == u"PathogenLink") {
-      return self + QStringLiteral(" which represents ") + parent(pathogen_) +
+      return self() + QStringLiteral(" which represents ") + parent(pathogen_) +
              QStringLiteral(" using ") + parent(reference_) + by;
     }
     if (type == u"CropLink") {
-      return self + QStringLiteral(" which represents ") + parent(reference_) +
+      return self() + QStringLiteral(" which represents ") + parent(reference_) +
              QStringLiteral(" for ") + parent(crop_) + by;
     }
     if (type == requirement_.name) {
-      return self + QStringLiteral(" will be deleted for ") + stamp + QStringLiteral(" for ") +
+      return self() + QStringLiteral(" will be deleted for ") + stamp + QStringLiteral(" for ") +
              crop_.nouns.listed + u' ' + CropName(row.Number(ParentColumn(table, crop_))) +
              QStringLiteral(" and Country ") + label;
     }
     if (type == sheet_.name) {
-      return self + QStringLiteral(" which represents ") + parent(crop_) + QStringLiteral(" And ") +
-             parent(pathogen_) + by;
+      return self() + QStringLiteral(" which represents ") + parent(crop_) +
+             QStringLiteral(" And ") + parent(pathogen_) + by;
     }
     if (type == u"PathogenCropLink") {
-      return self + QStringLiteral(" which represents ") + parent(reference_) +
+      return self() + QStringLiteral(" which represents ") + parent(reference_) +
              QStringLiteral(" for ") + parent(sheet_) + by;
     }
     if (type == u"CropCountryPathogen") {
       const Requirement requirement =
           ImportRequirement(row.Number(ParentColumn(table, requirement_)));
-      return self + QStringLiteral(" which represents ") + Named(crop_, requirement.crop_id) +
+      return self() + QStringLiteral(" which represents ") + Named(crop_, requirement.crop_id) +
              QStringLiteral(" for Country ") + requirement.country + u' ' + parent(pathogen_) + by;
     }
     return std::nullopt;
