@@ -1,11 +1,15 @@
 #include "exchange/deletion_list.h"
 
 #include <QDir>
+#include <algorithm>
 #include <optional>
 
 #include "core/output_file.h"
 #include "core/session.h"
 #include "exchange/import_tables.h"
+#include "records/import_requirements.h"
+#include "records/pathogens.h"
+#include "records/references.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
@@ -16,21 +20,35 @@ namespace {
 
 QString Id(qint64 id) { return QString::number(id); }
 
-// Builds the line of each replacement record from the rows of the main database. A lookup
-// that finds no row gives empty texts and zero IDs; a statement that fails sets `failed`.
+const store::Table& TableNamed(const char* name) {
+  return *store::FindTable(QString::fromLatin1(name));
+}
+
+// The column of `table` that holds the ID of a row of `parent`.
+const QString& ParentColumn(const store::Table& table, const store::Table& parent) {
+  const auto column = std::ranges::find(table.columns, parent.name, &store::Column::parent);
+  return column->name;
+}
+
+// Builds the line of each replacement record from the rows of the main database: a row by its
+// table's listed noun, its ID and its label, its parents the same way. A lookup that finds no
+// row gives empty texts and zero IDs; a statement that fails sets `failed`.
 class LineMaker {
  public:
-  explicit LineMaker(core::Session& session) : session_(session) {}
+  explicit LineMaker(core::Session& session)
+      : session_(session),
+        pathogens_(session.main()),
+        references_(session.main()),
+        requirements_(session.main()) {}
 
   bool failed() const { return failed_; }
 
   // The line for the row of `table` whose GUID is `guid`; nothing when the row is not here.
   std::optional<QString> Line(const store::Table& table, const QString& guid,
                               const QString& stamp) {
-    store::Query row(
-        session_.main(),
-        QStringLiteral("Select * From %1 Where %2 = ?")
-            .arg(store::SqlName(table.name), store::SqlName(table.name + QStringLiteral("GUID"))));
+    store::Query row(session_.main(),
+                     QStringLiteral("Select * From %1 Where %2 = ?")
+                         .arg(store::SqlName(table.name), store::SqlName(table.guid_column)));
     row.Bind(guid);
     if (!row.Exec()) {
       failed_ = true;
@@ -42,79 +60,62 @@ class LineMaker {
     }
     const QString by = QStringLiteral(" will be deleted by ") + stamp;
     const QString& type = table.name;
-    const auto crop = [&](QStringView column) { return CropName(row.Number(column)); };
-    const auto pathogen = [&] { return PathogenName(row.Number(u"PathogenID")); };
-    if (type == u"Crop") {
-      return QStringLiteral("Crop (") + Id(row.Number(u"CropID")) + QStringLiteral(") ") +
-             row.Text(u"CropName") + by;
-    }
-    if (type == u"Pathogen") {
-      return QStringLiteral("Pathogen (") + Id(row.Number(u"PathogenID")) + QStringLiteral(") '") +
-             row.Text(u"Pathogen") + u'\'' + by;
-    }
-    if (type == u"Link") {
-      return QStringLiteral("Link (") + Id(row.Number(u"LinkID")) + QStringLiteral(") '") +
-             LinkText(row) + u'\'' + by;
+    // "Crop Synonym (5)": the row itself, by its noun and ID.
+    const auto self = [&] {
+      return table.nouns.listed + QStringLiteral(" (") + Id(row.Number(table.id_column)) + u')';
+    };
+    const QString label = table.label_column.isEmpty() ? QString() : row.Text(table.label_column);
+    // "Crop (4) 'Maize'": the parent row that the row's column for `parent` names.
+    const auto parent = [&](const store::Table& of) {
+      return Named(of, row.Number(ParentColumn(table, of)));
+    };
+    if (type == crop_.name) return self() + u' ' + label + by;
+    if (type == pathogen_.name) return self() + QStringLiteral(" '") + label + u'\'' + by;
+    if (type == reference_.name) {
+      return self() + QStringLiteral(" '") +
+             records::ShortReferenceText(label, row.Text(u"Description")) + u'\'' + by;
     }
     if (type == u"User") {
-      return QStringLiteral("User '") + row.Text(u"User") +
+      return table.nouns.listed + QStringLiteral(" '") + label +
              QStringLiteral("' from organization '") + row.Text(u"Organization") + u'\'' + by;
     }
     if (type == u"Country") {
-      return QStringLiteral("Country ") + row.Text(u"Country") + QStringLiteral(" from region ") +
+      return table.nouns.listed + u' ' + label + QStringLiteral(" from region ") +
              row.Text(u"Region") + by;
     }
     if (type == u"CropSynonym") {
-      return QStringLiteral("Crop Synonym (") + Id(row.Number(u"CropSynonymID")) +
-             QStringLiteral(") '") + row.Text(u"CropSynonym") + QStringLiteral("' for Crop (") +
-             Id(row.Number(u"CropID")) + QStringLiteral(") '") + crop(u"CropID") + u'\'' + by;
+      return self() + QStringLiteral(" '") + label + QStringLiteral("' for ") + parent(crop_) + by;
     }
     if (type == u"PathogenSynonym") {
-      return QStringLiteral("Pathogen Synonym (") + Id(row.Number(u"PathogenSynonymID")) +
-             QStringLiteral(") '") + row.Text(u"PathogenSynonym") +
-             QStringLiteral("' for Pathogen (") + Id(row.Number(u"PathogenID")) +
-             QStringLiteral(") '") + pathogen() + u'\'' + by;
+      return self() + QStringLiteral(" '") + label + QStringLiteral("' for ") + parent(pathogen_) +
+             by;
     }
     if (type == u"PathogenLink") {
-      return QStringLiteral("PathogenLink (") + Id(row.Number(u"PathogenLinkID")) +
-             QStringLiteral(") which represents Pathogen (") + Id(row.Number(u"PathogenID")) +
-             QStringLiteral(") '") + pathogen() + QStringLiteral("' using Link (") +
-             Id(row.Number(u"LinkID")) + QStringLiteral(") '") + LinkText(row.Number(u"LinkID")) +
-             u'\'' + by;
+      return self() + QStringLiteral(" which represents ") + parent(pathogen_) +
+             QStringLiteral(" using ") + parent(reference_) + by;
     }
     if (type == u"CropLink") {
-      return QStringLiteral("Crop Link (") + Id(row.Number(u"CropLinkID")) +
-             QStringLiteral(") which represents Link (") + Id(row.Number(u"LinkID")) +
-             QStringLiteral(") '") + LinkText(row.Number(u"LinkID")) +
-             QStringLiteral("' for Crop (") + Id(row.Number(u"CropID")) + QStringLiteral(") '") +
-             crop(u"CropID") + u'\'' + by;
+      return self() + QStringLiteral(" which represents ") + parent(reference_) +
+             QStringLiteral(" for ") + parent(crop_) + by;
     }
-    if (type == u"CropCountry") {
-      return QStringLiteral("Import requirement (") + Id(row.Number(u"CropCountryID")) +
-             QStringLiteral(") will be deleted for ") + stamp + QStringLiteral(" for Crop ") +
-             crop(u"CropID") + QStringLiteral(" and Country ") + row.Text(u"Country");
+    if (type == requirement_.name) {
+      return self() + QStringLiteral(" will be deleted for ") + stamp + QStringLiteral(" for ") +
+             crop_.nouns.listed + u' ' + CropName(row.Number(ParentColumn(table, crop_))) +
+             QStringLiteral(" and Country ") + label;
     }
-    if (type == u"PathogenCrop") {
-      return QStringLiteral("PathogenCrop (") + Id(row.Number(u"PathogenCropID")) +
-             QStringLiteral(") which represents Crop (") + Id(row.Number(u"CropID")) +
-             QStringLiteral(") '") + crop(u"CropID") + QStringLiteral("' And Pathogen (") +
-             Id(row.Number(u"PathogenID")) + QStringLiteral(") '") + pathogen() + u'\'' + by;
+    if (type == sheet_.name) {
+      return self() + QStringLiteral(" which represents ") + parent(crop_) +
+             QStringLiteral(" And ") + parent(pathogen_) + by;
     }
     if (type == u"PathogenCropLink") {
-      return QStringLiteral("PathogenCrop Link (") + Id(row.Number(u"PathogenCropLinkID")) +
-             QStringLiteral(") which represents Link (") + Id(row.Number(u"LinkID")) +
-             QStringLiteral(") '") + LinkText(row.Number(u"LinkID")) +
-             QStringLiteral("' for PathogenCrop (") + Id(row.Number(u"PathogenCropID")) + u')' + by;
+      return self() + QStringLiteral(" which represents ") + parent(reference_) +
+             QStringLiteral(" for ") + parent(sheet_) + by;
     }
     if (type == u"CropCountryPathogen") {
-      const Requirement requirement = ImportRequirement(row.Number(u"CropCountryID"));
-      return QStringLiteral("Import Requirement Pathogen (") +
-             Id(row.Number(u"CropCountryPathogenID")) +
-             QStringLiteral(") which represents Crop (") + Id(requirement.crop_id) +
-             QStringLiteral(") '") + CropName(requirement.crop_id) +
-             QStringLiteral("' for Country ") + requirement.country +
-             QStringLiteral(" Pathogen (") + Id(row.Number(u"PathogenID")) + QStringLiteral(") '") +
-             pathogen() + u'\'' + by;
+      const Requirement requirement =
+          ImportRequirement(row.Number(ParentColumn(table, requirement_)));
+      return self() + QStringLiteral(" which represents ") + Named(crop_, requirement.crop_id) +
+             QStringLiteral(" for Country ") + requirement.country + u' ' + parent(pathogen_) + by;
     }
     return std::nullopt;
   }
@@ -125,42 +126,57 @@ class LineMaker {
     QString country;
   };
 
+  // A parent row as the list names it: its noun, its ID and, for a crop, a pathogen or a
+  // reference, its name in quotes.
+  QString Named(const store::Table& parent, qint64 id) {
+    QString named = parent.nouns.listed + QStringLiteral(" (") + Id(id) + u')';
+    if (&parent == &crop_) return named + QStringLiteral(" '") + CropName(id) + u'\'';
+    if (&parent == &pathogen_) return named + QStringLiteral(" '") + PathogenName(id) + u'\'';
+    if (&parent == &reference_) {
+      return named + QStringLiteral(" '") + ReferenceText(id) + u'\'';
+    }
+    return named;
+  }
+
+  // As the crop lists last showed it.
   QString CropName(qint64 crop_id) const {
     return crop_id == 0 ? QString() : session_.CropNameForID(crop_id);
   }
 
-  // The reference's link, or its description when the link is blank.
-  static QString LinkText(const store::Query& reference) {
-    const QString link = reference.Text(u"Link");
-    return link.isEmpty() ? reference.Text(u"Description") : link;
-  }
-
-  QString LinkText(qint64 link_id) {
-    store::Query reference(session_.main(), QStringLiteral("Select * From Link Where LinkID = ?"));
-    return Found(reference.Bind(link_id)) ? LinkText(reference) : QString();
-  }
-
   QString PathogenName(qint64 pathogen_id) {
-    store::Query pathogen(session_.main(),
-                          QStringLiteral("Select * From Pathogen Where PathogenID = ?"));
-    return Found(pathogen.Bind(pathogen_id)) ? pathogen.Text(u"Pathogen") : QString();
+    const records::Lookup<records::Pathogen> pathogen =
+        pathogens_.FindById(static_cast<qint32>(pathogen_id));
+    return Found(pathogen) ? pathogen->name : QString();
   }
 
-  Requirement ImportRequirement(qint64 crop_country_id) {
-    store::Query requirement(session_.main(),
-                             QStringLiteral("Select * From CropCountry Where CropCountryID = ?"));
-    if (!Found(requirement.Bind(crop_country_id))) return {};
-    return {requirement.Number(u"CropID"), requirement.Text(u"Country")};
+  QString ReferenceText(qint64 reference_id) {
+    const records::Lookup<QString> text = references_.ShortText(static_cast<qint32>(reference_id));
+    return Found(text) ? *text : QString();
   }
 
-  // Runs a lookup and moves to its row; false when there is none or the lookup failed.
-  bool Found(store::Query& query) {
-    if (query.Exec() && query.Next()) return true;
-    if (!query.Error().isEmpty()) failed_ = true;
-    return false;
+  Requirement ImportRequirement(qint64 requirement_id) {
+    const records::Lookup<records::ImportRequirement> requirement =
+        requirements_.ById(static_cast<qint32>(requirement_id));
+    if (!Found(requirement)) return {};
+    return {requirement->crop_id, requirement->country};
+  }
+
+  // Whether a lookup found its row; one that failed marks the list failed.
+  template <typename T>
+  bool Found(const records::Lookup<T>& lookup) {
+    if (lookup.failed()) failed_ = true;
+    return lookup.found();
   }
 
   core::Session& session_;
+  records::Pathogens pathogens_;
+  records::References references_;
+  records::ImportRequirements requirements_;
+  const store::Table& crop_ = TableNamed("Crop");
+  const store::Table& pathogen_ = TableNamed("Pathogen");
+  const store::Table& reference_ = TableNamed("Link");
+  const store::Table& sheet_ = TableNamed("PathogenCrop");
+  const store::Table& requirement_ = TableNamed("CropCountry");
   bool failed_ = false;
 };
 
@@ -200,8 +216,11 @@ bool WriteDeletionList(core::Session& session) {
     return fail(file.WriteError());
   }
 
+  const store::Table& replacements = TableNamed("ReplacedGUID");
   store::Query replaced(session.exchange(),
-                        QStringLiteral("Select * From ReplacedGUID Order by Type, ReplacedUser"));
+                        QStringLiteral("Select * From %1 Order by %2")
+                            .arg(store::SqlName(replacements.name),
+                                 replacements.sort_key.join(QStringLiteral(", "))));
   if (!replaced.Exec()) return fail({});
   LineMaker lines(session);
   while (replaced.Next()) {

@@ -35,9 +35,10 @@ Joins ImportPathogenJoins() {
   return {*store::FindTable(u"CropCountryPathogen"), *store::FindTable(u"CropCountry")};
 }
 
-// The columns of an attachment table, in its order: ID, GUID, parent ID, attached ID.
-const QString& IdColumn(const store::Table& joins) { return joins.columns[0].name; }
-const QString& GuidColumn(const store::Table& joins) { return joins.columns[1].name; }
+// The columns of an attachment table: its ID and GUID as the table list names them, then, in
+// its order after those, the parent's ID and the attached record's ID.
+const QString& IdColumn(const store::Table& joins) { return joins.id_column; }
+const QString& GuidColumn(const store::Table& joins) { return joins.guid_column; }
 const QString& ParentColumn(const store::Table& joins) { return joins.columns[2].name; }
 const QString& ChildColumn(const store::Table& joins) { return joins.columns[3].name; }
 

@@ -6,41 +6,36 @@
 namespace tolvane::records {
 namespace {
 
-// Table and column names are fixed here, never taken from the caller.
-struct Names {
-  QString table;
-  QString id_column;
-  QString name_column;
-};
-
-Names NamesOf(NamedParent parent) {
+// The table of a parent, from the table list: its name, ID and label columns are what the
+// statements name, never anything taken from the caller.
+const store::Table& TableOf(NamedParent parent) {
   switch (parent) {
     case NamedParent::kCrop:
-      return {QStringLiteral("Crop"), QStringLiteral("CropID"), QStringLiteral("CropName")};
+      return *store::FindTable(u"Crop");
     case NamedParent::kPathogen:
       break;
   }
-  return {QStringLiteral("Pathogen"), QStringLiteral("PathogenID"), QStringLiteral("Pathogen")};
+  return *store::FindTable(u"Pathogen");
 }
 
 }  // namespace
 
 Lookup<QString> NameOfParent(store::Connection& main, NamedParent parent, qint64 id) {
-  const Names names = NamesOf(parent);
+  const store::Table& table = TableOf(parent);
   return FirstTextOf(main,
                      QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                         .arg(store::SqlName(names.name_column), store::SqlName(names.table),
-                              store::SqlName(names.id_column)),
-                     {id}, names.name_column);
+                         .arg(store::SqlName(table.label_column), store::SqlName(table.name),
+                              store::SqlName(table.id_column)),
+                     {id}, table.label_column);
 }
 
 Lookup<qint32> IdOfParent(store::Connection& main, NamedParent parent, const QString& name) {
-  const Names names = NamesOf(parent);
+  const store::Table& table = TableOf(parent);
   return FirstIdOf(main,
                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1")
-                       .arg(store::SqlName(names.id_column), store::SqlName(names.table),
-                            store::EqualsText(names.name_column, main.dialect())),
-                   {name}, names.id_column);
+                       .arg(store::SqlName(table.id_column), store::SqlName(table.name),
+                            store::EqualsText(table.label_column, main.dialect())),
+                   {name}, table.id_column);
 }
 
 }  // namespace tolvane::records

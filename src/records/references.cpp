@@ -69,6 +69,11 @@ LinkParts SplitLink(const QString& link) {
   return {store::EmptyIfNull(link.left(units)), store::EmptyIfNull(link.mid(units))};
 }
 
+QString ShortReferenceText(const QString& link_part, const QString& description) {
+  const QString link = link_part.trimmed();
+  return link.isEmpty() ? description.trimmed() : link;
+}
+
 QString ReferenceEntry(const QString& link, const QString& description, DescriptionCut cut) {
   const QString address = link.trimmed();
   if (!address.isEmpty()) return address;
@@ -140,6 +145,16 @@ Lookup<Reference> References::ById(qint32 id) {
     return main_.Errors().empty() ? Lookup<Reference>::NotFound() : Lookup<Reference>::Failed();
   }
   return Lookup<Reference>::Of(ReadReference(query));
+}
+
+Lookup<QString> References::ShortText(qint32 id) {
+  store::Query query(main_, QStringLiteral("SELECT Link, Description FROM Link WHERE LinkID = ?"));
+  query.Bind(id);
+  if (!query.Exec()) return Lookup<QString>::Failed();
+  if (!query.Next()) {
+    return main_.Errors().empty() ? Lookup<QString>::NotFound() : Lookup<QString>::Failed();
+  }
+  return Lookup<QString>::Of(ShortReferenceText(query.Text(u"Link"), query.Text(u"Description")));
 }
 
 Lookup<qint32> References::FindTwin(const QString& link, const QString& description) {

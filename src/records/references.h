@@ -53,6 +53,10 @@ QString ReferenceEntry(const QString& link, const QString& description,
 QString ReferenceEntry(const QVariant& link, const QVariant& description,
                        DescriptionCut cut = DescriptionCut::kTrimFirst);
 
+// A reference as the deletion list names it: the first part of its link (the Link column),
+// trimmed, or its description, trimmed, when that part is blank.
+QString ShortReferenceText(const QString& link_part, const QString& description);
+
 // True for the one type whose references may be stored without a link.
 bool IsPublicationType(const QString& type);
 
@@ -107,6 +111,8 @@ class References {
 
   Lookup<Reference> ById(qint32 id);
   Lookup<qint32> ByEntry(const QString& entry) { return FindReferenceByEntry(main_, entry); }
+  // The ShortReferenceText of the reference with this ID.
+  Lookup<QString> ShortText(qint32 id);
   // Whether a reference stands for `link` already; for an empty link (a publication), whether
   // one's description begins with the first 255 characters of `description`.
   Lookup<qint32> FindTwin(const QString& link, const QString& description);

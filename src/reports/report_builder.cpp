@@ -28,7 +28,7 @@ Selection Select(const std::vector<const ColumnSpec*>& columns) {
   Selection selection;
   QStringList fields;
   for (const ColumnSpec* column : columns) {
-    const QString field = QString::fromLatin1(column->field);
+    const QString& field = column->field;
     selection.readers.push_back({column->kind, static_cast<int>(fields.size())});
     if (column->kind == ValueKind::kStamp) {
       fields << field + QStringLiteral("User") << field + QStringLiteral("Date")

@@ -21,8 +21,9 @@ enum class ValueKind {
 // One column a list can show.
 struct ColumnSpec {
   const char* header;
-  // The qualified column; for a stamp the prefix of its three columns ("Crop.AddedBy").
-  const char* field;
+  // The qualified column, as the table list names it; for a stamp the prefix of its three
+  // columns ("Crop.AddedBy").
+  QString field;
   // The Show key that switches it on; nullptr for a column every report of the list has.
   const char* show_key;
   int width;  // twips

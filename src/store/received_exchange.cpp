@@ -6,16 +6,10 @@
 namespace tolvane::store {
 namespace {
 
-// The store compares names without regard to letter case, so a peer's "cropid" is CropID.
-const Column* FindColumn(const Table& table, const QString& name) {
-  for (const Column& column : table.columns) {
-    if (column.name.compare(name, Qt::CaseInsensitive) == 0) return &column;
-  }
-  return nullptr;
-}
-
+// The table list finds a column without regard to letter case, as the store compares names:
+// a peer's "cropid" is CropID.
 bool IsRowKey(const Table& table, const QString& name) {
-  const Column* column = FindColumn(table, name);
+  const Column* column = table.Find(name);
   return column != nullptr && (column->kind == Kind::kId || column->kind == Kind::kGuid);
 }
 
@@ -33,7 +27,7 @@ bool CompareColumns(Connection& exchange, const QString& name, const Table& tabl
     seen << column.toLower();
     if (hidden == 2 || hidden == 3) {
       foreign << QStringLiteral("the generated column %1.%2").arg(name, column);
-    } else if (hidden != 0 || FindColumn(table, column) == nullptr) {
+    } else if (hidden != 0 || table.Find(column) == nullptr) {
       foreign << QStringLiteral("the column %1.%2").arg(name, column);
     }
   }

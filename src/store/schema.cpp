@@ -166,17 +166,50 @@ std::vector<Table> MakeTables() {
        {"GUID_"},
        true},
   };
-  for (const auto& [table, label] : {std::pair{"Crop", "CropName"},
-                                     {"Pathogen", "Pathogen"},
-                                     {"Link", "Link"},
-                                     {"CropSynonym", "CropSynonym"},
-                                     {"PathogenSynonym", "PathogenSynonym"},
-                                     {"PathogenCrop", "Title"},
-                                     {"CropCountry", "Country"},
-                                     {"Country", "Country"},
-                                     {"User", "User"}}) {
-    for (Table& named : tables) {
-      if (named.name == QLatin1String(table)) named.label_column = QString::fromLatin1(label);
+  // What names, orders and counts the rows of each table. The label is the column by which a
+  // message names a row; the sort key is what the lists order the rows by.
+  struct About {
+    const char* table;
+    const char* label;
+    QStringList sort_key;
+    Nouns nouns;
+  };
+  const About abouts[] = {
+      {"Crop", "CropName", {"CropName"}, {"crop", "crops", "Crop"}},
+      {"CropSynonym",
+       "CropSynonym",
+       {"CropSynonym"},
+       {"crop synonym", "crop synonyms", "Crop Synonym"}},
+      {"Country", "Country", {"Country"}, {"country", "countries", "Country"}},
+      {"Pathogen", "Pathogen", {"Pathogen"}, {"pathogen", "pathogens", "Pathogen"}},
+      {"PathogenSynonym",
+       "PathogenSynonym",
+       {"PathogenSynonym"},
+       {"pathogen synonym", "pathogen synonyms", "Pathogen Synonym"}},
+      {"PathogenCrop", "Title", {"Title"}, {"data sheet", "data sheets", "PathogenCrop"}},
+      {"Link", "Link", {"Link"}, {"reference", "references", "Link"}},
+      {"CropLink", "", {"CropLinkID"}, {"", "", "Crop Link"}},
+      {"PathogenLink", "", {"PathogenLinkID"}, {"", "", "PathogenLink"}},
+      {"PathogenCropLink", "", {"PathogenCropLinkID"}, {"", "", "PathogenCrop Link"}},
+      {"CropCountry",
+       "Country",
+       {"CropID", "Country"},
+       {"import requirement", "import requirements", "Import requirement"}},
+      {"CropCountryPathogen",
+       "",
+       {"CropCountryPathogenID"},
+       {"", "", "Import Requirement Pathogen"}},
+      {"User", "User", {"User"}, {"user", "users", "User"}},
+      {"Change", "", {"ChangeID"}, {}},
+      // The deletion list, which lists the replacement records, by type and deleting user.
+      {"ReplacedGUID", "", {"Type", "ReplacedUser"}, {}},
+  };
+  for (const About& about : abouts) {
+    for (Table& table : tables) {
+      if (table.name != QLatin1String(about.table)) continue;
+      table.label_column = QString::fromLatin1(about.label);
+      table.sort_key = about.sort_key;
+      table.nouns = about.nouns;
     }
   }
   return tables;

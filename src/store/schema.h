@@ -30,6 +30,16 @@ struct Column {
   qsizetype LengthOf(const QString& text) const;
 };
 
+// What messages call the rows of a table, as they have always written it; empty where no
+// message names them.
+struct Nouns {
+  QString singular;  // "import requirement"
+  QString plural;    // "import requirements"
+  // How the deletion list names a row: "Crop Synonym", "PathogenCrop Link", "Import
+  // requirement"; empty for the tables whose rows are never deleted one by one.
+  QString listed;
+};
+
 struct Table {
   QString name;
   std::vector<Column> columns;  // in the order every insert writes them
@@ -41,6 +51,10 @@ struct Table {
   // The column by which messages and reports name a row ("CropName" for Crop); empty for
   // tables whose rows have no name of their own.
   QString label_column = {};
+  // The column(s) a list of these rows is ordered by, first to last; empty where no list
+  // shows them.
+  QStringList sort_key = {};
+  Nouns nouns = {};
 
   const Column* Find(QStringView column) const;
   bool HasStamps() const;

@@ -80,6 +80,24 @@ class TestStores : public QObject {
     QCOMPARE(indexes.toInt(), 4);
   }
 
+  // What the table list says of a table by a column's name (its key, its label, its sort key,
+  // a parent) names one of that table's own columns, and a parent is a table with an ID.
+  void TheTableListNamesOnlyItsOwnColumns() {
+    for (const Table& table : Tables()) {
+      QStringList named = table.indexed + table.sort_key;
+      named << table.id_column << table.guid_column << table.key_column << table.label_column;
+      for (const QString& column : named) {
+        if (!column.isEmpty()) QVERIFY2(table.Find(column), qPrintable(table.name + u'.' + column));
+      }
+      for (const Column& column : table.columns) {
+        if (column.parent.isEmpty()) continue;
+        const Table* parent = FindTable(column.parent);
+        QVERIFY2(parent && parent->id_column == column.name, qPrintable(column.name));
+      }
+      QCOMPARE(table.nouns.plural.isEmpty(), table.nouns.singular.isEmpty());
+    }
+  }
+
   void MainStoreHoldsTheRealCountries() {
     TestSite site(TestSite::Start::kStartedUp);
     QCOMPARE(site.Count(QStringLiteral("Country")), 249);
