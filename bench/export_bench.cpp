@@ -163,34 +163,34 @@ int RunBench(const QString& site) {
   tolvane::core::Session session(prompter, clock, site);
   if (!session.StartUp()) return 1;
   tolvane::exchange::ChangeSetExport change_set(session);
+  // Says what the export has to say on standard error, as the command-line tool does.
+  const auto run = [&](bool pack) {
+    const tolvane::exchange::ExportResult result = change_set.Run(kCutoff, pack);
+    for (const tolvane::exchange::ExportMessage& message : result.AllMessages()) {
+      prompter.Notify(message.kind, message.text);
+    }
+    return result;
+  };
   double ours_ms = 0;
   for (int round = 0; round < 2; ++round) {
     QElapsedTimer timer;
     timer.start();
-    const bool ok = change_set.ExportChanges(kCutoff, false);
+    const bool ok = run(false).ok;
     ours_ms = timer.nsecsElapsed() / 1e6;
     if (!ok) return 1;
   }
   QElapsedTimer pack_timer;
   pack_timer.start();
-  if (!change_set.ExportChanges(kCutoff, true)) return 1;
+  const tolvane::exchange::ExportResult packed = run(true);
+  if (!packed.ok) return 1;
   const double with_pack_ms = pack_timer.nsecsElapsed() / 1e6;
   const double ours_peak = tolvane::bench::PeakMb(RUSAGE_SELF);
 
-  const qint64 rows =
-      session.exchange()
-          .Scalar(
-              "SELECT (SELECT COUNT(*) FROM Change) + (SELECT COUNT(*) FROM Country) + (SELECT "
-              "COUNT(*) "
-              "FROM Crop) + (SELECT COUNT(*) FROM CropCountry) + (SELECT COUNT(*) FROM "
-              "CropCountryPathogen) + (SELECT COUNT(*) FROM CropLink) + (SELECT COUNT(*) FROM "
-              "CropSynonym) + (SELECT COUNT(*) FROM Link) + (SELECT COUNT(*) FROM Pathogen) + "
-              "(SELECT "
-              "COUNT(*) FROM PathogenCrop) + (SELECT COUNT(*) FROM PathogenCropLink) + (SELECT "
-              "COUNT(*) "
-              "FROM PathogenLink) + (SELECT COUNT(*) FROM PathogenSynonym) + (SELECT COUNT(*) FROM "
-              "ReplacedGUID) + (SELECT COUNT(*) FROM \"User\")")
-          .toLongLong();
+  // The rows of the tables that travel, the parents' lookup rows aside.
+  qint64 rows = 0;
+  for (const auto& [table, count] : packed.rows) {
+    if (table != u"ID_GUID_lookup") rows += count;
+  }
   QTextStream out(stdout);
   out << QStringLiteral("rows exported %1 (file %2 MB)\n")
              .arg(rows)

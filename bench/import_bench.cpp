@@ -260,7 +260,11 @@ int Generate(const QString& site, qint64 rows) {
   tolvane::core::Session session(prompter, clock, a);
   if (!session.StartUp()) return 1;
   tolvane::exchange::ChangeSetExport change_set(session);
-  if (!change_set.ExportChanges(kCutoff, true)) return 1;
+  const tolvane::exchange::ExportResult exported = change_set.Run(kCutoff, true);
+  for (const tolvane::exchange::ExportMessage& message : exported.AllMessages()) {
+    prompter.Notify(message.kind, message.text);
+  }
+  if (!exported.ok) return 1;
   QFile::copy(change_set.ArchiveFile(), b + "/ZEB_Import.7z.pristine");
   QFile::copy(change_set.ExchangeFile(), b + "/exchange.mdb");
   QTextStream(stdout) << "Generated " << site << ": a store of " << rows

@@ -104,10 +104,14 @@ int ExportChanges(core::Session& session, const QString& since, bool pack, QText
     return 2;
   }
   if (!session.StartUp()) return 1;
-  exchange::ChangeSetExport change_set(session);
-  if (!change_set.ExportChanges(*cutoff, pack)) return 1;
-  out << "Exchange database: " << change_set.ExchangeFile() << '\n';
-  if (pack) out << "Archive to send:   " << change_set.ArchiveFile() << '\n';
+  const exchange::ExportResult result = exchange::ChangeSetExport(session).Run(*cutoff, pack);
+  // The messages go where every other message of the tool goes: standard error.
+  for (const exchange::ExportMessage& message : result.AllMessages()) {
+    session.prompter().Notify(message.kind, message.text);
+  }
+  if (!result.ok) return 1;
+  out << "Exchange database: " << result.exchange_file << '\n';
+  if (pack) out << "Archive to send:   " << result.archive_file << '\n';
   return 0;
 }
 

@@ -7,12 +7,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "exchange/archive_7z.h"
 #include "exchange/export_date.h"
-#include "store/error_reports.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 #include "store/store_files.h"
@@ -113,6 +113,16 @@ QString ClosingMessage(bool succeeded, qint32 cutoff, const QString& folder,
            QDir::toNativeSeparators(folder));
 }
 
+bool ExportResult::Did(ExportStage stage) const {
+  return std::find(stages.begin(), stages.end(), stage) != stages.end();
+}
+
+std::vector<ExportMessage> ExportResult::AllMessages() const {
+  std::vector<ExportMessage> all = messages;
+  all.push_back(closing);
+  return all;
+}
+
 ChangeSetExport::ChangeSetExport(core::Session& session)
     : ChangeSetExport(session, session.folders().exchange) {}
 
@@ -127,65 +137,75 @@ QString ChangeSetExport::ExchangeFile() const { return FilePath(store::kExchange
 
 QString ChangeSetExport::ArchiveFile() const { return FilePath(kArchiveFileName); }
 
-bool ChangeSetExport::ExportChanges(qint32 cutoff, bool pack) {
-  store::Prompter& prompter = session_.prompter();
+ExportResult ChangeSetExport::Run(qint32 cutoff, bool pack) {
+  result_ = {};
   QString closing;
   bool ok = PrepareFolder();
   if (ok) {
-    store::BusyScope busy(prompter);
+    Done(ExportStage::kFolderReady);
     {
       store::Connection work(QString::fromLatin1(kWorkConnectionName));
       ok = OpenWorkStore(work);
       if (ok) {
+        Done(ExportStage::kWorkStoreOpened);
         // The working store is new and nobody else reads it: one transaction makes the
         // copy fast, and a failed export throws the whole file away anyway.
         store::Transaction transaction(work);
         ok = transaction.Begun();
-        if (!ok) store::ReportExchangeErrors(prompter, work);
-        bool steps_ok = ClearExchangeDatabase(work);
+        if (!ok) StoreErrors(work);
+        const bool cleared = ClearExchangeDatabase(work);
+        if (cleared) Done(ExportStage::kExchangeCleared);
+        bool tables_ok = true;
         for (const ExportStep& step : ExportSteps()) {
-          steps_ok = ExportTable(work, step, cutoff) && steps_ok;
+          tables_ok = ExportTable(work, step, cutoff) && tables_ok;
         }
-        steps_ok = FillGUID(work) && steps_ok;
+        if (tables_ok) Done(ExportStage::kTablesWritten);
+        const bool lookups_ok = FillGUID(work);
+        if (lookups_ok) Done(ExportStage::kLookupsWritten);
         if (ok && !transaction.Commit()) {
-          store::ReportExchangeErrors(prompter, work);
+          StoreErrors(work);
           ok = false;
         }
-        ok = ok && steps_ok;
+        ok = ok && cleared && tables_ok && lookups_ok;
       }
       work.Close();
     }
     ok = ok && Compact();
+    if (ok) Done(ExportStage::kCompacted);
     ok = ok && (!pack || Pack());
+    if (ok && pack) Done(ExportStage::kPacked);
     ok = ok && ReplaceExportFiles(pack, cutoff, closing);
+    if (ok) Done(ExportStage::kFilesReplaced);
     RemoveWorkFiles();
   }
-  prompter.SetBusy(false);
   if (closing.isEmpty()) closing = ClosingMessage(ok, cutoff, folder_);
-  prompter.Notify(ok ? store::Prompter::Kind::kInformation : store::Prompter::Kind::kError,
-                  closing);
-  return ok;
+  result_.ok = ok;
+  result_.closing = {ok ? store::Prompter::Kind::kInformation : store::Prompter::Kind::kError,
+                     closing};
+  return std::move(result_);
+}
+
+void ChangeSetExport::StoreErrors(const store::Connection& connection) {
+  const QString text = connection.ErrorText();
+  if (!text.isEmpty()) Error(text);
 }
 
 bool ChangeSetExport::PrepareFolder() {
-  store::Prompter& prompter = session_.prompter();
   const QString shown = QDir::toNativeSeparators(folder_);
   if (!QDir().mkpath(folder_)) {
-    prompter.Notify(store::Prompter::Kind::kError,
-                    QStringLiteral("The exchange folder %1 cannot be created").arg(shown));
+    Error(QStringLiteral("The exchange folder %1 cannot be created").arg(shown));
     return false;
   }
   const QFileInfo info(folder_);
   if (!info.isDir() || !info.isWritable()) {
-    prompter.Notify(store::Prompter::Kind::kError,
-                    QStringLiteral("The exchange folder %1 cannot be written to").arg(shown));
+    Error(QStringLiteral("The exchange folder %1 cannot be written to").arg(shown));
     return false;
   }
   // A file under the exchange name that is not a store is someone's data: it is named and
   // left alone, never replaced.
   const QString problem = store::CheckStoreFile(ExchangeFile());
   if (!problem.isEmpty()) {
-    prompter.Notify(store::Prompter::Kind::kError, problem);
+    Error(problem);
     return false;
   }
   return true;
@@ -201,10 +221,9 @@ bool ChangeSetExport::OpenWorkStore(store::Connection& work) {
   }
   ok = ok && store::OpenStore(work, file, store::StoreRole::kExchange);
   if (!ok) {
-    store::ReportExchangeErrors(session_.prompter(), work);
-    session_.prompter().Notify(store::Prompter::Kind::kError,
-                               QStringLiteral("The exchange folder %1 cannot be written to")
-                                   .arg(QDir::toNativeSeparators(folder_)));
+    StoreErrors(work);
+    Error(QStringLiteral("The exchange folder %1 cannot be written to")
+              .arg(QDir::toNativeSeparators(folder_)));
   }
   return ok;
 }
@@ -213,10 +232,8 @@ bool ChangeSetExport::ClearExchangeDatabase(store::Connection& work) {
   for (const QString& name : ClearedTables()) {
     const store::Table* table = SchemaTable(work, name);
     if (!table || !work.Run(QStringLiteral("DELETE FROM ") + store::SqlName(table->name))) {
-      store::ReportExchangeErrors(session_.prompter(), work);
-      session_.prompter().Notify(
-          store::Prompter::Kind::kError,
-          QStringLiteral("Error when trying to delete all records in Import/Export database"));
+      StoreErrors(work);
+      Error(QStringLiteral("Error when trying to delete all records in Import/Export database"));
       return false;
     }
   }
@@ -226,8 +243,9 @@ bool ChangeSetExport::ClearExchangeDatabase(store::Connection& work) {
 bool ChangeSetExport::ExportTable(store::Connection& work, const ExportStep& step, qint32 cutoff) {
   store::Connection& main = session_.main();
   const auto fail = [&] {
-    store::ReportBothErrors(session_.prompter(), main, work);
-    session_.prompter().Notify(store::Prompter::Kind::kError, step.failure_message);
+    StoreErrors(main);
+    StoreErrors(work);
+    Error(step.failure_message);
     return false;
   };
   main.ClearErrors();
@@ -264,6 +282,7 @@ bool ChangeSetExport::ExportTable(store::Connection& work, const ExportStep& ste
       return fail();
     }
   }
+  qint64 written = 0;
   while (rows.Next()) {
     for (std::size_t i = 0; i < step.columns.size(); ++i) {
       const QVariant value = rows.ValueAt(positions[i]);
@@ -288,21 +307,24 @@ bool ChangeSetExport::ExportTable(store::Connection& work, const ExportStep& ste
       work.AddSqlError(insert.lastError());
       return fail();
     }
+    ++written;
   }
   if (!main.Errors().empty()) return fail();
+  result_.rows[table->name] += written;
   return true;
 }
 
 bool ChangeSetExport::FillGUID(store::Connection& work) {
   store::Connection& main = session_.main();
   const auto fail = [&] {
-    store::ReportBothErrors(session_.prompter(), main, work);
-    session_.prompter().Notify(store::Prompter::Kind::kError,
-                               QStringLiteral("Error in FillGUID routine"));
+    StoreErrors(main);
+    StoreErrors(work);
+    Error(QStringLiteral("Error in FillGUID routine"));
     return false;
   };
   main.ClearErrors();
   work.ClearErrors();
+  qint64 written = 0;
   for (const LookupSearch& search : LookupSearches()) {
     const store::Table* child = SchemaTable(work, search.child);
     const store::Table* parent = SchemaTable(work, search.parent);
@@ -342,8 +364,10 @@ bool ChangeSetExport::FillGUID(store::Connection& work) {
                     {parent->name, id, guid.value})) {
         return fail();
       }
+      ++written;
     }
   }
+  result_.rows[QStringLiteral("ID_GUID_lookup")] += written;
   return true;
 }
 
@@ -351,14 +375,12 @@ bool ChangeSetExport::Compact() {
   const QString target = FilePath(kCompactedFileName);
   const QString result = CompactExchangeDatabase(FilePath(kWorkFileName), target);
   if (!result.isEmpty()) {
-    session_.prompter().Notify(store::Prompter::Kind::kError,
-                               QStringLiteral("ZEB_Import database could not be compacted!") +
-                                   QStringLiteral("\r\n") + result);
+    Error(QStringLiteral("ZEB_Import database could not be compacted!") + QStringLiteral("\r\n") +
+          result);
     return false;
   }
   if (!store::FileExists(target)) {
-    session_.prompter().Notify(store::Prompter::Kind::kError,
-                               QStringLiteral("Some error occurred when compacting database"));
+    Error(QStringLiteral("Some error occurred when compacting database"));
     return false;
   }
   return true;
@@ -368,9 +390,7 @@ bool ChangeSetExport::Pack() {
   const QString problem =
       PackExchangeDatabase(FilePath(kCompactedFileName), FilePath(kNewArchiveFileName));
   if (problem.isEmpty()) return true;
-  session_.prompter().Notify(
-      store::Prompter::Kind::kError,
-      QStringLiteral("The file %1 could not be written: %2").arg(ArchiveFile(), problem));
+  Error(QStringLiteral("The file %1 could not be written: %2").arg(ArchiveFile(), problem));
   return false;
 }
 
@@ -401,6 +421,11 @@ bool ChangeSetExport::ReplaceExportFiles(bool pack, qint32 cutoff, QString& clos
       problem.isEmpty() || !archive_replaced ? QString() : PutBackArchive(had_archive);
   // The copy outlives the export only when the previous archive is nowhere else.
   if (put_back.isEmpty()) QFile::remove(kept);
+  // The new archive stays where it went unless it was set back.
+  if (archive_replaced && (problem.isEmpty() || !put_back.isEmpty())) {
+    result_.archive_file = ArchiveFile();
+  }
+  if (problem.isEmpty()) result_.exchange_file = ExchangeFile();
   ReopenExchangeStore();
   if (problem.isEmpty()) return true;
   if (put_back.isEmpty()) {
@@ -427,14 +452,13 @@ QString ChangeSetExport::PutBackArchive(bool had_archive) {
 }
 
 void ChangeSetExport::ReopenExchangeStore() {
-  store::Prompter& prompter = session_.prompter();
   store::Connection& exchange = session_.exchange();
   QStringList notes;
   if (!store::OpenStore(exchange, session_.folders().ExchangeDatabaseFile(),
                         store::StoreRole::kExchange, nullptr, &notes)) {
-    prompter.Notify(store::Prompter::Kind::kError, store::OpenErrorText(exchange));
+    Error(store::OpenErrorText(exchange));
   }
-  for (const QString& note : notes) prompter.Message(note);
+  for (const QString& note : notes) Note(store::Prompter::Kind::kInformation, note);
 }
 
 void ChangeSetExport::RemoveWorkFiles() {

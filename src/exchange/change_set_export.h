@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "core/session.h"
 #include "exchange/export_steps.h"
 #include "store/connection.h"
+#include "store/prompter.h"
 
 namespace tolvane::exchange {
 
@@ -24,10 +27,54 @@ inline constexpr char kKeptArchiveFileName[] = "ZEB_Import_Old.7z";
 // worked, else every engine error as number "|" description TAB.
 QString CompactExchangeDatabase(const QString& source_file, const QString& destination_file);
 
+// One message of an export, of the kind it is shown as.
+struct ExportMessage {
+  store::Prompter::Kind kind = store::Prompter::Kind::kError;
+  QString text;
+
+  bool operator==(const ExportMessage&) const = default;
+};
+
+// The export's stages, in the order they run.
+enum class ExportStage {
+  kFolderReady,      // the exchange folder exists, can be written to, holds no foreign file
+  kWorkStoreOpened,  // a fresh working store
+  kExchangeCleared,  // the working store emptied of every table
+  kTablesWritten,    // every per-table step wrote its rows
+  kLookupsWritten,   // the lookup rows of the parents that did not travel
+  kCompacted,        // ZEB_Import_New.mdb
+  kPacked,           // ZEB_Import_New.7z
+  kFilesReplaced,    // the new files took the places of the previous ones
+};
+
+// What an export did and what it has to say, for the caller to show.
+struct ExportResult {
+  bool ok = false;
+  // The stages that succeeded, in order.
+  std::vector<ExportStage> stages;
+  // The rows each table received in the working store, ID_GUID_lookup among them; a table
+  // is listed once its step succeeded, also with no rows.
+  std::map<QString, qint64> rows;
+  // Every message before the closing one, in order.
+  std::vector<ExportMessage> messages;
+  // The message that ends the export: information when it succeeded, else an error.
+  ExportMessage closing;
+  // The files the export put in place: the exchange database, and the archive when it was
+  // packed. Empty when the file was not replaced (the archive may be, alone, when the
+  // previous one could not be set back: the closing message says so).
+  QString exchange_file;
+  QString archive_file;
+
+  bool Did(ExportStage stage) const;
+  // The messages and then the closing one: everything to show, in order.
+  std::vector<ExportMessage> AllMessages() const;
+};
+
 // The change-set export: every row added or changed on or after a cut-off date, the audit
 // rows of that period and the lookup rows of the parents that did not travel, written into
-// a fresh exchange store in the exchange folder. Shows every message through the session's
-// prompter; the previous export files stay as they were unless the whole export succeeded.
+// a fresh exchange store in the exchange folder. It shows nothing: its messages come back in
+// its result, in the order they arose. The previous export files stay as they were unless
+// the whole export succeeded.
 class ChangeSetExport {
  public:
   // Puts `source` in the place of `target` in one step; empty text, or why it failed.
@@ -38,8 +85,9 @@ class ChangeSetExport {
   ChangeSetExport(core::Session& session, QString exchange_folder);
 
   // Runs the whole export for `cutoff` (yyyymmdd); with `pack` the archive is made too.
-  // Ends with the closing message and returns whether every step succeeded.
-  bool ExportChanges(qint32 cutoff, bool pack = true);
+  // The result succeeded only when every step did. It may take a while: a caller with a
+  // person waiting shows the busy pointer meanwhile.
+  ExportResult Run(qint32 cutoff, bool pack = true);
 
   QString ExchangeFile() const;
   QString ArchiveFile() const;
@@ -49,6 +97,13 @@ class ChangeSetExport {
 
  private:
   QString FilePath(const char* name) const;
+  void Done(ExportStage stage) { result_.stages.push_back(stage); }
+  void Note(store::Prompter::Kind kind, const QString& text) {
+    result_.messages.push_back({kind, text});
+  }
+  void Error(const QString& text) { Note(store::Prompter::Kind::kError, text); }
+  // The connection's store error text, when it has one.
+  void StoreErrors(const store::Connection& connection);
   bool PrepareFolder();
   bool OpenWorkStore(store::Connection& work);
   bool ClearExchangeDatabase(store::Connection& work);
@@ -67,6 +122,7 @@ class ChangeSetExport {
   core::Session& session_;
   QString folder_;
   Rename rename_;
+  ExportResult result_;
 };
 
 // The message that ends an export. A failure names its `reason` when the closing message is

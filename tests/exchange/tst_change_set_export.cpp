@@ -7,10 +7,14 @@
 
 #include "exchange/archive_7z.h"
 #include "exchange/change_set_export.h"
+#include "exchange/export_steps.h"
 #include "exchange_rows.h"
 #include "support/test_site.h"
 
 using tolvane::exchange::ChangeSetExport;
+using tolvane::exchange::ExportResult;
+using tolvane::exchange::ExportStage;
+using Kind = tolvane::store::Prompter::Kind;
 using tolvane::test::Put;
 using tolvane::test::ReadRows;
 using tolvane::test::TestSite;
@@ -50,6 +54,19 @@ void Seed(tolvane::store::Connection& main) {
        "Bo", 20090115, 200});
   Put(main, "ReplacedGUID", {"F1", "F1", "Pathogen", "Bo", 20090114, 1});
   Put(main, "ReplacedGUID", {"F2", "F3", "User", "O'Neil", 20090115, 2});
+}
+
+// Every text an export has to show, the closing one last.
+QStringList Texts(const ExportResult& result) {
+  QStringList texts;
+  for (const auto& message : result.AllMessages()) texts << message.text;
+  return texts;
+}
+
+QList<Kind> Kinds(const ExportResult& result) {
+  QList<Kind> kinds;
+  for (const auto& message : result.AllMessages()) kinds << message.kind;
+  return kinds;
 }
 
 }  // namespace
@@ -97,15 +114,16 @@ class TestChangeSetExport : public QObject {
     Seed(site.main());
     if (table == u"User" && cutoff <= 20100210) {
       // The test site's own user: its GUID is fresh, so compare everything but it.
-      QVERIFY(ChangeSetExport(site.session()).ExportChanges(cutoff, false));
+      QVERIFY(ChangeSetExport(site.session()).Run(cutoff, false).ok);
       const QStringList users = ReadRows(site.session().exchange(), table);
       QCOMPARE(users.size(), 1);
       QVERIFY(users[0].endsWith(QStringLiteral("|Ann|Brask|Ann|20100210|93005||0|0")));
       return;
     }
-    QVERIFY(ChangeSetExport(site.session()).ExportChanges(cutoff, false));
+    const ExportResult result = ChangeSetExport(site.session()).Run(cutoff, false);
+    QVERIFY(result.ok);
     QCOMPARE(ReadRows(site.session().exchange(), table), rows);
-    QCOMPARE(site.prompter().texts().last(),
+    QCOMPARE(result.closing.text,
              QStringLiteral("The database was successfully exported to ZEB_Import database (only "
                             "changes from %1-%2-%3)")
                  .arg(cutoff / 10000)
@@ -117,10 +135,14 @@ class TestChangeSetExport : public QObject {
     TestSite site;
     Seed(site.main());
     const QString folder = site.session().folders().exchange;
-    QVERIFY(ChangeSetExport(site.session()).ExportChanges(20090115));
-    QCOMPARE(site.prompter().texts(),
+    const ExportResult result = ChangeSetExport(site.session()).Run(20090115);
+    QVERIFY(result.ok);
+    QCOMPARE(Texts(result),
              QStringList{"The database was successfully exported to ZEB_Import database (only "
                          "changes from 2009-01-15)"});
+    QCOMPARE(result.closing.kind, Kind::kInformation);
+    // The export shows nothing itself: its caller does.
+    QCOMPARE(site.prompter().texts(), QStringList{});
     QVERIFY(QFile::exists(folder + "/ZEB_Import.7z"));
     for (const char* left : {"ZEB_Import_Work.mdb", "ZEB_Import_New.mdb", "ZEB_Import_New.7z"}) {
       QVERIFY2(!QFile::exists(folder + u'/' + QString::fromLatin1(left)), left);
@@ -136,6 +158,48 @@ class TestChangeSetExport : public QObject {
     QCOMPARE(copy.readAll(), store.readAll());
     // The session's exchange connection reads the new store.
     QCOMPARE(ReadRows(site.session().exchange(), "Crop").size(), 2);
+  }
+
+  void ResultCountsTheRowsAndNamesTheFiles_data() {
+    QTest::addColumn<bool>("pack");
+    QTest::newRow("packed") << true;
+    QTest::newRow("not packed") << false;
+  }
+
+  // Two crops and a synonym of one: the result says what each table received and which
+  // files now stand in the exchange folder.
+  void ResultCountsTheRowsAndNamesTheFiles() {
+    QFETCH(bool, pack);
+    TestSite site;
+    Put(site.main(), "Crop", {1, kCropA, "Maize", "", "", "", "", "", "Bo", 20090101, 1, "", 0, 0});
+    Put(site.main(), "Crop", {2, kCropB, "Bean", "", "", "", "", "", "Bo", 20090102, 1, "", 0, 0});
+    Put(site.main(), "CropSynonym", {1, kSyn1, 1, "Corn", "", "", "Bo", 20090103, 1, "", 0, 0});
+    const ExportResult result = ChangeSetExport(site.session()).Run(20090101, pack);
+    QVERIFY(result.ok);
+
+    std::map<QString, qint64> expected;
+    for (const auto& step : tolvane::exchange::ExportSteps()) expected[step.table] = 0;
+    expected["Crop"] = 2;
+    expected["CropSynonym"] = 1;
+    expected["User"] = 1;  // Ann, added by the test site
+    expected["ID_GUID_lookup"] = 0;
+    QCOMPARE(result.rows, expected);
+    for (const auto& [table, count] : result.rows) {
+      QVERIFY2(ReadRows(site.session().exchange(), table).size() == count, qPrintable(table));
+    }
+
+    std::vector<ExportStage> stages = {ExportStage::kFolderReady,     ExportStage::kWorkStoreOpened,
+                                       ExportStage::kExchangeCleared, ExportStage::kTablesWritten,
+                                       ExportStage::kLookupsWritten,  ExportStage::kCompacted,
+                                       ExportStage::kPacked,          ExportStage::kFilesReplaced};
+    if (!pack) std::erase(stages, ExportStage::kPacked);
+    QCOMPARE(result.stages, stages);
+    QCOMPARE(result.messages, std::vector<tolvane::exchange::ExportMessage>{});
+
+    const QString folder = site.session().folders().exchange;
+    QCOMPARE(result.exchange_file, folder + "/ZEB_Import.mdb");
+    QCOMPARE(result.archive_file, pack ? folder + "/ZEB_Import.7z" : QString());
+    QCOMPARE(QFileInfo::exists(folder + "/ZEB_Import.7z"), pack);
   }
 
   // Each fault leaves the previous export files exactly as they were.
@@ -166,10 +230,9 @@ class TestChangeSetExport : public QObject {
     TestSite site;
     Seed(site.main());
     const QString folder = site.session().folders().exchange;
-    QVERIFY(ChangeSetExport(site.session()).ExportChanges(20090101));
+    QVERIFY(ChangeSetExport(site.session()).Run(20090101).ok);
     const QByteArray old_store = Contents(folder + "/ZEB_Import.mdb");
     const QByteArray old_archive = Contents(folder + "/ZEB_Import.7z");
-    site.prompter().TakeTexts();
 
     QByteArray expected_store = old_store;
     if (fault == u"step") {
@@ -189,8 +252,12 @@ class TestChangeSetExport : public QObject {
       foreign.close();
       expected_store = "not a store";
     }
-    QVERIFY(!ChangeSetExport(site.session()).ExportChanges(20090115));
-    QStringList texts = site.prompter().texts();
+    const ExportResult result = ChangeSetExport(site.session()).Run(20090115);
+    QVERIFY(!result.ok);
+    QCOMPARE(Kinds(result), QList<Kind>(messages.size(), Kind::kError));
+    QVERIFY(!result.Did(ExportStage::kFilesReplaced));
+    QVERIFY(result.exchange_file.isEmpty() && result.archive_file.isEmpty());
+    QStringList texts = Texts(result);
     for (QString& message : messages) message.replace(QStringLiteral("FOLDER"), folder);
     messages.last() = messages.last().arg(folder);
     if (fault == u"pack") {
@@ -226,8 +293,9 @@ class TestChangeSetExport : public QObject {
         {"G2", "ATLANTIS", "AX", "ATX", "Europe", "Bo", 20090116, 2, "", 0, 0});
     Put(site.main(), "User", {"G3", "Cy", "Lab", "Bo", 20090116, 3, "", 0, 0});
     Put(site.main(), "User", {"G4", "CY", "Lab", "Bo", 20090116, 4, "", 0, 0});
-    QVERIFY(ChangeSetExport(site.session()).ExportChanges(20090116));
-    QCOMPARE(site.prompter().texts(),
+    const ExportResult result = ChangeSetExport(site.session()).Run(20090116);
+    QVERIFY(result.ok);
+    QCOMPARE(Texts(result),
              QStringList{"The database was successfully exported to ZEB_Import database (only "
                          "changes from 2009-01-16)"});
     QStringList countries = ReadRows(site.session().exchange(), "Country");
@@ -280,7 +348,7 @@ class TestChangeSetExport : public QObject {
     Seed(site.main());
     const QString folder = site.session().folders().exchange;
     const QString archive = folder + "/ZEB_Import.7z";
-    QVERIFY(ChangeSetExport(site.session()).ExportChanges(20090101));
+    QVERIFY(ChangeSetExport(site.session()).Run(20090101).ok);
     if (fault == u"folder") {
       QVERIFY(QFile::remove(archive));
       QVERIFY(QDir().mkpath(archive));
@@ -289,7 +357,6 @@ class TestChangeSetExport : public QObject {
     }
     const QByteArray old_store = Contents(folder + "/ZEB_Import.mdb");
     const QByteArray old_archive = Contents(archive);
-    site.prompter().TakeTexts();
 
     ChangeSetExport change_set(site.session());
     change_set.set_rename([&failing](const QString& source, const QString& target) {
@@ -300,12 +367,17 @@ class TestChangeSetExport : public QObject {
                               QFile::encodeName(target).toStdString(), error);
       return error ? QString::fromStdString(error.message()) : QString();
     });
-    QVERIFY(!change_set.ExportChanges(20090115));
-    QCOMPARE(site.prompter().texts(), QStringList{QString(closing).replace("FOLDER", folder)});
+    const ExportResult result = change_set.Run(20090115);
+    QVERIFY(!result.ok);
+    QCOMPARE(Texts(result), QStringList{QString(closing).replace("FOLDER", folder)});
+    QCOMPARE(result.closing.kind, Kind::kError);
     QCOMPARE(Contents(folder + "/ZEB_Import.mdb"), old_store);
     // The session reads the previous store again: three crops from 2009-01-01 on.
     QCOMPARE(ReadRows(site.session().exchange(), "Crop").size(), 3);
     const bool mixed = failing.contains("ZEB_Import_Old.7z");
+    // Only an archive that could not be set back stays in place.
+    QCOMPARE(result.archive_file, mixed ? archive : QString());
+    QCOMPARE(result.exchange_file, QString());
     if (mixed) {
       QVERIFY(Contents(archive) != old_archive);
       QCOMPARE(Contents(folder + "/ZEB_Import_Old.7z"), old_archive);
@@ -327,17 +399,18 @@ class TestChangeSetExport : public QObject {
     TestSite site;
     Seed(site.main());
     const QString made = site.Path("new/exchange");
-    QVERIFY(ChangeSetExport(site.session(), made).ExportChanges(20090115));
+    QVERIFY(ChangeSetExport(site.session(), made).Run(20090115).ok);
     QVERIFY(QFile::exists(made + "/ZEB_Import.7z"));
 
     // A folder that cannot be made: a file stands where its parent should be.
     QFile blocker(site.Path("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    site.prompter().TakeTexts();
-    QVERIFY(
-        !ChangeSetExport(site.session(), site.Path("blocker/exchange")).ExportChanges(20090115));
-    QCOMPARE(site.prompter().texts(),
+    const ExportResult result =
+        ChangeSetExport(site.session(), site.Path("blocker/exchange")).Run(20090115);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.stages, std::vector<ExportStage>{});
+    QCOMPARE(Texts(result),
              (QStringList{QStringLiteral("The exchange folder %1 cannot be created")
                               .arg(site.Path("blocker/exchange")),
                           QStringLiteral("The export to ZEB_Import database failed (only changes "

@@ -182,7 +182,12 @@ class Site {
   // Exports everything from `cutoff` on, into this site's exchange folder.
   QString Export(qint32 cutoff) {
     prompter().TakeTexts();
-    if (!exchange::ChangeSetExport(session()).ExportChanges(cutoff)) Fail();
+    const exchange::ExportResult result = exchange::ChangeSetExport(session()).Run(cutoff);
+    if (!result.ok) {
+      QStringList texts;
+      for (const exchange::ExportMessage& message : result.AllMessages()) texts << message.text;
+      QTest::qFail(qPrintable(texts.join(u'\n')), __FILE__, __LINE__);
+    }
     prompter().TakeTexts();
     return QDir(session().folders().exchange).filePath(QStringLiteral("ZEB_Import.7z"));
   }

@@ -63,7 +63,17 @@ void ExchangeCommands::Export() {
 }
 
 void ExchangeCommands::ExportFrom(qint32 cutoff) {
-  if (cutoff != 0) ChangeSetExport(window_.session()).ExportChanges(cutoff);
+  if (cutoff != 0) {
+    store::Prompter& prompter = window_.session().prompter();
+    ExportResult result;
+    {
+      store::BusyScope busy(prompter);
+      result = ChangeSetExport(window_.session()).Run(cutoff);
+    }
+    for (const ExportMessage& message : result.AllMessages()) {
+      prompter.Notify(message.kind, message.text);
+    }
+  }
   OfferToSend();
 }
 
