@@ -363,9 +363,7 @@ bool ChangeSetImport::ImportChanges() {
   }
   if (!follow.Flush()) return Fail(failure);
   RowBatch insert =
-      RowBatch::Insert(main_, QStringLiteral("Change"),
-                       {"ChangeID", "ChangeGUID", "Table_", "Field", "From_", "To_", "ChangeOfGUID",
-                        "ChangeOfID", "ChangeUser", "ChangeDate", "ChangeTime"});
+      RowBatch::Insert(main_, QStringLiteral("Change"), store::FindTable(u"Change")->ColumnNames());
   for (const IncomingChange& change : plan_.changes()) {
     if (change.known_here) continue;
     const TablePlan* row_plan = plan_.Table(change.table->name);
@@ -616,9 +614,8 @@ bool ChangeSetImport::TakeOverStamps() {
 }
 
 bool ChangeSetImport::ApplyDeletions(bool named_kinds) {
-  RowBatch record = RowBatch::Insert(
-      main_, QStringLiteral("ReplacedGUID"),
-      {"OldGUID", "NewGUID", "Type", "ReplacedUser", "ReplacedDate", "ReplacedTime"});
+  RowBatch record = RowBatch::Insert(main_, QStringLiteral("ReplacedGUID"),
+                                     store::FindTable(u"ReplacedGUID")->ColumnNames());
   std::map<QString, RowBatch> removals;  // per table
   QHash<QString, QString> failures;      // per table, and for the trail under ""
   for (const IncomingReplacement& replacement : plan_.replacements()) {
@@ -774,8 +771,7 @@ bool ChangeSetImport::RemoveRecord(const store::Table& table, const QString& gui
 bool ChangeSetImport::NoteTwin(const store::Table& table, const TwinMerge& twin,
                                Connection& holder) {
   QHash<QString, QVariantList> rows;
-  QStringList columns;
-  for (const store::Column& column : table.columns) columns << column.name;
+  const QStringList columns = table.ColumnNames();
   if (!store::ReadByKeys(holder, table.name, table.guid_column, columns, {twin.retired}, rows))
     return false;
   twins_.push_back({&table, twin, rows.value(twin.retired.toLower())});
@@ -943,8 +939,7 @@ bool ChangeSetImport::RecordTwins() {
     const store::Table& table = *merged.table;
     const TwinMerge& twin = merged.twin;
     const QString failure = DeletionFailed(twin.stamp.user, table.name, twin.retired);
-    QStringList columns;
-    for (const store::Column& column : table.columns) columns << column.name;
+    const QStringList columns = table.ColumnNames();
     QHash<QString, QVariantList> rows;
     if (!store::ReadByKeys(main_, table.name, table.guid_column, columns, {twin.survivor}, rows))
       return Fail(failure);

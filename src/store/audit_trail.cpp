@@ -1,35 +1,9 @@
 #include "store/audit_trail.h"
 
-#include <QSet>
-
 #include "store/helpers.h"
 #include "store/schema.h"
 
 namespace tolvane::store {
-namespace {
-
-// The first column is the table, the rest are its columns whose long texts are excerpted.
-const QSet<QString>& ExcerptedColumns() {
-  static const QSet<QString> columns = [] {
-    QSet<QString> set;
-    const QStringList lists[] = {
-        {"Crop", "DataProvider", "VerifiedBy", "Description", "Treatment", "BestPractices"},
-        {"CropSynonym", "Description"},
-        {"Pathogen", "Pathogen", "Description"},
-        {"PathogenSynonym", "Description"},
-        {"PathogenCrop", "Description", "Significance", "Symptoms", "BiologyTransmission",
-         "Detection_or_Indexing", "Treatment", "ParticleMorphology", "Cause",
-         "GeographicalDistribution"},
-        {"Link", "Description"}};
-    for (const QStringList& list : lists) {
-      for (qsizetype i = 1; i < list.size(); ++i) set.insert(list[0] + u'.' + list[i]);
-    }
-    return set;
-  }();
-  return columns;
-}
-
-}  // namespace
 
 StoreError RecordGone(const QString& table) {
   return StoreError::Own(QStringLiteral("The %1 record no longer exists").arg(table));
@@ -68,7 +42,9 @@ std::pair<QString, QString> ChangeExcerpt(const QString& old_value, const QStrin
 }
 
 bool StoresExcerpt(const QString& table, const QString& field) {
-  return ExcerptedColumns().contains(table + u'.' + field);
+  const Table* known = FindTable(table);
+  const Column* column = known == nullptr ? nullptr : known->Find(field);
+  return column != nullptr && column->excerpted;
 }
 
 bool RowVersion::SameChangeAs(const RowVersion& other) const {

@@ -36,6 +36,12 @@ Column ParentId(const QString& parent) {
   return column;
 }
 
+// A column whose change records keep only the part that differs.
+Column Excerpted(Column column) {
+  column.excerpted = true;
+  return column;
+}
+
 // A table that attaches a row of `child` (a reference, a pathogen) to a row of `parent`.
 Table Attachment(const QString& name, const QString& parent, const QString& child) {
   return Editable(
@@ -49,11 +55,11 @@ std::vector<Table> MakeTables() {
                {{"CropID", kId},
                 {"CropGUID", kGuid},
                 {"CropName", kText, 50},
-                {"DataProvider", kText, 100},
-                {"VerifiedBy", kText, 100},
-                {"Description", kLongText},
-                {"Treatment", kLongText},
-                {"BestPractices", kLongText}},
+                Excerpted({"DataProvider", kText, 100}),
+                Excerpted({"VerifiedBy", kText, 100}),
+                Excerpted({"Description", kLongText}),
+                Excerpted({"Treatment", kLongText}),
+                Excerpted({"BestPractices", kLongText})},
                "CropID", "CropGUID", "CropID", {"CropGUID", "CropName"}),
       Editable("CropSynonym",
                {{"CropSynonymID", kId},
@@ -61,7 +67,7 @@ std::vector<Table> MakeTables() {
                 ParentId("Crop"),
                 {"CropSynonym", kText},
                 {"Type", kText, 30},
-                {"Description", kLongText}},
+                Excerpted({"Description", kLongText})},
                "CropSynonymID", "CropSynonymGUID", "CropSynonymID",
                {"CropSynonymGUID", "CropID", "CropSynonym"}),
       Editable("Country",
@@ -74,9 +80,9 @@ std::vector<Table> MakeTables() {
       Editable("Pathogen",
                {{"PathogenID", kId},
                 {"PathogenGUID", kGuid},
-                {"Pathogen", kText, 255},
+                Excerpted({"Pathogen", kText, 255}),
                 {"Type", kText, 20},
-                {"Description", kLongText}},
+                Excerpted({"Description", kLongText})},
                "PathogenID", "PathogenGUID", "PathogenID", {"PathogenGUID", "Pathogen"}),
       Editable("PathogenSynonym",
                {{"PathogenSynonymID", kId},
@@ -84,7 +90,7 @@ std::vector<Table> MakeTables() {
                 ParentId("Pathogen"),
                 {"PathogenSynonym", kText},
                 {"Type", kText, 30},
-                {"Description", kLongText}},
+                Excerpted({"Description", kLongText})},
                "PathogenSynonymID", "PathogenSynonymGUID", "PathogenSynonymID",
                {"PathogenSynonymGUID", "PathogenID", "PathogenSynonym"}),
       Editable("PathogenCrop",
@@ -93,16 +99,16 @@ std::vector<Table> MakeTables() {
                 ParentId("Pathogen"),
                 ParentId("Crop"),
                 {"Title", kText, 50},
-                {"Description", kLongText},
+                Excerpted({"Description", kLongText}),
                 {"Importance", kText, 20},
-                {"Significance", kLongText},
-                {"Symptoms", kLongText},
-                {"BiologyTransmission", kLongText},
-                {"Detection_or_Indexing", kLongText},
-                {"Treatment", kLongText},
-                {"ParticleMorphology", kLongText},
-                {"Cause", kLongText},
-                {"GeographicalDistribution", kLongText}},
+                Excerpted({"Significance", kLongText}),
+                Excerpted({"Symptoms", kLongText}),
+                Excerpted({"BiologyTransmission", kLongText}),
+                Excerpted({"Detection_or_Indexing", kLongText}),
+                Excerpted({"Treatment", kLongText}),
+                Excerpted({"ParticleMorphology", kLongText}),
+                Excerpted({"Cause", kLongText}),
+                Excerpted({"GeographicalDistribution", kLongText})},
                "PathogenCropID", "PathogenCropGUID", "PathogenCropID",
                {"PathogenCropGUID", "PathogenID", "CropID"}),
       Editable("Link",
@@ -111,7 +117,7 @@ std::vector<Table> MakeTables() {
                 {"Link", kText, 255, true},
                 {"Type", kText},
                 {"OptionalLinkPath", kText, 255, true},
-                {"Description", kLongText}},
+                Excerpted({"Description", kLongText})},
                "LinkID", "LinkGUID", "LinkID", {"LinkGUID", "Link"}),
       Attachment("CropLink", "Crop", "Link"),
       Attachment("PathogenLink", "Pathogen", "Link"),
@@ -254,6 +260,12 @@ QStringList ServerPreparation(Dialect dialect) {
 
 const QStringList kStampColumns = {"AddedByUser",   "AddedByDate",   "AddedByTime",
                                    "ChangedByUser", "ChangedByDate", "ChangedByTime"};
+
+QStringList Table::ColumnNames() const {
+  QStringList names;
+  for (const Column& column : columns) names << column.name;
+  return names;
+}
 
 const Column* Table::Find(QStringView column) const {
   const auto it = std::ranges::find_if(

@@ -25,6 +25,9 @@ struct Column {
   // A column that holds the ID of a row of another table: that table (its ID column is named
   // after it); empty for every other column.
   QString parent = {};
+  // Whether a change record keeps only the part of the old and new text that differs, so
+  // that a long text edited often does not fill the audit trail.
+  bool excerpted = false;
 
   // The length of `text` as the tab that takes this column counts it.
   qsizetype LengthOf(const QString& text) const;
@@ -57,6 +60,8 @@ struct Table {
   Nouns nouns = {};
 
   const Column* Find(QStringView column) const;
+  // Every column's name, in the table's order.
+  QStringList ColumnNames() const;
   bool HasStamps() const;
 };
 
