@@ -4,10 +4,9 @@
 
 #include "records/attached_references.h"
 #include "records/countries.h"
-#include "records/crop_synonyms.h"
 #include "records/crops.h"
-#include "records/pathogen_synonyms.h"
 #include "records/pathogens.h"
+#include "records/synonyms.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
@@ -125,9 +124,10 @@ bool ShowRecord(store::Connection& main, const QString& kind_word, const QString
   // The synonyms and references as the record's tab lists them: a publication without a
   // link stands by its citation.
   const qint32 id = static_cast<qint32>(record.Number(table.id_column));
-  const std::optional<QStringList> synonyms = kind->word == u"crop"
-                                                  ? records::CropSynonyms(main).NamesOfCrop(id)
-                                                  : records::PathogenSynonyms(main).TextsOf(id);
+  const std::optional<QStringList> synonyms =
+      records::Synonyms(main, kind->word == u"crop" ? records::SynonymKind::kCrop
+                                                    : records::SynonymKind::kPathogen)
+          .TextsOf(id);
   const std::optional<QStringList> references = records::AttachedReferenceEntries(
       main,
       kind->word == u"crop" ? records::ReferenceOwner::kCrop : records::ReferenceOwner::kPathogen,

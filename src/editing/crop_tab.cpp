@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "records/attached_references.h"
-#include "records/crop_synonyms.h"
 #include "records/crops.h"
+#include "records/synonyms.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
@@ -91,7 +91,8 @@ void CropTab::ShowCrop() {
   form.txtCropChanged->setText(
       store::MakeStampText(crop->changed_by_user, crop->changed_by_date, crop->changed_by_time));
 
-  const std::optional<QStringList> synonyms = records::CropSynonyms(main).NamesOfCrop(*id);
+  const std::optional<QStringList> synonyms =
+      records::Synonyms(main, records::SynonymKind::kCrop).TextsOf(*id);
   if (!synonyms) return fail();
   form.lstSynonyms->clear();
   form.lstSynonyms->addItems(*synonyms);

@@ -8,8 +8,8 @@
 
 #include "core/session.h"
 #include "records/attached_references.h"
-#include "records/pathogen_synonyms.h"
 #include "records/pathogens.h"
+#include "records/synonyms.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
@@ -92,7 +92,7 @@ bool PathogenTab::FillSynonymsAndReferences(qint32 pathogen_id) {
   Ui::tabPathogen& form = this->form();
   form.lstPathSynonyms->clear();
   const std::optional<QStringList> synonyms =
-      records::PathogenSynonyms(main()).TextsOf(pathogen_id);
+      records::Synonyms(main(), records::SynonymKind::kPathogen).TextsOf(pathogen_id);
   if (!synonyms) return false;
   form.lstPathSynonyms->addItems(*synonyms);
 
