@@ -49,25 +49,25 @@ std::optional<QVariant> FindRecord(store::Connection& main, const Kind& kind, co
   if (kind.word == u"crop") {
     records::Crops crops(main);
     if (id.IsNumber()) {
-      attempt([&] { return crops.FindById(id.value); },
+      attempt([&] { return crops.Find(id.value); },
               [](const records::Crop& crop) { return QVariant(crop.id); });
     }
-    attempt([&] { return crops.FindIdByName(text); }, as_id);
+    attempt([&] { return crops.FindByName(text); }, as_id);
     attempt([&] { return crops.FindIdBySynonym(text); }, as_id);
   } else if (kind.word == u"pathogen") {
     records::Pathogens pathogens(main);
     if (id.IsNumber()) {
-      attempt([&] { return pathogens.FindById(id.value); },
+      attempt([&] { return pathogens.Find(id.value); },
               [](const records::Pathogen& pathogen) { return QVariant(pathogen.id); });
     }
-    attempt([&] { return pathogens.FindIdByName(text); }, as_id);
+    attempt([&] { return pathogens.FindByName(text); }, as_id);
     attempt([&] { return pathogens.FindIdBySynonym(text); }, as_id);
   } else {
     records::Countries countries(main);
     const auto as_name = [](const records::Country& country) { return QVariant(country.name); };
-    attempt([&] { return countries.ByName(text); }, as_name);
-    attempt([&] { return countries.ByIso2(text); }, as_name);
-    attempt([&] { return countries.ByIso3(text); }, as_name);
+    attempt([&] { return countries.Find(text); }, as_name);
+    attempt([&] { return countries.FindByIso2(text); }, as_name);
+    attempt([&] { return countries.FindByIso3(text); }, as_name);
   }
   return failed ? std::nullopt : found;
 }

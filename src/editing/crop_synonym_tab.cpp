@@ -106,7 +106,7 @@ void CropSynonymTab::ShowCropSynonym() {
   // A synonym whose crop is gone shows no crop rather than the one shown before.
   QString crop_name;
   if (row->parent_id) {
-    const records::Lookup<records::Crop> crop = records::Crops(main()).FindById(*row->parent_id);
+    const records::Lookup<records::Crop> crop = records::Crops(main()).Find(*row->parent_id);
     if (crop.failed()) return fail();
     if (crop.found()) crop_name = crop->name;
   }
@@ -137,7 +137,7 @@ void CropSynonymTab::ShowCropByID() {
     form.txtCropID2->setFocus();
   };
 
-  const records::Lookup<records::Crop> crop = records::Crops(main()).FindById(*id);
+  const records::Lookup<records::Crop> crop = records::Crops(main()).Find(*id);
   if (!crop.found()) return fail();
   ShowComboText(form.cmbCrop2, crop->name);
 
@@ -171,7 +171,7 @@ void CropSynonymTab::EmptySynonymBoxes() {
 void CropSynonymTab::ChooseCrop() {
   const QString name = form().cmbCrop2->currentText().trimmed();
   if (name.isEmpty()) return;
-  const records::Lookup<qint32> crop = records::Crops(main()).FindIdByName(name);
+  const records::Lookup<qint32> crop = records::Crops(main()).FindByName(name);
   if (crop.failed()) {
     store::ReportMainErrors(prompter(), main());
     return;

@@ -77,7 +77,7 @@ void CropTab::ShowCrop() {
     form.txtCropID->setFocus();
   };
 
-  const records::Lookup<records::Crop> crop = records::Crops(main).FindById(*id);
+  const records::Lookup<records::Crop> crop = records::Crops(main).Find(*id);
   if (!crop.found()) return fail();
   form.txtCropID->setText(QString::number(crop->id));
   ShowName(form.cmbCropName, crop->name);
@@ -109,7 +109,7 @@ void CropTab::ShowCrop() {
 void CropTab::ChooseCropName() {
   const QString name = form().cmbCropName->currentText().trimmed();
   if (name.isEmpty()) return;
-  const records::Lookup<qint32> crop = records::Crops(main()).FindIdByName(name);
+  const records::Lookup<qint32> crop = records::Crops(main()).FindByName(name);
   if (crop.failed()) {
     store::ReportMainErrors(prompter(), main());
     return;

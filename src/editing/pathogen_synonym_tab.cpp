@@ -94,7 +94,7 @@ void PathogenSynonymTab::ShowPathogenSynonym() {
 
   if (synonym->parent_id) {
     const records::Lookup<records::Pathogen> pathogen =
-        records::Pathogens(main()).FindById(*synonym->parent_id);
+        records::Pathogens(main()).Find(*synonym->parent_id);
     if (pathogen.failed()) return failed();
     if (pathogen.found()) ShowComboText(form.cmbPathName, pathogen->name);
   }
@@ -134,8 +134,7 @@ void PathogenSynonymTab::ShowSynonymPathogen() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtPathogen4ID->setFocus();
   };
-  const records::Lookup<records::Pathogen> pathogen =
-      records::Pathogens(main()).FindById(*pathogen_id);
+  const records::Lookup<records::Pathogen> pathogen = records::Pathogens(main()).Find(*pathogen_id);
   if (!pathogen.found()) return failed();
   form.txtPathogen4ID->setText(QString::number(*pathogen_id));
   ShowComboText(form.cmbPathName, pathogen->name);
@@ -165,7 +164,7 @@ void PathogenSynonymTab::ChooseSynonymPathogen() {
   Ui::tabPathogenSynonym& form = this->form();
   const QString name = form.cmbPathName->currentText().trimmed();
   if (name.isEmpty()) return;
-  const records::Lookup<qint32> pathogen_id = records::Pathogens(main()).FindIdByName(name);
+  const records::Lookup<qint32> pathogen_id = records::Pathogens(main()).FindByName(name);
   if (!pathogen_id.found()) return;
   form.txtPathogen4ID->setText(QString::number(*pathogen_id));
   ShowSynonymPathogen();

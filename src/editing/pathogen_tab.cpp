@@ -72,7 +72,7 @@ void PathogenTab::ShowPathogen() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtPathogenID->setFocus();
   };
-  const records::Lookup<records::Pathogen> pathogen = records::Pathogens(main()).FindById(*id);
+  const records::Lookup<records::Pathogen> pathogen = records::Pathogens(main()).Find(*id);
   if (!pathogen.found()) return failed();
 
   const QString key = QString::number(pathogen->id);
@@ -108,7 +108,7 @@ void PathogenTab::ChoosePathogenName() {
   Ui::tabPathogen& form = this->form();
   const QString name = form.cmbPathogenName->currentText().trimmed();
   if (name.isEmpty()) return;
-  const records::Lookup<qint32> id = records::Pathogens(main()).FindIdByName(name);
+  const records::Lookup<qint32> id = records::Pathogens(main()).FindByName(name);
   if (!id.found()) return;
   form.txtPathogenID->setText(QString::number(*id));
   ShowPathogen();
@@ -255,7 +255,7 @@ void PathogenTab::DeletePathogen() {
   window().Clear(shell::kPathogenTab);
 }
 
-void PathogenTab::CheckIfPathogenUsed(const records::PathogenUses& uses, const QString& name) {
+void PathogenTab::CheckIfPathogenUsed(const records::PathogenUsage& uses, const QString& name) {
   const QString opening = QStringLiteral("Pathogen '") + name;
   const QString closing =
       QStringLiteral(" that needs to be deleted first before the Pathogen can be deleted");

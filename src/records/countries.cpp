@@ -35,25 +35,25 @@ Lookup<Country> Countries::First(const QString& where, const QString& value, con
   return main_.Errors().empty() ? Lookup<Country>::NotFound() : Lookup<Country>::Failed();
 }
 
-Lookup<Country> Countries::ByName(const QString& name) {
+Lookup<Country> Countries::Find(const QString& name) {
   return First(store::EqualsText(kCountry, main_.dialect()), name.trimmed());
 }
 
-Lookup<Country> Countries::ByIso2(const QString& code) {
+Lookup<Country> Countries::FindByIso2(const QString& code) {
   return First(store::EqualsText(QStringLiteral("ISO_2"), main_.dialect()), code.trimmed());
 }
 
-Lookup<Country> Countries::ByIso3(const QString& code) {
+Lookup<Country> Countries::FindByIso3(const QString& code) {
   return First(store::EqualsText(QStringLiteral("ISO_3"), main_.dialect()), code.trimmed());
 }
 
-Lookup<Country> Countries::FirstByPartialName(const QString& text) {
+Lookup<Country> Countries::FindFirstByPartialName(const QString& text) {
   // Names are unique; the GUID only breaks ties in a store that predates that rule.
   return First(store::LikeText(kCountry, main_.dialect()), store::ContainsPattern(text.trimmed()),
                QStringLiteral(" ORDER BY Country, CountryGUID"));
 }
 
-std::optional<CountryUsage> Countries::Usage(const QString& name) {
+std::optional<CountryUsage> Countries::UsageOf(const QString& name) {
   store::Query rows(main_, QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
                                store::EqualsText(kCountry, main_.dialect()) +
                                QStringLiteral(" ORDER BY CropCountryID"));
@@ -72,7 +72,7 @@ RenameCheck Countries::CheckRename(const QString& from, const QString& to) {
 }
 
 RenameCheck Countries::CheckRename(const QString& from, const QString& to, QString& guid) {
-  const Lookup<Country> country = ByName(from);
+  const Lookup<Country> country = Find(from);
   if (country.failed()) return RenameCheck::kFailed;
   if (!country.found()) {
     SayVanished(main_);
@@ -91,15 +91,15 @@ RenameCheck Countries::CheckRename(const QString& from, const QString& to, QStri
   return taken ? RenameCheck::kTaken : RenameCheck::kFree;
 }
 
-CountryAdd Countries::Add(store::AuditTrail& audit, const CountryValues& values) {
-  CountryAdd outcome;
+CountryAddition Countries::Add(store::AuditTrail& audit, const CountryValues& values) {
+  CountryAddition outcome;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
   const QString name = values.name.trimmed();
-  const Lookup<Country> twin = ByName(name);
+  const Lookup<Country> twin = Find(name);
   if (twin.failed()) return outcome;
   if (twin.found()) {
-    outcome.status = CountryAdd::Status::kExists;
+    outcome.status = CountryAddition::Status::kExists;
     return outcome;
   }
   const store::Stamps stamps = audit.Now();
@@ -111,7 +111,7 @@ CountryAdd Countries::Add(store::AuditTrail& audit, const CountryValues& values)
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.status = CountryAdd::Status::kAdded;
+  outcome.status = CountryAddition::Status::kAdded;
   outcome.stamps = stamps;
   return outcome;
 }
@@ -192,24 +192,24 @@ CountryUpdate Countries::Update(store::AuditTrail& audit, const QString& from,
   return outcome;
 }
 
-CountryDelete Countries::Delete(store::AuditTrail& audit, const QString& name) {
-  CountryDelete outcome;
+CountryDeletion Countries::Delete(store::AuditTrail& audit, const QString& name) {
+  CountryDeletion outcome;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<Country> country = ByName(name);
+  const Lookup<Country> country = Find(name);
   if (country.failed()) return outcome;
   if (!country.found()) {
-    outcome.status = CountryDelete::Status::kNotFound;
+    outcome.status = CountryDeletion::Status::kNotFound;
     return outcome;
   }
   outcome.stored_name = country->name;
-  const std::optional<CountryUsage> usage = Usage(name);
+  const std::optional<CountryUsage> usage = UsageOf(name);
   if (!usage) {
-    outcome.status = CountryDelete::Status::kUsageUnread;
+    outcome.status = CountryDeletion::Status::kUsageUnread;
     return outcome;
   }
   if (usage->used()) {
-    outcome.status = CountryDelete::Status::kUsed;
+    outcome.status = CountryDeletion::Status::kUsed;
     return outcome;
   }
   // By its GUID: exactly the row the replacement record names.
@@ -219,7 +219,7 @@ CountryDelete Countries::Delete(store::AuditTrail& audit, const QString& name) {
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.status = CountryDelete::Status::kDeleted;
+  outcome.status = CountryDeletion::Status::kDeleted;
   return outcome;
 }
 

@@ -13,7 +13,7 @@ const store::Table& CropTable() { return *store::FindTable(kCrop); }
 
 }  // namespace
 
-Lookup<Crop> Crops::FindById(qint32 id) {
+Lookup<Crop> Crops::Find(qint32 id) {
   store::Query query(main_, QStringLiteral("SELECT * FROM Crop WHERE CropID = ?"));
   query.Bind(id);
   if (!query.Exec()) return Lookup<Crop>::Failed();
@@ -47,7 +47,7 @@ Lookup<QString> Crops::FindNameById(qint64 id) {
                      u"CropName");
 }
 
-Lookup<qint32> Crops::FindIdByName(const QString& name) {
+Lookup<qint32> Crops::FindByName(const QString& name) {
   return FirstCropId(QStringLiteral("SELECT CropID FROM Crop WHERE ") +
                          store::EqualsText(QStringLiteral("CropName"), main_.dialect()) +
                          QStringLiteral(" ORDER BY CropID"),
@@ -81,7 +81,7 @@ Lookup<qint32> Crops::FindIdByPartOfSynonym(const QString& part) {
 Lookup<qint32> Crops::Search(const QString& text) {
   // Whole names before parts, and crop names before synonyms.
   for (Lookup<qint32> (Crops::*step)(const QString&) :
-       {&Crops::FindIdByName, &Crops::FindIdBySynonym, &Crops::FindIdByPartOfName,
+       {&Crops::FindByName, &Crops::FindIdBySynonym, &Crops::FindIdByPartOfName,
         &Crops::FindIdByPartOfSynonym}) {
     Lookup<qint32> found = (this->*step)(text);
     if (found.failed() || found.found()) return found;
@@ -89,7 +89,7 @@ Lookup<qint32> Crops::Search(const QString& text) {
   return Lookup<qint32>::NotFound();
 }
 
-CropUsage Crops::FindUsage(qint32 id) {
+CropUsage Crops::UsageOf(qint32 id) {
   CropUsage usage;
   const auto first = [&](const QString& sql, QStringView column) {
     const store::FirstText row = store::ReadFirstText(main_, sql, {id}, column);
@@ -124,7 +124,7 @@ CropAddition Crops::Add(store::AuditTrail& audit, const CropFields& fields) {
   const QString name = fields.name.trimmed();
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<qint32> twin = FindIdByName(name);
+  const Lookup<qint32> twin = FindByName(name);
   if (twin.failed()) return outcome;
   if (twin.found()) {
     outcome.result = CropAddition::Result::kNameTaken;
@@ -170,14 +170,14 @@ CropDeletion Crops::Delete(store::AuditTrail& audit, qint32 id) {
   // What refers to the crop cannot change between the check and the delete.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<Crop> crop = FindById(id);
+  const Lookup<Crop> crop = Find(id);
   if (crop.failed()) return outcome;
   if (!crop.found()) {
     outcome.result = CropDeletion::Result::kMissing;
     return outcome;
   }
   outcome.name = crop->name;
-  outcome.usage = FindUsage(id);
+  outcome.usage = UsageOf(id);
   if (outcome.usage.failed || outcome.usage.Found()) {
     outcome.result = CropDeletion::Result::kUsed;
     return outcome;

@@ -14,7 +14,7 @@ const store::Table& CropCountryTable() {
 
 }  // namespace
 
-Lookup<ImportRequirement> ImportRequirements::ById(qint32 id) {
+Lookup<ImportRequirement> ImportRequirements::Find(qint32 id) {
   store::Query row(main_, QStringLiteral("SELECT * FROM CropCountry WHERE CropCountryID = ?"));
   row.Bind(id);
   if (!row.Exec()) return Lookup<ImportRequirement>::Failed();
@@ -29,7 +29,7 @@ Lookup<ImportRequirement> ImportRequirements::ById(qint32 id) {
        row.Text(u"ChemicalTreatment"), row.Text(u"NonGMO"), ReadRowStamps(row)});
 }
 
-Lookup<qint32> ImportRequirements::IdForPair(qint64 crop_id, const QString& country) {
+Lookup<qint32> ImportRequirements::IdOfPair(qint64 crop_id, const QString& country) {
   return FirstIdOf(main_,
                    QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
                        store::EqualsText(QStringLiteral("Country"), main_.dialect()) +
@@ -60,15 +60,15 @@ std::optional<qint32> ImportRequirements::NextId() {
   return store::NextRecordId(main_, CropCountryTable());
 }
 
-ImportRequirementAdd ImportRequirements::Add(store::AuditTrail& audit,
-                                             const ImportRequirementValues& values) {
-  ImportRequirementAdd outcome;
+ImportRequirementAddition ImportRequirements::Add(store::AuditTrail& audit,
+                                                  const ImportRequirementValues& values) {
+  ImportRequirementAddition outcome;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<qint32> twin = IdForPair(values.crop_id, values.country);
+  const Lookup<qint32> twin = IdOfPair(values.crop_id, values.country);
   if (twin.failed()) return outcome;
   if (twin.found()) {
-    outcome.status = ImportRequirementAdd::Status::kExists;
+    outcome.status = ImportRequirementAddition::Status::kExists;
     return outcome;
   }
   const std::optional<qint32> id = NextId();
@@ -84,7 +84,7 @@ ImportRequirementAdd ImportRequirements::Add(store::AuditTrail& audit,
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.status = ImportRequirementAdd::Status::kAdded;
+  outcome.status = ImportRequirementAddition::Status::kAdded;
   outcome.id = *id;
   outcome.stamps = stamps;
   return outcome;
@@ -106,14 +106,14 @@ store::UpdateOutcome ImportRequirements::Update(store::AuditTrail& audit, qint32
   return outcome;
 }
 
-ImportRequirementDelete ImportRequirements::Delete(store::AuditTrail& audit, qint32 id) {
-  ImportRequirementDelete outcome;
+ImportRequirementDeletion ImportRequirements::Delete(store::AuditTrail& audit, qint32 id) {
+  ImportRequirementDeletion outcome;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<ImportRequirement> record = ById(id);
+  const Lookup<ImportRequirement> record = Find(id);
   if (record.failed()) return outcome;
   if (!record.found()) {
-    outcome.status = ImportRequirementDelete::Status::kNotFound;
+    outcome.status = ImportRequirementDeletion::Status::kNotFound;
     return outcome;
   }
   const QVariant pathogens = main_.Scalar(
@@ -121,7 +121,7 @@ ImportRequirementDelete ImportRequirements::Delete(store::AuditTrail& audit, qin
       {id});
   if (!pathogens.isValid()) return outcome;
   if (pathogens.toLongLong() > 0) {
-    outcome.status = ImportRequirementDelete::Status::kHasPathogens;
+    outcome.status = ImportRequirementDeletion::Status::kHasPathogens;
     return outcome;
   }
   const Lookup<QString> crop = Crops(main_).FindNameById(record->crop_id);
@@ -132,7 +132,7 @@ ImportRequirementDelete ImportRequirements::Delete(store::AuditTrail& audit, qin
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.status = ImportRequirementDelete::Status::kDeleted;
+  outcome.status = ImportRequirementDeletion::Status::kDeleted;
   outcome.crop = crop.found() ? *crop : QString();
   outcome.country = record->country;
   return outcome;

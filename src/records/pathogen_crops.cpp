@@ -83,7 +83,7 @@ QString DefaultSheetTitle(const QString& pathogen, const QString& crop) {
   return formed.size() <= kSheetTitleLimit ? formed : QString();
 }
 
-Lookup<PathogenCrop> PathogenCrops::ById(qint32 id) {
+Lookup<PathogenCrop> PathogenCrops::Find(qint32 id) {
   store::Query query(main_, QStringLiteral("SELECT * FROM PathogenCrop WHERE PathogenCropID = ?"));
   query.Bind(id);
   if (!query.Exec()) return Lookup<PathogenCrop>::Failed();
@@ -106,10 +106,10 @@ Lookup<qint32> PathogenCrops::IdOfPair(qint32 pathogen_id, qint32 crop_id) {
   return main_.Errors().empty() ? Lookup<qint32>::NotFound() : Lookup<qint32>::Failed();
 }
 
-AddSheetOutcome PathogenCrops::Add(store::AuditTrail& audit, const QString& pathogen,
-                                   const QString& crop, SheetValues values) {
-  using Result = AddSheetOutcome::Result;
-  AddSheetOutcome outcome;
+PathogenCropAddition PathogenCrops::Add(store::AuditTrail& audit, const QString& pathogen,
+                                        const QString& crop, SheetValues values) {
+  using Result = PathogenCropAddition::Result;
+  PathogenCropAddition outcome;
   // The names, the twin test, the number and the insert hold together.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
@@ -152,12 +152,13 @@ AddSheetOutcome PathogenCrops::Add(store::AuditTrail& audit, const QString& path
   return outcome;
 }
 
-SheetUpdate PathogenCrops::Update(store::AuditTrail& audit, qint32 id, const SheetValues& values) {
-  SheetUpdate outcome;
+PathogenCropUpdate PathogenCrops::Update(store::AuditTrail& audit, qint32 id,
+                                         const SheetValues& values) {
+  PathogenCropUpdate outcome;
   // All columns or none: a failure part way leaves the sheet and its trail as they were.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<PathogenCrop> stored = ById(id);
+  const Lookup<PathogenCrop> stored = Find(id);
   if (stored.failed()) return outcome;
   if (!stored.found()) {
     AddOwnError(main_, QStringLiteral("The PathogenCrop record no longer exists"));
@@ -208,13 +209,13 @@ SheetUpdate PathogenCrops::Update(store::AuditTrail& audit, qint32 id, const She
   return outcome;
 }
 
-DeleteSheetOutcome PathogenCrops::Delete(store::AuditTrail& audit, qint32 id) {
-  using Result = DeleteSheetOutcome::Result;
-  DeleteSheetOutcome outcome;
+PathogenCropDeletion PathogenCrops::Delete(store::AuditTrail& audit, qint32 id) {
+  using Result = PathogenCropDeletion::Result;
+  PathogenCropDeletion outcome;
   // The check for attached references holds until the delete.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<PathogenCrop> stored = ById(id);
+  const Lookup<PathogenCrop> stored = Find(id);
   if (stored.failed()) return outcome;
   if (!stored.found()) {
     outcome.result = Result::kNotFound;

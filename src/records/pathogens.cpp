@@ -13,7 +13,7 @@ const store::Table& PathogenTable() { return *store::FindTable(u"Pathogen"); }
 
 }  // namespace
 
-Lookup<Pathogen> Pathogens::FindById(qint32 id) {
+Lookup<Pathogen> Pathogens::Find(qint32 id) {
   store::Query query(main_, QStringLiteral("SELECT * FROM Pathogen WHERE PathogenID = ?"));
   query.Bind(id);
   if (!query.Exec()) return Lookup<Pathogen>::Failed();
@@ -35,7 +35,7 @@ Lookup<Pathogen> Pathogens::FindById(qint32 id) {
   return Lookup<Pathogen>::Of(pathogen);
 }
 
-Lookup<qint32> Pathogens::FindIdByName(const QString& name) {
+Lookup<qint32> Pathogens::FindByName(const QString& name) {
   return FirstIdOf(main_,
                    QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ") +
                        store::EqualsText(QStringLiteral("Pathogen"), main_.dialect()) +
@@ -94,8 +94,8 @@ std::optional<std::vector<PathogenImportUse>> Pathogens::ImportUses(qint32 id) {
   return uses;
 }
 
-PathogenUses Pathogens::Uses(qint32 id) {
-  PathogenUses uses;
+PathogenUsage Pathogens::UsageOf(qint32 id) {
+  PathogenUsage uses;
   const auto fail = [&uses] {
     uses.failed = true;
     return uses;
@@ -137,7 +137,7 @@ PathogenUses Pathogens::Uses(qint32 id) {
       {id}, u"CropCountryID");
   if (import.failed()) return fail();
   if (import.found()) {
-    PathogenUses::ImportRequirement requirement{{}, {}, *import};
+    PathogenUsage::ImportRequirement requirement{{}, {}, *import};
     qint64 crop_id = 0;  // a requirement that is gone names crop 0, which no crop has
     {
       store::Query query(
@@ -165,7 +165,7 @@ PathogenAddition Pathogens::Add(store::AuditTrail& audit, const PathogenValues& 
   PathogenAddition addition;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return addition;
-  const Lookup<qint32> twin = FindIdByName(values.name.trimmed());
+  const Lookup<qint32> twin = FindByName(values.name.trimmed());
   if (twin.failed()) return addition;
   if (twin.found()) {
     addition.result = PathogenAddition::Result::kNameTaken;
@@ -203,14 +203,14 @@ PathogenDeletion Pathogens::Delete(store::AuditTrail& audit, qint32 id) {
   PathogenDeletion deletion;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return deletion;
-  const Lookup<Pathogen> pathogen = FindById(id);
+  const Lookup<Pathogen> pathogen = Find(id);
   if (pathogen.failed()) return deletion;
   if (!pathogen.found()) {
     deletion.result = PathogenDeletion::Result::kMissing;
     return deletion;
   }
   deletion.name = pathogen->name;
-  deletion.uses = Uses(id);
+  deletion.uses = UsageOf(id);
   if (deletion.uses.failed || deletion.uses.Any()) {
     deletion.result = PathogenDeletion::Result::kUsed;
     return deletion;

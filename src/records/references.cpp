@@ -132,7 +132,7 @@ Lookup<qint32> FindReferenceByEntry(store::Connection& main, const QString& entr
   return first ? Lookup<qint32>::Of(*first) : Lookup<qint32>::NotFound();
 }
 
-Lookup<Reference> References::ById(qint32 id) {
+Lookup<Reference> References::Find(qint32 id) {
   store::Query query(main_, QStringLiteral("SELECT * FROM Link WHERE LinkID = ?"));
   query.Bind(id);
   if (!query.Exec()) return Lookup<Reference>::Failed();
@@ -189,16 +189,16 @@ Lookup<ReferenceUsage> References::UsageOf(qint32 id) {
   return Lookup<ReferenceUsage>::Of(usage);
 }
 
-AddReferenceOutcome References::Add(store::AuditTrail& audit, const QString& link,
-                                    const QString& type, const QString& description) {
-  AddReferenceOutcome outcome;
+ReferenceAddition References::Add(store::AuditTrail& audit, const QString& link,
+                                  const QString& type, const QString& description) {
+  ReferenceAddition outcome;
   // The twin test, the number and the insert hold together: no other writer comes between.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
   const Lookup<qint32> twin = FindTwin(link, description);
   if (twin.failed()) return outcome;
   if (twin.found()) {
-    outcome.result = AddReferenceOutcome::Result::kTwin;
+    outcome.result = ReferenceAddition::Result::kTwin;
     return outcome;
   }
   outcome.id = store::NextRecordId(main_, LinkTable());
@@ -213,7 +213,7 @@ AddReferenceOutcome References::Add(store::AuditTrail& audit, const QString& lin
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.result = AddReferenceOutcome::Result::kAdded;
+  outcome.result = ReferenceAddition::Result::kAdded;
   return outcome;
 }
 
@@ -261,13 +261,13 @@ store::UpdateOutcome References::Update(store::AuditTrail& audit, qint32 id, con
   return outcome;
 }
 
-DeleteReferenceOutcome References::Delete(store::AuditTrail& audit, qint32 id) {
-  using Result = DeleteReferenceOutcome::Result;
-  DeleteReferenceOutcome outcome;
+ReferenceDeletion References::Delete(store::AuditTrail& audit, qint32 id) {
+  using Result = ReferenceDeletion::Result;
+  ReferenceDeletion outcome;
   // The usage check holds until the delete: nothing can be attached in between.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<Reference> stored = ById(id);
+  const Lookup<Reference> stored = Find(id);
   if (stored.failed()) return outcome;
   if (!stored.found()) {
     outcome.result = Result::kNotFound;

@@ -79,14 +79,14 @@ struct ReferenceUsage {
   bool InUse() const { return crops + pathogens + sheets > 0; }
 };
 
-struct AddReferenceOutcome {
+struct ReferenceAddition {
   enum class Result { kAdded, kTwin, kFailed };
   Result result = Result::kFailed;
   std::optional<qint32> id;  // the new ID, once numbered (also when the insert then failed)
   store::Stamps stamps;      // the Added stamps
 };
 
-struct DeleteReferenceOutcome {
+struct ReferenceDeletion {
   enum class Result { kDeleted, kNotFound, kInUse, kUsageUnknown, kFailed };
   Result result = Result::kFailed;
   // The stored link, trimmed, once the row was read: the messages name the record the ID
@@ -105,8 +105,8 @@ class References {
  public:
   explicit References(store::Connection& main) : main_(main) {}
 
-  Lookup<Reference> ById(qint32 id);
-  Lookup<qint32> ByEntry(const QString& entry) { return FindReferenceByEntry(main_, entry); }
+  Lookup<Reference> Find(qint32 id);
+  Lookup<qint32> FindByEntry(const QString& entry) { return FindReferenceByEntry(main_, entry); }
   // Whether a reference stands for `link` already; for an empty link (a publication), whether
   // one's description begins with the first 255 characters of `description`.
   Lookup<qint32> FindTwin(const QString& link, const QString& description);
@@ -115,14 +115,14 @@ class References {
 
   // Refuses a twin, numbers the reference and inserts it (a long link in its two parts), in
   // one write transaction. `link`, `type` and `description` come trimmed.
-  AddReferenceOutcome Add(store::AuditTrail& audit, const QString& link, const QString& type,
-                          const QString& description);
+  ReferenceAddition Add(store::AuditTrail& audit, const QString& link, const QString& type,
+                        const QString& description);
   // A change record and an update per column that differs: the link is compared whole and
   // written in its two parts; then Type and Description. All or nothing.
   store::UpdateOutcome Update(store::AuditTrail& audit, qint32 id, const QString& link,
                               const QString& type, const QString& description);
   // Deletes the reference with its replacement record, unless something refers to it.
-  DeleteReferenceOutcome Delete(store::AuditTrail& audit, qint32 id);
+  ReferenceDeletion Delete(store::AuditTrail& audit, qint32 id);
 
  private:
   store::Connection& main_;

@@ -28,18 +28,18 @@ Synonyms::Synonyms(store::Connection& main, SynonymKind kind)
     : main_(main), kind_(kind), table_(TableOf(kind)), parent_(ParentColumnOf(table_)) {}
 
 Lookup<qint32> Synonyms::ParentIdByName(const QString& name) {
-  return kind_ == SynonymKind::kCrop ? Crops(main_).FindIdByName(name)
-                                     : Pathogens(main_).FindIdByName(name);
+  return kind_ == SynonymKind::kCrop ? Crops(main_).FindByName(name)
+                                     : Pathogens(main_).FindByName(name);
 }
 
 Lookup<QString> Synonyms::ParentName(qint32 id) {
   if (kind_ == SynonymKind::kCrop) {
-    const Lookup<Crop> crop = Crops(main_).FindById(id);
+    const Lookup<Crop> crop = Crops(main_).Find(id);
     if (!crop.found())
       return crop.failed() ? Lookup<QString>::Failed() : Lookup<QString>::NotFound();
     return Lookup<QString>::Of(crop->name);
   }
-  const Lookup<Pathogen> pathogen = Pathogens(main_).FindById(id);
+  const Lookup<Pathogen> pathogen = Pathogens(main_).Find(id);
   if (!pathogen.found()) {
     return pathogen.failed() ? Lookup<QString>::Failed() : Lookup<QString>::NotFound();
   }

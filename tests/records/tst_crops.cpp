@@ -198,9 +198,9 @@ void TstCrops::failedReadsAreNoMisses() {
   Crops crops = site.crops();
   bool failed = false;
   if (lookup == u"id") {
-    failed = crops.FindById(1).failed();
+    failed = crops.Find(1).failed();
   } else if (lookup == u"name") {
-    failed = crops.FindIdByName(QStringLiteral("Maize")).failed();
+    failed = crops.FindByName(QStringLiteral("Maize")).failed();
   } else if (lookup == u"search") {
     failed = crops.Search(QStringLiteral("Rye")).failed();
   } else if (lookup == u"next") {
@@ -226,7 +226,7 @@ void TstCrops::findByIdReadsTheRow() {
   site.Put(QStringLiteral("Crop"), {3, QStringLiteral("GUID-3"), QStringLiteral(" Maize "),
                                     QStringLiteral("CIMMYT"), QVariant(), QStringLiteral("Tall"),
                                     QStringLiteral("Hot water"), QStringLiteral("Test seed")});
-  const Lookup<Crop> crop = site.crops().FindById(3);
+  const Lookup<Crop> crop = site.crops().Find(3);
   QVERIFY(crop.found());
   QCOMPARE(QStringList({QString::number(crop->id), crop->guid, crop->name, crop->data_provider,
                         crop->verified_by, crop->description, crop->treatment, crop->best_practices,
@@ -236,7 +236,7 @@ void TstCrops::findByIdReadsTheRow() {
            QStringList({"3", "GUID-3", "Maize", "CIMMYT", "", "Tall", "Hot water", "Test seed",
                         "Bo", "20090101", "80000", "", "0"}));
 
-  const Lookup<Crop> missing = site.crops().FindById(4);
+  const Lookup<Crop> missing = site.crops().Find(4);
   QVERIFY(!missing.failed());
   QVERIFY(!missing.found());
 }
@@ -301,7 +301,7 @@ void TstCrops::usage() {
   }
   if (!dropped.isEmpty()) site.Run(QStringLiteral("DROP TABLE ") + dropped);
 
-  const CropUsage usage = site.crops().FindUsage(3);
+  const CropUsage usage = site.crops().UsageOf(3);
   const auto text = [](const std::optional<QString>& value) {
     return value ? *value : QStringLiteral("-");
   };

@@ -142,7 +142,7 @@ class TestPathogens : public QObject {
     PutPathogen(site, 2, QStringLiteral("Fusarium"));
     PutPathogen(site, 3, QStringLiteral("Xanthomonas 'vesicatoria'"));
     PutSynonym(site, 1, 2, QStringLiteral("Wilt"));
-    QCOMPARE(Said(Pathogens(site.main()).FindIdByName(name)), id);
+    QCOMPARE(Said(Pathogens(site.main()).FindByName(name)), id);
   }
 
   void SynonymsComeInTextOrderThenById() {
@@ -262,7 +262,7 @@ class TestPathogens : public QObject {
           {4, store::NewRecordGuid(), 1, QStringLiteral(" Côte d'Ivoire ")});
       Put(site, QStringLiteral("CropCountryPathogen"), {1, store::NewRecordGuid(), 4, 1});
     }
-    const tolvane::records::PathogenUses found_uses = Pathogens(site.main()).Uses(1);
+    const tolvane::records::PathogenUsage found_uses = Pathogens(site.main()).UsageOf(1);
     QVERIFY(!found_uses.failed);
     QStringList parts;
     parts << found_uses.synonym.value_or(QString())
@@ -482,13 +482,13 @@ class TestPathogens : public QObject {
     Synonyms synonyms(site.main(), SynonymKind::kPathogen);
     store::AuditTrail audit = Audit(site);
     const std::map<QString, std::function<bool()>> calls = {
-        {"pathogen by ID", [&] { return pathogens.FindById(1).failed(); }},
-        {"pathogen by name", [&] { return pathogens.FindIdByName("Fusarium").failed(); }},
+        {"pathogen by ID", [&] { return pathogens.Find(1).failed(); }},
+        {"pathogen by name", [&] { return pathogens.FindByName("Fusarium").failed(); }},
         {"search", [&] { return pathogens.FindIdByNameOrSynonym("Blight").failed(); }},
         {"import uses", [&] { return !pathogens.ImportUses(1).has_value(); }},
         {"uses",
          [&] {
-           const auto uses = pathogens.Uses(1);
+           const auto uses = pathogens.UsageOf(1);
            return uses.failed && uses.synonym == QStringLiteral("Wilt");
          }},
         {"delete",
