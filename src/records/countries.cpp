@@ -1,10 +1,14 @@
 #include "records/countries.h"
 
+#include "store/columns.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 const QString kCountry = QStringLiteral("Country");
@@ -15,8 +19,8 @@ const store::Table& CountryTable() {
 }
 
 Country ReadCountry(const store::Query& row) {
-  return {row.Text(u"CountryGUID"), row.Text(u"Country"), row.Raw(u"ISO_2"),
-          row.Raw(u"ISO_3"),        row.Raw(u"Region"),   ReadRowStamps(row)};
+  return {row.Text(col::kCountryGuid), row.Text(col::kCountry), row.Raw(col::kIso2),
+          row.Raw(col::kIso3),         row.Raw(col::kRegion),   ReadRowStamps(row)};
 }
 
 void SayVanished(store::Connection& main) {
@@ -36,32 +40,33 @@ Lookup<Country> Countries::First(const QString& where, const QString& value, con
 }
 
 Lookup<Country> Countries::Find(const QString& name) {
-  return First(store::EqualsText(kCountry, main_.dialect()), name.trimmed());
+  return First(store::EqualsText(col::kCountry, main_.dialect()), name.trimmed());
 }
 
 Lookup<Country> Countries::FindByIso2(const QString& code) {
-  return First(store::EqualsText(QStringLiteral("ISO_2"), main_.dialect()), code.trimmed());
+  return First(store::EqualsText(col::kIso2, main_.dialect()), code.trimmed());
 }
 
 Lookup<Country> Countries::FindByIso3(const QString& code) {
-  return First(store::EqualsText(QStringLiteral("ISO_3"), main_.dialect()), code.trimmed());
+  return First(store::EqualsText(col::kIso3, main_.dialect()), code.trimmed());
 }
 
 Lookup<Country> Countries::FindFirstByPartialName(const QString& text) {
   // Names are unique; the GUID only breaks ties in a store that predates that rule.
-  return First(store::LikeText(kCountry, main_.dialect()), store::ContainsPattern(text.trimmed()),
+  return First(store::LikeText(col::kCountry, main_.dialect()),
+               store::ContainsPattern(text.trimmed()),
                QStringLiteral(" ORDER BY Country, CountryGUID"));
 }
 
 std::optional<CountryUsage> Countries::UsageOf(const QString& name) {
   store::Query rows(main_, QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
-                               store::EqualsText(kCountry, main_.dialect()) +
+                               store::EqualsText(col::kCountry, main_.dialect()) +
                                QStringLiteral(" ORDER BY CropCountryID"));
   rows.Bind(name.trimmed());
   if (!rows.Exec()) return std::nullopt;
   CountryUsage usage;
   while (rows.Next())
-    usage.import_requirements << static_cast<qint32>(rows.Number(u"CropCountryID"));
+    usage.import_requirements << static_cast<qint32>(rows.Number(col::kCropCountryId));
   if (!main_.Errors().empty()) return std::nullopt;
   return usage;
 }
@@ -82,11 +87,11 @@ RenameCheck Countries::CheckRename(const QString& from, const QString& to, QStri
   // Two countries of one name would share their import requirements for good. A change of
   // letter case finds the country itself, which is no twin.
   store::Query twins(main_, QStringLiteral("SELECT CountryGUID FROM Country WHERE ") +
-                                store::EqualsText(kCountry, main_.dialect()));
+                                store::EqualsText(col::kCountry, main_.dialect()));
   twins.Bind(to.trimmed());
   if (!twins.Exec()) return RenameCheck::kFailed;
   bool taken = false;
-  while (twins.Next()) taken = taken || twins.Text(u"CountryGUID") != guid;
+  while (twins.Next()) taken = taken || twins.Text(col::kCountryGuid) != guid;
   if (!main_.Errors().empty()) return RenameCheck::kFailed;
   return taken ? RenameCheck::kTaken : RenameCheck::kFree;
 }
@@ -120,19 +125,19 @@ bool Countries::RewriteName(store::AuditTrail& audit, const QString& guid, const
                             const QString& to, RenameRecord record) {
   // Import requirements know their country by name only: they follow it first.
   if (!main_.Run(QStringLiteral("UPDATE CropCountry SET Country = ? WHERE ") +
-                     store::EqualsText(kCountry, main_.dialect()),
+                     store::EqualsText(col::kCountry, main_.dialect()),
                  {to, from})) {
     return false;
   }
   const store::Stamps stamps = audit.Now();
   if (record == RenameRecord::kWriteChange &&
-      !audit.WriteChange({kCountry, kCountry, from, to, guid, 0, to}, stamps)) {
+      !audit.WriteChange({kCountry, col::kCountry, from, to, guid, 0, to}, stamps)) {
     return false;
   }
   qint64 renamed = 0;
   if (!main_.Run(QStringLiteral("UPDATE Country SET Country = ?, ChangedByUser = ?, "
                                 "ChangedByDate = ?, ChangedByTime = ? WHERE ") +
-                     store::EqualsText(kCountry, main_.dialect()),
+                     store::EqualsText(col::kCountry, main_.dialect()),
                  {to, audit.user(), stamps.date, stamps.time, from}, &renamed)) {
     return false;
   }
@@ -181,11 +186,9 @@ CountryUpdate Countries::Update(store::AuditTrail& audit, const QString& from,
     outcome.status = CountryUpdate::Status::kFailed;
     outcome.renamed = true;
   }
-  const store::UpdateOutcome columns =
-      store::UpdateChangedColumns(audit, main_, CountryTable(), name,
-                                  {{QStringLiteral("ISO_2"), values.iso2},
-                                   {QStringLiteral("ISO_3"), values.iso3},
-                                   {QStringLiteral("Region"), values.region}});
+  const store::UpdateOutcome columns = store::UpdateChangedColumns(
+      audit, main_, CountryTable(), name,
+      {{col::kIso2, values.iso2}, {col::kIso3, values.iso3}, {col::kRegion, values.region}});
   if (!columns.ok || !transaction.Commit()) return outcome;
   outcome.status = CountryUpdate::Status::kUpdated;
   outcome.changed = columns.changed;

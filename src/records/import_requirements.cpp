@@ -1,10 +1,14 @@
 #include "records/import_requirements.h"
 
 #include "records/crops.h"
+#include "store/columns.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 const store::Table& CropCountryTable() {
@@ -23,18 +27,18 @@ Lookup<ImportRequirement> ImportRequirements::Find(qint32 id) {
                                   : Lookup<ImportRequirement>::Failed();
   }
   return Lookup<ImportRequirement>::Of(
-      {static_cast<qint32>(row.Number(u"CropCountryID")), row.Text(u"CropCountryGUID"),
-       static_cast<qint32>(row.Number(u"CropID")), row.Text(u"Country"),
-       row.Text(u"ImportPermitRequired"), row.Text(u"ShippingRequirement"),
-       row.Text(u"ChemicalTreatment"), row.Text(u"NonGMO"), ReadRowStamps(row)});
+      {static_cast<qint32>(row.Number(col::kCropCountryId)), row.Text(col::kCropCountryGuid),
+       static_cast<qint32>(row.Number(col::kCropId)), row.Text(col::kCountry),
+       row.Text(col::kImportPermitRequired), row.Text(col::kShippingRequirement),
+       row.Text(col::kChemicalTreatment), row.Text(col::kNonGmo), ReadRowStamps(row)});
 }
 
 Lookup<qint32> ImportRequirements::IdOfPair(qint64 crop_id, const QString& country) {
   return FirstIdOf(main_,
                    QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
-                       store::EqualsText(QStringLiteral("Country"), main_.dialect()) +
+                       store::EqualsText(col::kCountry, main_.dialect()) +
                        QStringLiteral(" AND CropID = ? ORDER BY CropCountryID"),
-                   {country.trimmed(), crop_id}, u"CropCountryID");
+                   {country.trimmed(), crop_id}, col::kCropCountryId);
 }
 
 std::optional<QStringList> ImportRequirements::PathogenNames(qint32 id) {
@@ -46,7 +50,7 @@ std::optional<QStringList> ImportRequirements::PathogenNames(qint32 id) {
   rows.Bind(id);
   if (!rows.Exec()) return std::nullopt;
   // By position: a record may carry hundreds of pathogens.
-  const int column = rows.ColumnIndex(u"Pathogen");
+  const int column = rows.ColumnIndex(col::kPathogen);
   QStringList names;
   while (rows.Next()) {
     const QVariant name = rows.ValueAt(column);
@@ -94,14 +98,14 @@ store::UpdateOutcome ImportRequirements::Update(store::AuditTrail& audit, qint32
                                                 const ImportRequirementValues& values) {
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return {};
-  store::UpdateOutcome outcome = store::UpdateChangedColumns(
-      audit, main_, CropCountryTable(), id,
-      {{QStringLiteral("CropID"), QString::number(values.crop_id)},
-       {QStringLiteral("Country"), values.country},
-       {QStringLiteral("ImportPermitRequired"), values.import_permit_required},
-       {QStringLiteral("ShippingRequirement"), values.shipping_requirement},
-       {QStringLiteral("ChemicalTreatment"), values.chemical_treatment},
-       {QStringLiteral("NonGMO"), values.non_gmo}});
+  store::UpdateOutcome outcome =
+      store::UpdateChangedColumns(audit, main_, CropCountryTable(), id,
+                                  {{col::kCropId, QString::number(values.crop_id)},
+                                   {col::kCountry, values.country},
+                                   {col::kImportPermitRequired, values.import_permit_required},
+                                   {col::kShippingRequirement, values.shipping_requirement},
+                                   {col::kChemicalTreatment, values.chemical_treatment},
+                                   {col::kNonGmo, values.non_gmo}});
   outcome.ok = outcome.ok && transaction.Commit();
   return outcome;
 }

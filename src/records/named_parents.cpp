@@ -1,9 +1,13 @@
 #include "records/named_parents.h"
 
+#include "store/columns.h"
 #include "store/connection.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 // Table and column names are fixed here, never taken from the caller.
@@ -16,11 +20,11 @@ struct Names {
 Names NamesOf(NamedParent parent) {
   switch (parent) {
     case NamedParent::kCrop:
-      return {QStringLiteral("Crop"), QStringLiteral("CropID"), QStringLiteral("CropName")};
+      return {QStringLiteral("Crop"), col::kCropId, col::kCropName};
     case NamedParent::kPathogen:
       break;
   }
-  return {QStringLiteral("Pathogen"), QStringLiteral("PathogenID"), QStringLiteral("Pathogen")};
+  return {QStringLiteral("Pathogen"), col::kPathogenId, col::kPathogen};
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include "records/crops.h"
 #include "records/pathogens.h"
 #include "store/audit_trail.h"
+#include "store/columns.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 const store::Table& TableOf(SynonymKind kind) {
@@ -59,14 +63,14 @@ Lookup<Synonym> Synonyms::Find(qint32 id) {
   row.guid = query.Text(table_.guid_column);
   if (!query.IsNull(parent_.name)) row.parent_id = static_cast<qint32>(query.Number(parent_.name));
   row.synonym = query.Text(table_.label_column);
-  row.type = query.Text(u"Type");
-  row.description = query.Text(u"Description");
-  row.added_by_user = query.Text(u"AddedByUser");
-  row.added = {static_cast<qint32>(query.Number(u"AddedByDate")),
-               static_cast<qint32>(query.Number(u"AddedByTime"))};
-  row.changed_by_user = query.Text(u"ChangedByUser");
-  row.changed = {static_cast<qint32>(query.Number(u"ChangedByDate")),
-                 static_cast<qint32>(query.Number(u"ChangedByTime"))};
+  row.type = query.Text(col::kType);
+  row.description = query.Text(col::kDescription);
+  row.added_by_user = query.Text(col::kAddedByUser);
+  row.added = {static_cast<qint32>(query.Number(col::kAddedByDate)),
+               static_cast<qint32>(query.Number(col::kAddedByTime))};
+  row.changed_by_user = query.Text(col::kChangedByUser);
+  row.changed = {static_cast<qint32>(query.Number(col::kChangedByDate)),
+                 static_cast<qint32>(query.Number(col::kChangedByTime))};
   return Lookup<Synonym>::Of(row);
 }
 
@@ -206,12 +210,11 @@ SynonymUpdate Synonyms::Update(store::AuditTrail& audit, qint32 id, const Synony
   }
   update.result = SynonymUpdate::Result::kFailed;
 
-  update.outcome =
-      store::UpdateChangedColumns(audit, main_, table_, id,
-                                  {{parent_.name, new_parent_id},
-                                   {table_.label_column, fields.synonym},
-                                   {QStringLiteral("Type"), fields.type},
-                                   {QStringLiteral("Description"), fields.description}});
+  update.outcome = store::UpdateChangedColumns(audit, main_, table_, id,
+                                               {{parent_.name, new_parent_id},
+                                                {table_.label_column, fields.synonym},
+                                                {col::kType, fields.type},
+                                                {col::kDescription, fields.description}});
   if (!update.outcome.ok || !transaction.Commit()) {
     update.outcome.ok = false;
     return update;
