@@ -4,10 +4,9 @@
 
 #include "records/attached_references.h"
 #include "records/countries.h"
-#include "records/crop_synonyms.h"
 #include "records/crops.h"
-#include "records/pathogen_synonyms.h"
 #include "records/pathogens.h"
+#include "records/synonyms.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
@@ -50,25 +49,25 @@ std::optional<QVariant> FindRecord(store::Connection& main, const Kind& kind, co
   if (kind.word == u"crop") {
     records::Crops crops(main);
     if (id.IsNumber()) {
-      attempt([&] { return crops.FindById(id.value); },
+      attempt([&] { return crops.Find(id.value); },
               [](const records::Crop& crop) { return QVariant(crop.id); });
     }
-    attempt([&] { return crops.FindIdByName(text); }, as_id);
+    attempt([&] { return crops.FindByName(text); }, as_id);
     attempt([&] { return crops.FindIdBySynonym(text); }, as_id);
   } else if (kind.word == u"pathogen") {
     records::Pathogens pathogens(main);
     if (id.IsNumber()) {
-      attempt([&] { return pathogens.FindById(id.value); },
+      attempt([&] { return pathogens.Find(id.value); },
               [](const records::Pathogen& pathogen) { return QVariant(pathogen.id); });
     }
-    attempt([&] { return pathogens.FindIdByName(text); }, as_id);
+    attempt([&] { return pathogens.FindByName(text); }, as_id);
     attempt([&] { return pathogens.FindIdBySynonym(text); }, as_id);
   } else {
     records::Countries countries(main);
     const auto as_name = [](const records::Country& country) { return QVariant(country.name); };
-    attempt([&] { return countries.ByName(text); }, as_name);
-    attempt([&] { return countries.ByIso2(text); }, as_name);
-    attempt([&] { return countries.ByIso3(text); }, as_name);
+    attempt([&] { return countries.Find(text); }, as_name);
+    attempt([&] { return countries.FindByIso2(text); }, as_name);
+    attempt([&] { return countries.FindByIso3(text); }, as_name);
   }
   return failed ? std::nullopt : found;
 }
@@ -125,9 +124,10 @@ bool ShowRecord(store::Connection& main, const QString& kind_word, const QString
   // The synonyms and references as the record's tab lists them: a publication without a
   // link stands by its citation.
   const qint32 id = static_cast<qint32>(record.Number(table.id_column));
-  const std::optional<QStringList> synonyms = kind->word == u"crop"
-                                                  ? records::CropSynonyms(main).NamesOfCrop(id)
-                                                  : records::PathogenSynonyms(main).TextsOf(id);
+  const std::optional<QStringList> synonyms =
+      records::Synonyms(main, kind->word == u"crop" ? records::SynonymKind::kCrop
+                                                    : records::SynonymKind::kPathogen)
+          .TextsOf(id);
   const std::optional<QStringList> references = records::AttachedReferenceEntries(
       main,
       kind->word == u"crop" ? records::ReferenceOwner::kCrop : records::ReferenceOwner::kPathogen,

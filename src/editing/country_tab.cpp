@@ -70,7 +70,7 @@ void CountryTab::ShowFlag() {
 void CountryTab::ShowCountry() {
   Ui::tabCountry& form = this->form();
   const QString text = form.cmbCountry->currentText();
-  const records::Lookup<records::Country> country = records::Countries(main()).ByName(text);
+  const records::Lookup<records::Country> country = records::Countries(main()).Find(text);
   if (country.failed()) return store::ReportMainErrors(prompter(), main());
   if (!country.found()) return;
   form.txtISO2->setText(country->iso2);
@@ -94,7 +94,7 @@ void CountryTab::SearchCountry() {
     return;
   }
   const records::Lookup<records::Country> found =
-      records::Countries(main()).FirstByPartialName(text);
+      records::Countries(main()).FindFirstByPartialName(text);
   if (found.failed()) {
     store::ReportShowFailure(prompter(), main(),
                              QStringLiteral("Could not find the country string '") + text + u'\'');
@@ -111,12 +111,12 @@ void CountryTab::SearchCountry() {
 }
 
 void CountryTab::SearchISO2() {
-  SearchCode(form().txtISO2, &records::Countries::ByIso2, kFillIso2,
+  SearchCode(form().txtISO2, &records::Countries::FindByIso2, kFillIso2,
              QStringLiteral("Could not find the ISO 2 letter code '"));
 }
 
 void CountryTab::SearchISO3() {
-  SearchCode(form().txtISO3, &records::Countries::ByIso3, kFillIso3,
+  SearchCode(form().txtISO3, &records::Countries::FindByIso3, kFillIso3,
              QStringLiteral("Could not find the ISO 3 letter code '"));
 }
 
@@ -179,16 +179,16 @@ void CountryTab::AddCountry() {
   Ui::tabCountry& form = this->form();
   const records::CountryValues values = ScreenValues();
   store::AuditTrail audit = Audit();
-  const records::CountryAdd added = records::Countries(main()).Add(audit, values);
+  const records::CountryAddition added = records::Countries(main()).Add(audit, values);
   switch (added.status) {
-    case records::CountryAdd::Status::kFailed:
+    case records::CountryAddition::Status::kFailed:
       store::ReportOperationFailure(prompter(), main(), kAddFailed);
       return;
-    case records::CountryAdd::Status::kExists:
+    case records::CountryAddition::Status::kExists:
       Warn(QStringLiteral("The country '") + values.name +
            QStringLiteral("' already exists, you can't add it again"));
       return;
-    case records::CountryAdd::Status::kAdded:
+    case records::CountryAddition::Status::kAdded:
       break;
   }
   fillers().FillCountryLists(kCountry);
@@ -263,25 +263,25 @@ void CountryTab::DeleteCountry() {
     return;
   }
   store::AuditTrail audit = Audit();
-  const records::CountryDelete deleted = records::Countries(main()).Delete(audit, name);
+  const records::CountryDeletion deleted = records::Countries(main()).Delete(audit, name);
   const QString in_use = QStringLiteral("The country '") + name +
                          QStringLiteral("' has assigned data, so you can't delete it");
   switch (deleted.status) {
-    case records::CountryDelete::Status::kFailed:
+    case records::CountryDeletion::Status::kFailed:
       return store::ReportOperationFailure(prompter(), main(), kDeleteFailed);
-    case records::CountryDelete::Status::kNotFound:
+    case records::CountryDeletion::Status::kNotFound:
       return Warn(QStringLiteral("The country '") + name +
                   QStringLiteral("' doesn't exist, you can't delete it"));
-    case records::CountryDelete::Status::kUsageUnread:
+    case records::CountryDeletion::Status::kUsageUnread:
       // Whether the country is in use is unknown: it is kept, as if it were.
       store::ReportMainErrors(prompter(), main());
       Fail(QStringLiteral("Error in CheckIfCountryUsed routine for country '") + name +
            QStringLiteral("' aborting delete functionality"));
       [[fallthrough]];
-    case records::CountryDelete::Status::kUsed:
+    case records::CountryDeletion::Status::kUsed:
       prompter().SetBusy(false);
       return Warn(in_use);
-    case records::CountryDelete::Status::kDeleted:
+    case records::CountryDeletion::Status::kDeleted:
       break;
   }
   fillers().FillCountryLists(kCountry);

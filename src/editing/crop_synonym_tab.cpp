@@ -7,8 +7,8 @@
 #include <QSignalBlocker>
 
 #include "core/session.h"
-#include "records/crop_synonyms.h"
 #include "records/crops.h"
+#include "records/synonyms.h"
 #include "shell/list_fillers.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
@@ -86,11 +86,11 @@ void CropSynonymTab::ShowCropSynonym() {
 
   // The list being clicked stays as it is; any other show rebuilds it for the crop shown.
   const bool rebuild_list = session().click_guard();
-  records::CropSynonyms synonyms(main());
-  const records::Lookup<records::CropSynonym> row = synonyms.FindById(*id);
+  records::Synonyms synonyms(main(), records::SynonymKind::kCrop);
+  const records::Lookup<records::Synonym> row = synonyms.Find(*id);
   if (!row.found()) return fail();
   form.txtCropSynID->setText(QString::number(row->id));
-  form.txtCropID2->setText(row->crop_id ? QString::number(*row->crop_id) : QString());
+  form.txtCropID2->setText(row->parent_id ? QString::number(*row->parent_id) : QString());
   if (rebuild_list) {
     const QSignalBlocker quiet(form.cmbCropSynonym);
     form.cmbCropSynonym->clear();
@@ -99,14 +99,14 @@ void CropSynonymTab::ShowCropSynonym() {
   ShowComboText(form.cmbCropSynType, row->type);
   form.txtCropSynDescription->setPlainText(row->description);
   form.txtCropSynAdded->setText(
-      store::MakeStampText(row->added_by_user, row->added_by_date, row->added_by_time));
+      store::MakeStampText(row->added_by_user, row->added.date, row->added.time));
   form.txtCropSynChanged->setText(
-      store::MakeStampText(row->changed_by_user, row->changed_by_date, row->changed_by_time));
+      store::MakeStampText(row->changed_by_user, row->changed.date, row->changed.time));
 
   // A synonym whose crop is gone shows no crop rather than the one shown before.
   QString crop_name;
-  if (row->crop_id) {
-    const records::Lookup<records::Crop> crop = records::Crops(main()).FindById(*row->crop_id);
+  if (row->parent_id) {
+    const records::Lookup<records::Crop> crop = records::Crops(main()).Find(*row->parent_id);
     if (crop.failed()) return fail();
     if (crop.found()) crop_name = crop->name;
   }
@@ -115,7 +115,7 @@ void CropSynonymTab::ShowCropSynonym() {
   if (rebuild_list) {
     // A synonym that names no crop has no companions to list.
     const std::optional<QStringList> items =
-        row->crop_id ? synonyms.NamesOfCrop(*row->crop_id) : QStringList();
+        row->parent_id ? synonyms.TextsOf(*row->parent_id) : QStringList();
     if (!items) return fail();
     {
       const QSignalBlocker quiet(form.cmbCropSynonym);
@@ -137,11 +137,12 @@ void CropSynonymTab::ShowCropByID() {
     form.txtCropID2->setFocus();
   };
 
-  const records::Lookup<records::Crop> crop = records::Crops(main()).FindById(*id);
+  const records::Lookup<records::Crop> crop = records::Crops(main()).Find(*id);
   if (!crop.found()) return fail();
   ShowComboText(form.cmbCrop2, crop->name);
 
-  const records::Lookup<qint32> first = records::CropSynonyms(main()).FirstIdOfCrop(*id);
+  const records::Lookup<qint32> first =
+      records::Synonyms(main(), records::SynonymKind::kCrop).FirstIdOf(*id);
   if (first.failed()) return fail();
   if (!first.found()) {
     EmptySynonymBoxes();
@@ -170,7 +171,7 @@ void CropSynonymTab::EmptySynonymBoxes() {
 void CropSynonymTab::ChooseCrop() {
   const QString name = form().cmbCrop2->currentText().trimmed();
   if (name.isEmpty()) return;
-  const records::Lookup<qint32> crop = records::Crops(main()).FindIdByName(name);
+  const records::Lookup<qint32> crop = records::Crops(main()).FindByName(name);
   if (crop.failed()) {
     store::ReportMainErrors(prompter(), main());
     return;
@@ -205,7 +206,7 @@ void CropSynonymTab::ChooseCropSynonym() {
   const store::IdText crop_id = store::CheckIdText(form.txtCropID2->text());
   if (!crop_id.IsNumber()) return;
   const records::Lookup<qint32> found =
-      records::CropSynonyms(main()).FindIdOfCrop(crop_id.value, synonym);
+      records::Synonyms(main(), records::SynonymKind::kCrop).FindIdOf(crop_id.value, synonym);
   if (found.failed()) {
     store::ReportMainErrors(prompter(), main());
     return;
@@ -242,7 +243,7 @@ bool CropSynonymTab::CheckFields() {
   return true;
 }
 
-records::CropSynonymFields CropSynonymTab::Fields() {
+records::SynonymFields CropSynonymTab::Fields() {
   Ui::tabCropSynonym& form = this->form();
   return {form.txtCropID2->text(), form.cmbCropSynonym->currentText(),
           form.cmbCropSynType->currentText(), form.txtCropSynDescription->toPlainText()};
@@ -252,26 +253,26 @@ void CropSynonymTab::AddCropSynonym() {
   if (!CheckFields()) return;
   Ui::tabCropSynonym& form = this->form();
   const QString crop_name = form.cmbCrop2->currentText().trimmed();
-  const records::CropSynonymFields fields = Fields();
+  const records::SynonymFields fields = Fields();
   const QString synonym = fields.synonym.trimmed();
 
   store::AuditTrail audit = Audit();
-  const records::CropSynonymAddition added =
-      records::CropSynonyms(main()).Add(audit, crop_name, fields);
-  if (added.crop_id) form.txtCropID2->setText(QString::number(*added.crop_id));
+  const records::SynonymAddition added =
+      records::Synonyms(main(), records::SynonymKind::kCrop).Add(audit, crop_name, fields);
+  if (added.parent_id) form.txtCropID2->setText(QString::number(*added.parent_id));
   switch (added.result) {
-    case records::CropSynonymAddition::Result::kFailed:
+    case records::SynonymAddition::Result::kFailed:
       store::ReportOperationFailure(prompter(), main(), kAddFailed);
       return;
-    case records::CropSynonymAddition::Result::kNoSuchCrop:
+    case records::SynonymAddition::Result::kNoSuchParent:
       Warn(QStringLiteral("The Crop Name '") + crop_name + QStringLiteral("' does not exist"),
            form.cmbCrop2);
       return;
-    case records::CropSynonymAddition::Result::kSynonymTaken:
+    case records::SynonymAddition::Result::kSynonymTaken:
       Warn(QStringLiteral("The Crop Synonym '") + synonym +
            QStringLiteral("' already exists, you can't add it again"));
       return;
-    case records::CropSynonymAddition::Result::kAdded:
+    case records::SynonymAddition::Result::kAdded:
       break;
   }
   form.txtCropSynAdded->setText(
@@ -285,7 +286,7 @@ void CropSynonymTab::AddCropSynonym() {
 void CropSynonymTab::UpdateCropSynonym() {
   if (!CheckFields()) return;
   Ui::tabCropSynonym& form = this->form();
-  const records::CropSynonymFields fields = Fields();
+  const records::SynonymFields fields = Fields();
   const auto fail = [&] { store::ReportOperationFailure(prompter(), main(), kUpdateFailed); };
   const auto refuse = [&](const QString& reason) {
     main().ClearErrors();
@@ -308,11 +309,11 @@ void CropSynonymTab::UpdateCropSynonym() {
   }
 
   store::AuditTrail audit = Audit();
-  const records::CropSynonymUpdate update =
-      records::CropSynonyms(main()).Update(audit, id.value, fields);
+  const records::SynonymUpdate update =
+      records::Synonyms(main(), records::SynonymKind::kCrop).Update(audit, id.value, fields);
   if (!update.outcome.ok) return fail();
 
-  if (update.new_crop_name) ShowComboText(form.cmbCrop2, *update.new_crop_name);
+  if (update.new_parent_name) ShowComboText(form.cmbCrop2, *update.new_parent_name);
   MarkShown();
   if (update.outcome.changed.isEmpty() || !update.outcome.stamps) return;
   form.txtCropSynChanged->setText(
@@ -343,15 +344,15 @@ void CropSynonymTab::DeleteCropSynonym() {
   }
 
   store::AuditTrail audit = Audit();
-  const records::CropSynonymDeletion deletion =
-      records::CropSynonyms(main()).Delete(audit, id.value);
+  const records::SynonymDeletion deletion =
+      records::Synonyms(main(), records::SynonymKind::kCrop).Delete(audit, id.value);
   switch (deletion.result) {
-    case records::CropSynonymDeletion::Result::kFailed:
+    case records::SynonymDeletion::Result::kFailed:
       return fail();
-    case records::CropSynonymDeletion::Result::kMissing:
+    case records::SynonymDeletion::Result::kMissing:
       Warn(missing);
       return;
-    case records::CropSynonymDeletion::Result::kDeleted:
+    case records::SynonymDeletion::Result::kDeleted:
       break;
   }
   Forget(QString::number(id.value));

@@ -10,7 +10,7 @@ namespace Ui {
 class tabCropSynonym;
 }
 namespace tolvane::records {
-struct CropSynonymFields;
+struct SynonymFields;
 }
 
 namespace tolvane::editing {
@@ -53,7 +53,7 @@ class CropSynonymTab : public EditingTab {
   // The checks Add and Update share: crop name, synonym and type, in that order.
   bool CheckFields();
   // What the boxes hold of the synonym, as typed.
-  records::CropSynonymFields Fields();
+  records::SynonymFields Fields();
   // Empties the synonym boxes when the crop shown has no synonym.
   void EmptySynonymBoxes();
   std::unique_ptr<Ui::tabCropSynonym> form_;

@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "records/attached_references.h"
-#include "records/crop_synonyms.h"
 #include "records/crops.h"
+#include "records/synonyms.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
@@ -77,7 +77,7 @@ void CropTab::ShowCrop() {
     form.txtCropID->setFocus();
   };
 
-  const records::Lookup<records::Crop> crop = records::Crops(main).FindById(*id);
+  const records::Lookup<records::Crop> crop = records::Crops(main).Find(*id);
   if (!crop.found()) return fail();
   form.txtCropID->setText(QString::number(crop->id));
   ShowName(form.cmbCropName, crop->name);
@@ -91,7 +91,8 @@ void CropTab::ShowCrop() {
   form.txtCropChanged->setText(
       store::MakeStampText(crop->changed_by_user, crop->changed_by_date, crop->changed_by_time));
 
-  const std::optional<QStringList> synonyms = records::CropSynonyms(main).NamesOfCrop(*id);
+  const std::optional<QStringList> synonyms =
+      records::Synonyms(main, records::SynonymKind::kCrop).TextsOf(*id);
   if (!synonyms) return fail();
   form.lstSynonyms->clear();
   form.lstSynonyms->addItems(*synonyms);
@@ -108,7 +109,7 @@ void CropTab::ShowCrop() {
 void CropTab::ChooseCropName() {
   const QString name = form().cmbCropName->currentText().trimmed();
   if (name.isEmpty()) return;
-  const records::Lookup<qint32> crop = records::Crops(main()).FindIdByName(name);
+  const records::Lookup<qint32> crop = records::Crops(main()).FindByName(name);
   if (crop.failed()) {
     store::ReportMainErrors(prompter(), main());
     return;

@@ -101,7 +101,7 @@ void ImportRequirementTab::ShowImportRequirement() {
   };
 
   records::ImportRequirements requirements(main());
-  const records::Lookup<records::ImportRequirement> record = requirements.ById(*id);
+  const records::Lookup<records::ImportRequirement> record = requirements.Find(*id);
   if (!record.found()) return fail();
   form.txtCropCountryID->setText(QString::number(record->id));
   form.txtCrop5ID->setText(QString::number(record->crop_id));
@@ -117,7 +117,7 @@ void ImportRequirementTab::ShowImportRequirement() {
       store::MakeStampText(stamps.changed_user, stamps.changed_date, stamps.changed_time));
 
   const records::Lookup<records::Country> country =
-      records::Countries(main()).ByName(record->country);
+      records::Countries(main()).Find(record->country);
   if (country.failed()) return fail();
   // A record whose country is not in the store has no flag: the previous record's flag must
   // not stay beside it.
@@ -143,7 +143,7 @@ void ImportRequirementTab::ShowImportRequirement() {
 
 bool ImportRequirementTab::FindRequirementForPair(qint64 crop_id) {
   Ui::tabImportReq& form = this->form();
-  const records::Lookup<qint32> found = records::ImportRequirements(main()).IdForPair(
+  const records::Lookup<qint32> found = records::ImportRequirements(main()).IdOfPair(
       crop_id, form.cmbCountry2->currentText().trimmed());
   if (found.failed()) return false;
   if (!found.found()) {
@@ -165,7 +165,7 @@ void ImportRequirementTab::ChooseImportCrop() {
   Ui::tabImportReq& form = this->form();
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty()) return;
-  const records::Lookup<qint32> crop_id = records::Crops(main()).FindIdByName(crop);
+  const records::Lookup<qint32> crop_id = records::Crops(main()).FindByName(crop);
   if (crop_id.failed()) return store::ReportMainErrors(prompter(), main());
   if (!crop_id.found()) return;
   form.txtCrop5ID->setText(QString::number(*crop_id));
@@ -176,7 +176,7 @@ void ImportRequirementTab::ChooseImportCountry() {
   Ui::tabImportReq& form = this->form();
   const QString country = form.cmbCountry2->currentText().trimmed();
   if (country.isEmpty()) return;
-  const records::Lookup<records::Country> stored = records::Countries(main()).ByName(country);
+  const records::Lookup<records::Country> stored = records::Countries(main()).Find(country);
   if (stored.failed()) return store::ReportMainErrors(prompter(), main());
   if (stored.found()) {
     form.cmbCountry2->setEditText(stored->name);
@@ -185,7 +185,7 @@ void ImportRequirementTab::ChooseImportCountry() {
 
   const QString crop = form.cmbCrop->currentText().trimmed();
   if (crop.isEmpty()) return;
-  const records::Lookup<qint32> crop_id = records::Crops(main()).FindIdByName(crop);
+  const records::Lookup<qint32> crop_id = records::Crops(main()).FindByName(crop);
   if (crop_id.failed()) return store::ReportMainErrors(prompter(), main());
   if (crop_id.found() && !FindRequirementForPair(*crop_id)) {
     store::ReportMainErrors(prompter(), main());
@@ -230,7 +230,7 @@ void ImportRequirementTab::FindImportCountry() {
     return Warn(QStringLiteral("Please fill out the Country name field"), form.cmbCountry2);
   }
   const records::Lookup<records::Country> found =
-      records::Countries(main()).FirstByPartialName(country);
+      records::Countries(main()).FindFirstByPartialName(country);
   if (found.failed()) {
     return store::ReportShowFailure(
         prompter(), main(),
@@ -279,7 +279,7 @@ std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
     return std::nullopt;
   }
 
-  const records::Lookup<qint32> crop_id = records::Crops(main()).FindIdByName(pair.crop);
+  const records::Lookup<qint32> crop_id = records::Crops(main()).FindByName(pair.crop);
   if (crop_id.failed()) {
     store::ReportOperationFailure(prompter(), main(), failure);
     return std::nullopt;
@@ -292,7 +292,7 @@ std::optional<ImportRequirementTab::Pair> ImportRequirementTab::CheckFields(
   pair.crop_id = *crop_id;
   form.txtCrop5ID->setText(QString::number(pair.crop_id));
 
-  const records::Lookup<records::Country> stored = records::Countries(main()).ByName(country);
+  const records::Lookup<records::Country> stored = records::Countries(main()).Find(country);
   if (stored.failed()) {
     store::ReportOperationFailure(prompter(), main(), failure);
     return std::nullopt;
@@ -322,15 +322,15 @@ void ImportRequirementTab::AddImportRequirement() {
   const std::optional<Pair> pair = CheckFields(kAddFailure);
   if (!pair) return;
   store::AuditTrail audit = Audit();
-  const records::ImportRequirementAdd added =
+  const records::ImportRequirementAddition added =
       records::ImportRequirements(main()).Add(audit, ScreenValues(*pair));
   switch (added.status) {
-    case records::ImportRequirementAdd::Status::kFailed:
+    case records::ImportRequirementAddition::Status::kFailed:
       return store::ReportOperationFailure(prompter(), main(), kAddFailure);
-    case records::ImportRequirementAdd::Status::kExists:
+    case records::ImportRequirementAddition::Status::kExists:
       return Warn(QStringLiteral("The ") + PairText(pair->crop, pair->country) +
                   QStringLiteral(" already exists, you can't add it again"));
-    case records::ImportRequirementAdd::Status::kAdded:
+    case records::ImportRequirementAddition::Status::kAdded:
       break;
   }
   form.txtImportAdded->setText(
@@ -395,17 +395,17 @@ void ImportRequirementTab::DeleteImportRequirement() {
   if (!id.IsNumber()) return Warn(missing);
 
   store::AuditTrail audit = Audit();
-  const records::ImportRequirementDelete deleted =
+  const records::ImportRequirementDeletion deleted =
       records::ImportRequirements(main()).Delete(audit, id.value);
   switch (deleted.status) {
-    case records::ImportRequirementDelete::Status::kFailed:
+    case records::ImportRequirementDeletion::Status::kFailed:
       return store::ReportOperationFailure(prompter(), main(), kDeleteFailure);
-    case records::ImportRequirementDelete::Status::kNotFound:
+    case records::ImportRequirementDeletion::Status::kNotFound:
       return Warn(missing);
-    case records::ImportRequirementDelete::Status::kHasPathogens:
+    case records::ImportRequirementDeletion::Status::kHasPathogens:
       return Warn(record + QStringLiteral(" had Pathogens assigned which must be removed first, "
                                           "before you can delete it"));
-    case records::ImportRequirementDelete::Status::kDeleted:
+    case records::ImportRequirementDeletion::Status::kDeleted:
       break;
   }
   Forget(QString::number(id.value));

@@ -189,7 +189,7 @@ void LinkViewers::ShowReference(int index) {
     if (link_id.failed()) return failed();
     if (link_id.found()) {
       const records::Lookup<records::Reference> reference =
-          records::References(main).ById(*link_id);
+          records::References(main).Find(*link_id);
       if (reference.failed()) return failed();
       if (reference.found() && !reference->link.trimmed().isEmpty()) {
         link = reference->link.trimmed();

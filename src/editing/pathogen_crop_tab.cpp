@@ -246,7 +246,7 @@ void PathogenCropTab::ShowPathogenCrop() {
   };
 
   // Everything is read before a box changes, so a failure leaves the three tabs as they were.
-  const records::Lookup<records::PathogenCrop> sheet = records::PathogenCrops(main).ById(*id);
+  const records::Lookup<records::PathogenCrop> sheet = records::PathogenCrops(main).Find(*id);
   if (!sheet.found()) return fail();
   const records::SheetValues& values = sheet->values;
   const records::Lookup<QString> pathogen =
@@ -312,7 +312,7 @@ void PathogenCropTab::ShowPathogenCropFromPart(int tab_index) {
       QStringLiteral("Could not find the Pathogen Crop ID ") + box->text().trimmed();
   const std::optional<qint32> id = ShowId(box, not_found);
   if (!id) return;
-  const records::Lookup<records::PathogenCrop> sheet = records::PathogenCrops(main).ById(*id);
+  const records::Lookup<records::PathogenCrop> sheet = records::PathogenCrops(main).Find(*id);
   if (!sheet.found()) {
     store::ReportShowFailure(prompter(), main, not_found);
     box->setFocus();
@@ -462,25 +462,25 @@ void PathogenCropTab::AddPathogenCrop() {
   values.title = title;
   values.importance = importance;
   store::AuditTrail audit = Audit();
-  const records::AddSheetOutcome outcome =
+  const records::PathogenCropAddition outcome =
       records::PathogenCrops(main).Add(audit, pathogen, crop, std::move(values));
   if (outcome.pathogen_id) form().txtPathogen5ID->setText(QString::number(*outcome.pathogen_id));
   if (outcome.crop_id) form().txtCrop4ID->setText(QString::number(*outcome.crop_id));
   switch (outcome.result) {
-    case records::AddSheetOutcome::Result::kNoPathogen:
+    case records::PathogenCropAddition::Result::kNoPathogen:
       return Warn(
           QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
           form().cmbPathogen2);
-    case records::AddSheetOutcome::Result::kNoCrop:
+    case records::PathogenCropAddition::Result::kNoCrop:
       return Warn(QStringLiteral("The Crop Name '") + crop + QStringLiteral("' does not exist"),
                   form().cmbCrop4);
-    case records::AddSheetOutcome::Result::kTwin:
+    case records::PathogenCropAddition::Result::kTwin:
       return Warn(QStringLiteral("The PathogenCrop record for Pathogen '") + pathogen +
                   QStringLiteral("' and Crop '") + crop +
                   QStringLiteral("' already exists, you can't add it again"));
-    case records::AddSheetOutcome::Result::kFailed:
+    case records::PathogenCropAddition::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main, kAddFailed);
-    case records::AddSheetOutcome::Result::kAdded:
+    case records::PathogenCropAddition::Result::kAdded:
       break;
   }
 
@@ -581,7 +581,8 @@ void PathogenCropTab::UpdatePathogenCrop() {
   values.title = title;
   values.importance = importance;
   store::AuditTrail audit = Audit();
-  const records::SheetUpdate outcome = records::PathogenCrops(main).Update(audit, id.value, values);
+  const records::PathogenCropUpdate outcome =
+      records::PathogenCrops(main).Update(audit, id.value, values);
   if (outcome.twin) {
     return Say(QStringLiteral("The PathogenCrop record for Pathogen '") + pathogen +
                QStringLiteral("' and Crop '") + crop + QStringLiteral("' already exists with ID ") +
@@ -623,15 +624,16 @@ void PathogenCropTab::DeletePathogenCrop() {
   }
 
   store::AuditTrail audit = Audit();
-  const records::DeleteSheetOutcome outcome = records::PathogenCrops(main).Delete(audit, id.value);
+  const records::PathogenCropDeletion outcome =
+      records::PathogenCrops(main).Delete(audit, id.value);
   const QString sheet = QStringLiteral("PathogenCrop record for Pathogen '") + outcome.pathogen +
                         QStringLiteral("' and Crop '") + outcome.crop + u'\'';
   switch (outcome.result) {
-    case records::DeleteSheetOutcome::Result::kNotFound:
+    case records::PathogenCropDeletion::Result::kNotFound:
       return Warn(missing);
-    case records::DeleteSheetOutcome::Result::kFailed:
+    case records::PathogenCropDeletion::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main, kDeleteFailed);
-    case records::DeleteSheetOutcome::Result::kReferencesAttached:
+    case records::PathogenCropDeletion::Result::kReferencesAttached:
       // A sheet that still has references attached is kept; they are removed from it first.
       if (outcome.attached.size() == 1) {
         return Warn(sheet + QStringLiteral(" had a Link with ID ") + outcome.attached.first() +
@@ -642,7 +644,7 @@ void PathogenCropTab::DeletePathogenCrop() {
                   outcome.attached.join(QStringLiteral(", ")) +
                   QStringLiteral(" that need to be deleted first before the PathogenCrop record "
                                  "can be deleted"));
-    case records::DeleteSheetOutcome::Result::kDeleted:
+    case records::PathogenCropDeletion::Result::kDeleted:
       break;
   }
 

@@ -7,8 +7,8 @@
 
 #include "core/session.h"
 #include "editing/pathogen_tab.h"
-#include "records/pathogen_synonyms.h"
 #include "records/pathogens.h"
+#include "records/synonyms.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
@@ -74,13 +74,13 @@ void PathogenSynonymTab::ShowPathogenSynonym() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtPathSynID->setFocus();
   };
-  records::PathogenSynonyms synonyms(main());
-  const records::Lookup<records::PathogenSynonym> synonym = synonyms.FindById(*id);
+  records::Synonyms synonyms(main(), records::SynonymKind::kPathogen);
+  const records::Lookup<records::Synonym> synonym = synonyms.Find(*id);
   if (!synonym.found()) return failed();
   const QString key = QString::number(synonym->id);
   form.txtPathSynID->setText(key);
-  form.txtPathogen4ID->setText(synonym->pathogen_id ? QString::number(*synonym->pathogen_id)
-                                                    : QString());
+  form.txtPathogen4ID->setText(synonym->parent_id ? QString::number(*synonym->parent_id)
+                                                  : QString());
   ShowComboText(form.cmbPathSynType, synonym->type);
   form.txtPathSynDescription->setPlainText(synonym->description);
   form.txtPathSynAdded->setText(
@@ -92,16 +92,16 @@ void PathogenSynonymTab::ShowPathogenSynonym() {
   if (refill) form.cmbPathogenSynonym->clear();
   ShowComboText(form.cmbPathogenSynonym, synonym->synonym);
 
-  if (synonym->pathogen_id) {
+  if (synonym->parent_id) {
     const records::Lookup<records::Pathogen> pathogen =
-        records::Pathogens(main()).FindById(*synonym->pathogen_id);
+        records::Pathogens(main()).Find(*synonym->parent_id);
     if (pathogen.failed()) return failed();
     if (pathogen.found()) ShowComboText(form.cmbPathName, pathogen->name);
   }
 
   // A synonym that names no pathogen has no siblings to offer.
-  if (refill && synonym->pathogen_id) {
-    const std::optional<QStringList> texts = synonyms.TextsOf(*synonym->pathogen_id);
+  if (refill && synonym->parent_id) {
+    const std::optional<QStringList> texts = synonyms.TextsOf(*synonym->parent_id);
     if (!texts) return failed();
     form.cmbPathogenSynonym->addItems(*texts);
     // Adding to an empty list shows its first item: the synonym shown is put back.
@@ -116,8 +116,8 @@ void PathogenSynonymTab::ChoosePathogenSynonym() {
   if (synonym.isEmpty()) return;
   const store::IdText pathogen_id = store::CheckIdText(form.txtPathogen4ID->text());
   if (!pathogen_id.IsNumber()) return;
-  const records::Lookup<qint32> id =
-      records::PathogenSynonyms(main()).FindIdOf(pathogen_id.value, synonym);
+  const records::Lookup<qint32> id = records::Synonyms(main(), records::SynonymKind::kPathogen)
+                                         .FindIdOf(pathogen_id.value, synonym);
   if (!id.found()) return;
   form.txtPathSynID->setText(QString::number(*id));
   WithClickGuardDown([this] { ShowPathogenSynonym(); });
@@ -134,13 +134,13 @@ void PathogenSynonymTab::ShowSynonymPathogen() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtPathogen4ID->setFocus();
   };
-  const records::Lookup<records::Pathogen> pathogen =
-      records::Pathogens(main()).FindById(*pathogen_id);
+  const records::Lookup<records::Pathogen> pathogen = records::Pathogens(main()).Find(*pathogen_id);
   if (!pathogen.found()) return failed();
   form.txtPathogen4ID->setText(QString::number(*pathogen_id));
   ShowComboText(form.cmbPathName, pathogen->name);
 
-  const records::Lookup<qint32> first = records::PathogenSynonyms(main()).FirstOf(*pathogen_id);
+  const records::Lookup<qint32> first =
+      records::Synonyms(main(), records::SynonymKind::kPathogen).FirstIdOf(*pathogen_id);
   if (first.failed()) return failed();
   if (!first.found()) {
     // A pathogen without synonyms: the fields are ready for its first one.
@@ -164,7 +164,7 @@ void PathogenSynonymTab::ChooseSynonymPathogen() {
   Ui::tabPathogenSynonym& form = this->form();
   const QString name = form.cmbPathName->currentText().trimmed();
   if (name.isEmpty()) return;
-  const records::Lookup<qint32> pathogen_id = records::Pathogens(main()).FindIdByName(name);
+  const records::Lookup<qint32> pathogen_id = records::Pathogens(main()).FindByName(name);
   if (!pathogen_id.found()) return;
   form.txtPathogen4ID->setText(QString::number(*pathogen_id));
   ShowSynonymPathogen();
@@ -230,23 +230,24 @@ void PathogenSynonymTab::AddPathogenSynonym() {
   if (!CheckType(type)) return;
 
   store::AuditTrail audit = Audit();
-  const records::PathogenSynonymAddition addition =
-      records::PathogenSynonyms(main()).Add(audit, {pathogen, synonym, type, comments});
+  const records::SynonymAddition addition =
+      records::Synonyms(main(), records::SynonymKind::kPathogen)
+          .Add(audit, pathogen, {{}, synonym, type, comments});
   // The name decides the pathogen.
-  if (addition.pathogen_id) form.txtPathogen4ID->setText(QString::number(*addition.pathogen_id));
+  if (addition.parent_id) form.txtPathogen4ID->setText(QString::number(*addition.parent_id));
   switch (addition.result) {
-    case records::PathogenSynonymAddition::Result::kNoSuchPathogen:
+    case records::SynonymAddition::Result::kNoSuchParent:
       return Warn(
           QStringLiteral("The Pathogen Name '") + pathogen + QStringLiteral("' does not exist"),
           form.cmbPathName);
-    case records::PathogenSynonymAddition::Result::kSynonymTaken:
+    case records::SynonymAddition::Result::kSynonymTaken:
       return Warn(QStringLiteral("The Pathogen Synonym '") + synonym +
                       QStringLiteral("' already exists, you can't add it again"),
                   form.cmbPathogenSynonym);
-    case records::PathogenSynonymAddition::Result::kFailed:
+    case records::SynonymAddition::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main(),
                                            QStringLiteral("Could not add this Pathogen Synonym"));
-    case records::PathogenSynonymAddition::Result::kAdded:
+    case records::SynonymAddition::Result::kAdded:
       break;
   }
 
@@ -303,18 +304,21 @@ void PathogenSynonymTab::UpdatePathogenSynonym() {
   if (!pathogen_id.IsNumber()) return no_such_pathogen();
 
   store::AuditTrail audit = Audit();
-  const records::PathogenSynonymUpdate update = records::PathogenSynonyms(main()).Update(
-      audit, *id, {pathogen_id.value, synonym, type, form.txtPathSynDescription->toPlainText()});
+  const records::SynonymUpdate update =
+      records::Synonyms(main(), records::SynonymKind::kPathogen)
+          .Update(audit, *id,
+                  {QString::number(pathogen_id.value), synonym, type,
+                   form.txtPathSynDescription->toPlainText()});
   switch (update.result) {
-    case records::PathogenSynonymUpdate::Result::kNoSuchPathogen:
+    case records::SynonymUpdate::Result::kNoSuchParent:
       return no_such_pathogen();
-    case records::PathogenSynonymUpdate::Result::kFailed:
+    case records::SynonymUpdate::Result::kFailed:
       return store::ReportOperationFailure(prompter(), main(), failure);
-    case records::PathogenSynonymUpdate::Result::kUpdated:
+    case records::SynonymUpdate::Result::kUpdated:
       break;
   }
   const store::UpdateOutcome& outcome = update.outcome;
-  if (outcome.changed.contains(u"PathogenID")) ShowComboText(form.cmbPathName, update.pathogen);
+  if (update.new_parent_name) ShowComboText(form.cmbPathName, *update.new_parent_name);
   MarkShown();
   if (outcome.changed.contains(u"Type")) fillers().FillPathogenSynonymTypes();
   if (!outcome.changed.isEmpty() && outcome.stamps) {
@@ -345,15 +349,15 @@ void PathogenSynonymTab::DeletePathogenSynonym() {
   }
 
   store::AuditTrail audit = Audit();
-  const records::PathogenSynonymDeletion deletion =
-      records::PathogenSynonyms(main()).Delete(audit, id.value);
+  const records::SynonymDeletion deletion =
+      records::Synonyms(main(), records::SynonymKind::kPathogen).Delete(audit, id.value);
   switch (deletion.result) {
-    case records::PathogenSynonymDeletion::Result::kMissing:
+    case records::SynonymDeletion::Result::kMissing:
       return Warn(missing, form.txtPathSynID);
-    case records::PathogenSynonymDeletion::Result::kFailed:
+    case records::SynonymDeletion::Result::kFailed:
       return store::ReportOperationFailure(
           prompter(), main(), QStringLiteral("Could not delete this Pathogen Synonym"));
-    case records::PathogenSynonymDeletion::Result::kDeleted:
+    case records::SynonymDeletion::Result::kDeleted:
       break;
   }
   Forget(QString::number(id.value));

@@ -8,8 +8,8 @@
 
 #include "core/session.h"
 #include "records/attached_references.h"
-#include "records/pathogen_synonyms.h"
 #include "records/pathogens.h"
+#include "records/synonyms.h"
 #include "shell/list_fillers.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
@@ -72,7 +72,7 @@ void PathogenTab::ShowPathogen() {
     store::ReportShowFailure(prompter(), main(), not_found);
     form.txtPathogenID->setFocus();
   };
-  const records::Lookup<records::Pathogen> pathogen = records::Pathogens(main()).FindById(*id);
+  const records::Lookup<records::Pathogen> pathogen = records::Pathogens(main()).Find(*id);
   if (!pathogen.found()) return failed();
 
   const QString key = QString::number(pathogen->id);
@@ -92,7 +92,7 @@ bool PathogenTab::FillSynonymsAndReferences(qint32 pathogen_id) {
   Ui::tabPathogen& form = this->form();
   form.lstPathSynonyms->clear();
   const std::optional<QStringList> synonyms =
-      records::PathogenSynonyms(main()).TextsOf(pathogen_id);
+      records::Synonyms(main(), records::SynonymKind::kPathogen).TextsOf(pathogen_id);
   if (!synonyms) return false;
   form.lstPathSynonyms->addItems(*synonyms);
 
@@ -108,7 +108,7 @@ void PathogenTab::ChoosePathogenName() {
   Ui::tabPathogen& form = this->form();
   const QString name = form.cmbPathogenName->currentText().trimmed();
   if (name.isEmpty()) return;
-  const records::Lookup<qint32> id = records::Pathogens(main()).FindIdByName(name);
+  const records::Lookup<qint32> id = records::Pathogens(main()).FindByName(name);
   if (!id.found()) return;
   form.txtPathogenID->setText(QString::number(*id));
   ShowPathogen();
@@ -255,7 +255,7 @@ void PathogenTab::DeletePathogen() {
   window().Clear(shell::kPathogenTab);
 }
 
-void PathogenTab::CheckIfPathogenUsed(const records::PathogenUses& uses, const QString& name) {
+void PathogenTab::CheckIfPathogenUsed(const records::PathogenUsage& uses, const QString& name) {
   const QString opening = QStringLiteral("Pathogen '") + name;
   const QString closing =
       QStringLiteral(" that needs to be deleted first before the Pathogen can be deleted");

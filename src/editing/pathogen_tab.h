@@ -12,7 +12,7 @@ class tabPathogen;
 }
 
 namespace tolvane::records {
-struct PathogenUses;
+struct PathogenUsage;
 }  // namespace tolvane::records
 
 namespace tolvane::editing {
@@ -46,7 +46,7 @@ class PathogenTab : public EditingTab {
   void DeletePathogen();
   // Shows why a pathogen may not be deleted: one message per kind of use found, then, when
   // the check could not finish, its store errors and its own failure message.
-  void CheckIfPathogenUsed(const records::PathogenUses& uses, const QString& name);
+  void CheckIfPathogenUsed(const records::PathogenUsage& uses, const QString& name);
   void ShowPathogenImportUse();
 
  private:

@@ -169,7 +169,7 @@ void ReferenceTab::ShowReference() {
     case store::IdText::State::kNumber:
       break;
   }
-  const records::Lookup<records::Reference> reference = records::References(main()).ById(id.value);
+  const records::Lookup<records::Reference> reference = records::References(main()).Find(id.value);
   if (!reference.found()) {
     store::ReportShowFailure(prompter(), main(), not_found);
     box->setFocus();
@@ -211,22 +211,22 @@ void ReferenceTab::AddReference() {
   }
 
   store::AuditTrail audit = Audit();
-  const records::AddReferenceOutcome outcome =
+  const records::ReferenceAddition outcome =
       records::References(main()).Add(audit, link, type, description);
   // A failed add leaves the number it was given in the ID box.
   if (outcome.id) form().txtLinkID->setText(QString::number(*outcome.id));
   switch (outcome.result) {
-    case records::AddReferenceOutcome::Result::kTwin:
+    case records::ReferenceAddition::Result::kTwin:
       Warn(QStringLiteral("The link ") +
            store::QuoteSql(link.isEmpty()
                                ? records::LeftCharacters(description, records::kLinkPartLength)
                                : link) +
            QStringLiteral(" already exists, you can't add it again"));
       return;
-    case records::AddReferenceOutcome::Result::kFailed:
+    case records::ReferenceAddition::Result::kFailed:
       store::ReportOperationFailure(prompter(), main(), kCouldNotAdd);
       return;
-    case records::AddReferenceOutcome::Result::kAdded:
+    case records::ReferenceAddition::Result::kAdded:
       break;
   }
   fillers().FillReferenceTypes();
@@ -303,28 +303,27 @@ void ReferenceTab::DeleteReference() {
   }
 
   store::AuditTrail audit = Audit();
-  const records::DeleteReferenceOutcome outcome =
-      records::References(main()).Delete(audit, id.value);
+  const records::ReferenceDeletion outcome = records::References(main()).Delete(audit, id.value);
   // The messages below name the record the ID stands for, whatever the box showed.
   if (outcome.link) ShowInBox(form().cmbLink, *outcome.link);
   switch (outcome.result) {
-    case records::DeleteReferenceOutcome::Result::kNotFound:
+    case records::ReferenceDeletion::Result::kNotFound:
       Warn(missing);
       return;
-    case records::DeleteReferenceOutcome::Result::kUsageUnknown:
+    case records::ReferenceDeletion::Result::kUsageUnknown:
       // What refers to it is not known, so it counts as used.
       store::ReportMainErrors(prompter(), main());
       Fail(QStringLiteral("Error in CheckIfLinkUsed routine for Link ID ") + id_text +
            QStringLiteral(" aborting delete functionality"));
       Warn(in_use);
       return;
-    case records::DeleteReferenceOutcome::Result::kInUse:
+    case records::ReferenceDeletion::Result::kInUse:
       Warn(in_use);
       return;
-    case records::DeleteReferenceOutcome::Result::kFailed:
+    case records::ReferenceDeletion::Result::kFailed:
       store::ReportShowFailure(prompter(), main(), kCouldNotDelete);
       return;
-    case records::DeleteReferenceOutcome::Result::kDeleted:
+    case records::ReferenceDeletion::Result::kDeleted:
       break;
   }
   const QString link = LinkText();

@@ -145,7 +145,7 @@ class LineMaker {
 
   QString PathogenName(qint64 pathogen_id) {
     const records::Lookup<records::Pathogen> pathogen =
-        pathogens_.FindById(static_cast<qint32>(pathogen_id));
+        pathogens_.Find(static_cast<qint32>(pathogen_id));
     return Found(pathogen) ? pathogen->name : QString();
   }
 
@@ -156,7 +156,7 @@ class LineMaker {
 
   Requirement ImportRequirement(qint64 requirement_id) {
     const records::Lookup<records::ImportRequirement> requirement =
-        requirements_.ById(static_cast<qint32>(requirement_id));
+        requirements_.Find(static_cast<qint32>(requirement_id));
     if (!Found(requirement)) return {};
     return {requirement->crop_id, requirement->country};
   }

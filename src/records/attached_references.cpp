@@ -3,9 +3,12 @@
 #include <QVariant>
 
 #include "records/references.h"
+#include "store/columns.h"
 #include "store/connection.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
 
 std::optional<QStringList> AttachedReferenceEntries(store::Connection& main, ReferenceOwner owner,
                                                     qint64 owner_id) {
@@ -35,7 +38,7 @@ std::optional<QStringList> AttachedReferenceEntries(store::Connection& main, Ref
   if (!query.Exec()) return std::nullopt;
   QStringList entries;
   while (query.Next()) {
-    QString entry = ReferenceEntry(query.Value(u"Link"), query.Value(u"Description"),
+    QString entry = ReferenceEntry(query.Value(col::kLink), query.Value(col::kDescription),
                                    DescriptionCut::kCutFirst);
     if (!entry.isEmpty()) entries << std::move(entry);
   }

@@ -4,12 +4,16 @@
 
 #include "records/references.h"
 #include "store/audit_trail.h"
+#include "store/columns.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 // An attachment table and the table of the records it attaches things to. Names come from
@@ -142,9 +146,9 @@ std::optional<QList<SelectionEntry>> SelectionEntries(store::Connection& main,
   if (!rows.Exec()) return std::nullopt;
   QList<SelectionEntry> entries;
   while (rows.Next()) {
-    QString entry = ReferenceEntry(rows.Value(u"Item"), rows.Value(u"Description"));
+    QString entry = ReferenceEntry(rows.Value(u"Item"), rows.Value(col::kDescription));
     if (entry.isEmpty()) continue;
-    entries.push_back({std::move(entry), rows.Text(u"Type"), rows.Text(u"Description")});
+    entries.push_back({std::move(entry), rows.Text(col::kType), rows.Text(col::kDescription)});
   }
   if (!main.Errors().empty()) return std::nullopt;
   return entries;
@@ -200,20 +204,19 @@ std::optional<QStringList> Attachments::ImportPathogenNames(qint32 import_id) {
   if (!query.Exec()) return std::nullopt;
   QStringList names;
   while (query.Next()) {
-    if (!query.IsNull(u"Pathogen")) names << query.Text(u"Pathogen");
+    if (!query.IsNull(col::kPathogen)) names << query.Text(col::kPathogen);
   }
   if (!main_.Errors().empty()) return std::nullopt;
   return names;
 }
 
 Lookup<qint32> Attachments::CropSynonymId(qint32 crop_id, const QString& synonym) {
-  return SynonymId(main_, *store::FindTable(u"CropSynonym"), QStringLiteral("CropID"), crop_id,
-                   synonym);
+  return SynonymId(main_, *store::FindTable(u"CropSynonym"), col::kCropId, crop_id, synonym);
 }
 
 Lookup<qint32> Attachments::PathogenSynonymId(qint32 pathogen_id, const QString& synonym) {
-  return SynonymId(main_, *store::FindTable(u"PathogenSynonym"), QStringLiteral("PathogenID"),
-                   pathogen_id, synonym);
+  return SynonymId(main_, *store::FindTable(u"PathogenSynonym"), col::kPathogenId, pathogen_id,
+                   synonym);
 }
 
 }  // namespace tolvane::records

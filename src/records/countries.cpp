@@ -1,10 +1,14 @@
 #include "records/countries.h"
 
+#include "store/columns.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 const QString kCountry = QStringLiteral("Country");
@@ -15,8 +19,8 @@ const store::Table& CountryTable() {
 }
 
 Country ReadCountry(const store::Query& row) {
-  return {row.Text(u"CountryGUID"), row.Text(u"Country"), row.Raw(u"ISO_2"),
-          row.Raw(u"ISO_3"),        row.Raw(u"Region"),   ReadRowStamps(row)};
+  return {row.Text(col::kCountryGuid), row.Text(col::kCountry), row.Raw(col::kIso2),
+          row.Raw(col::kIso3),         row.Raw(col::kRegion),   ReadRowStamps(row)};
 }
 
 void SayVanished(store::Connection& main) {
@@ -35,33 +39,34 @@ Lookup<Country> Countries::First(const QString& where, const QString& value, con
   return main_.Errors().empty() ? Lookup<Country>::NotFound() : Lookup<Country>::Failed();
 }
 
-Lookup<Country> Countries::ByName(const QString& name) {
-  return First(store::EqualsText(kCountry, main_.dialect()), name.trimmed());
+Lookup<Country> Countries::Find(const QString& name) {
+  return First(store::EqualsText(col::kCountry, main_.dialect()), name.trimmed());
 }
 
-Lookup<Country> Countries::ByIso2(const QString& code) {
-  return First(store::EqualsText(QStringLiteral("ISO_2"), main_.dialect()), code.trimmed());
+Lookup<Country> Countries::FindByIso2(const QString& code) {
+  return First(store::EqualsText(col::kIso2, main_.dialect()), code.trimmed());
 }
 
-Lookup<Country> Countries::ByIso3(const QString& code) {
-  return First(store::EqualsText(QStringLiteral("ISO_3"), main_.dialect()), code.trimmed());
+Lookup<Country> Countries::FindByIso3(const QString& code) {
+  return First(store::EqualsText(col::kIso3, main_.dialect()), code.trimmed());
 }
 
-Lookup<Country> Countries::FirstByPartialName(const QString& text) {
+Lookup<Country> Countries::FindFirstByPartialName(const QString& text) {
   // Names are unique; the GUID only breaks ties in a store that predates that rule.
-  return First(store::LikeText(kCountry, main_.dialect()), store::ContainsPattern(text.trimmed()),
+  return First(store::LikeText(col::kCountry, main_.dialect()),
+               store::ContainsPattern(text.trimmed()),
                QStringLiteral(" ORDER BY Country, CountryGUID"));
 }
 
-std::optional<CountryUsage> Countries::Usage(const QString& name) {
+std::optional<CountryUsage> Countries::UsageOf(const QString& name) {
   store::Query rows(main_, QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
-                               store::EqualsText(kCountry, main_.dialect()) +
+                               store::EqualsText(col::kCountry, main_.dialect()) +
                                QStringLiteral(" ORDER BY CropCountryID"));
   rows.Bind(name.trimmed());
   if (!rows.Exec()) return std::nullopt;
   CountryUsage usage;
   while (rows.Next())
-    usage.import_requirements << static_cast<qint32>(rows.Number(u"CropCountryID"));
+    usage.import_requirements << static_cast<qint32>(rows.Number(col::kCropCountryId));
   if (!main_.Errors().empty()) return std::nullopt;
   return usage;
 }
@@ -72,7 +77,7 @@ RenameCheck Countries::CheckRename(const QString& from, const QString& to) {
 }
 
 RenameCheck Countries::CheckRename(const QString& from, const QString& to, QString& guid) {
-  const Lookup<Country> country = ByName(from);
+  const Lookup<Country> country = Find(from);
   if (country.failed()) return RenameCheck::kFailed;
   if (!country.found()) {
     SayVanished(main_);
@@ -82,24 +87,24 @@ RenameCheck Countries::CheckRename(const QString& from, const QString& to, QStri
   // Two countries of one name would share their import requirements for good. A change of
   // letter case finds the country itself, which is no twin.
   store::Query twins(main_, QStringLiteral("SELECT CountryGUID FROM Country WHERE ") +
-                                store::EqualsText(kCountry, main_.dialect()));
+                                store::EqualsText(col::kCountry, main_.dialect()));
   twins.Bind(to.trimmed());
   if (!twins.Exec()) return RenameCheck::kFailed;
   bool taken = false;
-  while (twins.Next()) taken = taken || twins.Text(u"CountryGUID") != guid;
+  while (twins.Next()) taken = taken || twins.Text(col::kCountryGuid) != guid;
   if (!main_.Errors().empty()) return RenameCheck::kFailed;
   return taken ? RenameCheck::kTaken : RenameCheck::kFree;
 }
 
-CountryAdd Countries::Add(store::AuditTrail& audit, const CountryValues& values) {
-  CountryAdd outcome;
+CountryAddition Countries::Add(store::AuditTrail& audit, const CountryValues& values) {
+  CountryAddition outcome;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
   const QString name = values.name.trimmed();
-  const Lookup<Country> twin = ByName(name);
+  const Lookup<Country> twin = Find(name);
   if (twin.failed()) return outcome;
   if (twin.found()) {
-    outcome.status = CountryAdd::Status::kExists;
+    outcome.status = CountryAddition::Status::kExists;
     return outcome;
   }
   const store::Stamps stamps = audit.Now();
@@ -111,7 +116,7 @@ CountryAdd Countries::Add(store::AuditTrail& audit, const CountryValues& values)
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.status = CountryAdd::Status::kAdded;
+  outcome.status = CountryAddition::Status::kAdded;
   outcome.stamps = stamps;
   return outcome;
 }
@@ -120,19 +125,19 @@ bool Countries::RewriteName(store::AuditTrail& audit, const QString& guid, const
                             const QString& to, RenameRecord record) {
   // Import requirements know their country by name only: they follow it first.
   if (!main_.Run(QStringLiteral("UPDATE CropCountry SET Country = ? WHERE ") +
-                     store::EqualsText(kCountry, main_.dialect()),
+                     store::EqualsText(col::kCountry, main_.dialect()),
                  {to, from})) {
     return false;
   }
   const store::Stamps stamps = audit.Now();
   if (record == RenameRecord::kWriteChange &&
-      !audit.WriteChange({kCountry, kCountry, from, to, guid, 0, to}, stamps)) {
+      !audit.WriteChange({kCountry, col::kCountry, from, to, guid, 0, to}, stamps)) {
     return false;
   }
   qint64 renamed = 0;
   if (!main_.Run(QStringLiteral("UPDATE Country SET Country = ?, ChangedByUser = ?, "
                                 "ChangedByDate = ?, ChangedByTime = ? WHERE ") +
-                     store::EqualsText(kCountry, main_.dialect()),
+                     store::EqualsText(col::kCountry, main_.dialect()),
                  {to, audit.user(), stamps.date, stamps.time, from}, &renamed)) {
     return false;
   }
@@ -181,35 +186,33 @@ CountryUpdate Countries::Update(store::AuditTrail& audit, const QString& from,
     outcome.status = CountryUpdate::Status::kFailed;
     outcome.renamed = true;
   }
-  const store::UpdateOutcome columns =
-      store::UpdateChangedColumns(audit, main_, CountryTable(), name,
-                                  {{QStringLiteral("ISO_2"), values.iso2},
-                                   {QStringLiteral("ISO_3"), values.iso3},
-                                   {QStringLiteral("Region"), values.region}});
+  const store::UpdateOutcome columns = store::UpdateChangedColumns(
+      audit, main_, CountryTable(), name,
+      {{col::kIso2, values.iso2}, {col::kIso3, values.iso3}, {col::kRegion, values.region}});
   if (!columns.ok || !transaction.Commit()) return outcome;
   outcome.status = CountryUpdate::Status::kUpdated;
   outcome.changed = columns.changed;
   return outcome;
 }
 
-CountryDelete Countries::Delete(store::AuditTrail& audit, const QString& name) {
-  CountryDelete outcome;
+CountryDeletion Countries::Delete(store::AuditTrail& audit, const QString& name) {
+  CountryDeletion outcome;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<Country> country = ByName(name);
+  const Lookup<Country> country = Find(name);
   if (country.failed()) return outcome;
   if (!country.found()) {
-    outcome.status = CountryDelete::Status::kNotFound;
+    outcome.status = CountryDeletion::Status::kNotFound;
     return outcome;
   }
   outcome.stored_name = country->name;
-  const std::optional<CountryUsage> usage = Usage(name);
+  const std::optional<CountryUsage> usage = UsageOf(name);
   if (!usage) {
-    outcome.status = CountryDelete::Status::kUsageUnread;
+    outcome.status = CountryDeletion::Status::kUsageUnread;
     return outcome;
   }
   if (usage->used()) {
-    outcome.status = CountryDelete::Status::kUsed;
+    outcome.status = CountryDeletion::Status::kUsed;
     return outcome;
   }
   // By its GUID: exactly the row the replacement record names.
@@ -219,7 +222,7 @@ CountryDelete Countries::Delete(store::AuditTrail& audit, const QString& name) {
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.status = CountryDelete::Status::kDeleted;
+  outcome.status = CountryDeletion::Status::kDeleted;
   return outcome;
 }
 

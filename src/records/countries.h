@@ -47,7 +47,7 @@ enum class RenameCheck {
   kFailed,    // the store could not be read; its errors are on the connection
 };
 
-struct CountryAdd {
+struct CountryAddition {
   enum class Status { kAdded, kExists, kFailed };
   Status status = Status::kFailed;
   store::Stamps stamps;  // the Added stamps of the new row
@@ -62,7 +62,7 @@ struct CountryUpdate {
   QStringList changed;  // the other columns that changed: ISO_2, ISO_3, Region, in that order
 };
 
-struct CountryDelete {
+struct CountryDeletion {
   enum class Status { kDeleted, kNotFound, kUsed, kUsageUnread, kFailed };
   Status status = Status::kFailed;
   QString stored_name;  // the name as the store held it, when the country was found
@@ -82,22 +82,22 @@ class Countries {
   explicit Countries(store::Connection& main) : main_(main) {}
 
   // The country of a name, as the store compares names (letter case aside).
-  Lookup<Country> ByName(const QString& name);
-  Lookup<Country> ByIso2(const QString& code);
-  Lookup<Country> ByIso3(const QString& code);
+  Lookup<Country> Find(const QString& name);
+  Lookup<Country> FindByIso2(const QString& code);
+  Lookup<Country> FindByIso3(const QString& code);
   // The first country whose name contains `text` (taken literally), in name order, so that
   // one text always finds the same country.
-  Lookup<Country> FirstByPartialName(const QString& text);
+  Lookup<Country> FindFirstByPartialName(const QString& text);
 
   // What refers to the country of `name`; nothing when it cannot be read.
-  std::optional<CountryUsage> Usage(const QString& name);
+  std::optional<CountryUsage> UsageOf(const QString& name);
 
   // Whether the country now named `from` may be renamed `to`. A missing country is said on
   // the connection ("The Country record no longer exists").
   RenameCheck CheckRename(const QString& from, const QString& to);
 
   // Adds a country unless one of that name exists; the values are trimmed.
-  CountryAdd Add(store::AuditTrail& audit, const CountryValues& values);
+  CountryAddition Add(store::AuditTrail& audit, const CountryValues& values);
 
   // Edits the country now named `from`: when `values.name` differs from it (letter case
   // included) the country is renamed first (see Rename), then ISO_2, ISO_3 and Region each get
@@ -113,7 +113,7 @@ class Countries {
 
   // Deletes the country of `name` with its replacement record, unless an import requirement
   // names it.
-  CountryDelete Delete(store::AuditTrail& audit, const QString& name);
+  CountryDeletion Delete(store::AuditTrail& audit, const QString& name);
 
  private:
   Lookup<Country> First(const QString& where, const QString& value, const QString& order = {});

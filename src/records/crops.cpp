@@ -1,10 +1,14 @@
 #include "records/crops.h"
 
+#include "store/columns.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 const QString kCrop = QStringLiteral("Crop");
@@ -13,7 +17,7 @@ const store::Table& CropTable() { return *store::FindTable(kCrop); }
 
 }  // namespace
 
-Lookup<Crop> Crops::FindById(qint32 id) {
+Lookup<Crop> Crops::Find(qint32 id) {
   store::Query query(main_, QStringLiteral("SELECT * FROM Crop WHERE CropID = ?"));
   query.Bind(id);
   if (!query.Exec()) return Lookup<Crop>::Failed();
@@ -21,35 +25,35 @@ Lookup<Crop> Crops::FindById(qint32 id) {
     return main_.Errors().empty() ? Lookup<Crop>::NotFound() : Lookup<Crop>::Failed();
   }
   Crop crop;
-  crop.id = static_cast<qint32>(query.Number(u"CropID"));
-  crop.guid = query.Text(u"CropGUID");
-  crop.name = query.Text(u"CropName");
-  crop.data_provider = query.Text(u"DataProvider");
-  crop.verified_by = query.Text(u"VerifiedBy");
-  crop.description = query.Text(u"Description");
-  crop.treatment = query.Text(u"Treatment");
-  crop.best_practices = query.Text(u"BestPractices");
-  crop.added_by_user = query.Text(u"AddedByUser");
-  crop.added_by_date = static_cast<qint32>(query.Number(u"AddedByDate"));
-  crop.added_by_time = static_cast<qint32>(query.Number(u"AddedByTime"));
-  crop.changed_by_user = query.Text(u"ChangedByUser");
-  crop.changed_by_date = static_cast<qint32>(query.Number(u"ChangedByDate"));
-  crop.changed_by_time = static_cast<qint32>(query.Number(u"ChangedByTime"));
+  crop.id = static_cast<qint32>(query.Number(col::kCropId));
+  crop.guid = query.Text(col::kCropGuid);
+  crop.name = query.Text(col::kCropName);
+  crop.data_provider = query.Text(col::kDataProvider);
+  crop.verified_by = query.Text(col::kVerifiedBy);
+  crop.description = query.Text(col::kDescription);
+  crop.treatment = query.Text(col::kTreatment);
+  crop.best_practices = query.Text(col::kBestPractices);
+  crop.added_by_user = query.Text(col::kAddedByUser);
+  crop.added_by_date = static_cast<qint32>(query.Number(col::kAddedByDate));
+  crop.added_by_time = static_cast<qint32>(query.Number(col::kAddedByTime));
+  crop.changed_by_user = query.Text(col::kChangedByUser);
+  crop.changed_by_date = static_cast<qint32>(query.Number(col::kChangedByDate));
+  crop.changed_by_time = static_cast<qint32>(query.Number(col::kChangedByTime));
   return Lookup<Crop>::Of(crop);
 }
 
 Lookup<qint32> Crops::FirstCropId(const QString& sql, const QString& value) {
-  return FirstIdOf(main_, sql, {value}, u"CropID");
+  return FirstIdOf(main_, sql, {value}, col::kCropId);
 }
 
 Lookup<QString> Crops::FindNameById(qint64 id) {
   return FirstTextOf(main_, QStringLiteral("SELECT CropName FROM Crop WHERE CropID = ?"), {id},
-                     u"CropName");
+                     col::kCropName);
 }
 
-Lookup<qint32> Crops::FindIdByName(const QString& name) {
+Lookup<qint32> Crops::FindByName(const QString& name) {
   return FirstCropId(QStringLiteral("SELECT CropID FROM Crop WHERE ") +
-                         store::EqualsText(QStringLiteral("CropName"), main_.dialect()) +
+                         store::EqualsText(col::kCropName, main_.dialect()) +
                          QStringLiteral(" ORDER BY CropID"),
                      name);
 }
@@ -58,14 +62,14 @@ Lookup<qint32> Crops::FindIdByName(const QString& name) {
 Lookup<qint32> Crops::FindIdBySynonym(const QString& synonym) {
   return FirstCropId(
       QStringLiteral("SELECT CropID FROM CropSynonym WHERE CropID IS NOT NULL AND ") +
-          store::EqualsText(QStringLiteral("CropSynonym"), main_.dialect()) +
+          store::EqualsText(col::kCropSynonym, main_.dialect()) +
           QStringLiteral(" ORDER BY CropSynonymID"),
       synonym);
 }
 
 Lookup<qint32> Crops::FindIdByPartOfName(const QString& part) {
   return FirstCropId(QStringLiteral("SELECT CropID FROM Crop WHERE ") +
-                         store::LikeText(QStringLiteral("CropName"), main_.dialect()) +
+                         store::LikeText(col::kCropName, main_.dialect()) +
                          QStringLiteral(" ORDER BY CropName, CropID"),
                      store::ContainsPattern(part));
 }
@@ -73,7 +77,7 @@ Lookup<qint32> Crops::FindIdByPartOfName(const QString& part) {
 Lookup<qint32> Crops::FindIdByPartOfSynonym(const QString& part) {
   return FirstCropId(
       QStringLiteral("SELECT CropID FROM CropSynonym WHERE CropID IS NOT NULL AND ") +
-          store::LikeText(QStringLiteral("CropSynonym"), main_.dialect()) +
+          store::LikeText(col::kCropSynonym, main_.dialect()) +
           QStringLiteral(" ORDER BY CropSynonym, CropSynonymID"),
       store::ContainsPattern(part));
 }
@@ -81,7 +85,7 @@ Lookup<qint32> Crops::FindIdByPartOfSynonym(const QString& part) {
 Lookup<qint32> Crops::Search(const QString& text) {
   // Whole names before parts, and crop names before synonyms.
   for (Lookup<qint32> (Crops::*step)(const QString&) :
-       {&Crops::FindIdByName, &Crops::FindIdBySynonym, &Crops::FindIdByPartOfName,
+       {&Crops::FindByName, &Crops::FindIdBySynonym, &Crops::FindIdByPartOfName,
         &Crops::FindIdByPartOfSynonym}) {
     Lookup<qint32> found = (this->*step)(text);
     if (found.failed() || found.found()) return found;
@@ -89,7 +93,7 @@ Lookup<qint32> Crops::Search(const QString& text) {
   return Lookup<qint32>::NotFound();
 }
 
-CropUsage Crops::FindUsage(qint32 id) {
+CropUsage Crops::UsageOf(qint32 id) {
   CropUsage usage;
   const auto first = [&](const QString& sql, QStringView column) {
     const store::FirstText row = store::ReadFirstText(main_, sql, {id}, column);
@@ -98,22 +102,22 @@ CropUsage Crops::FindUsage(qint32 id) {
   };
   usage.import_country = first(
       QStringLiteral("SELECT Country FROM CropCountry WHERE CropID = ? ORDER BY CropCountryID"),
-      u"Country");
+      col::kCountry);
   if (usage.failed) return usage;
   usage.synonym = first(
       QStringLiteral("SELECT CropSynonym FROM CropSynonym WHERE CropID = ? ORDER BY CropSynonymID"),
-      u"CropSynonym");
+      col::kCropSynonym);
   if (usage.failed) return usage;
   usage.link_id =
       first(QStringLiteral("SELECT LinkID FROM CropLink WHERE CropID = ? ORDER BY CropLinkID"),
-            u"LinkID");
+            col::kLinkId);
   if (usage.failed) return usage;
   // A sheet whose pathogen is gone still holds the crop: its pathogen reads as empty.
   usage.sheet_pathogen = first(
       QStringLiteral("SELECT Pathogen.Pathogen AS Pathogen FROM PathogenCrop LEFT JOIN Pathogen "
                      "ON PathogenCrop.PathogenID = Pathogen.PathogenID "
                      "WHERE PathogenCrop.CropID = ? ORDER BY PathogenCrop.PathogenCropID"),
-      u"Pathogen");
+      col::kPathogen);
   return usage;
 }
 
@@ -124,7 +128,7 @@ CropAddition Crops::Add(store::AuditTrail& audit, const CropFields& fields) {
   const QString name = fields.name.trimmed();
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<qint32> twin = FindIdByName(name);
+  const Lookup<qint32> twin = FindByName(name);
   if (twin.failed()) return outcome;
   if (twin.found()) {
     outcome.result = CropAddition::Result::kNameTaken;
@@ -155,12 +159,12 @@ store::UpdateOutcome Crops::Update(store::AuditTrail& audit, qint32 id, const Cr
   if (!transaction.Begun()) return {};
   store::UpdateOutcome outcome = store::UpdateChangedColumns(
       audit, main_, CropTable(), id,
-      {{QStringLiteral("CropName"), fields.name},
-       {QStringLiteral("DataProvider"), store::EmptyIfNull(fields.data_provider)},
-       {QStringLiteral("VerifiedBy"), store::EmptyIfNull(fields.verified_by)},
-       {QStringLiteral("Description"), store::EmptyIfNull(fields.description)},
-       {QStringLiteral("Treatment"), store::EmptyIfNull(fields.treatment)},
-       {QStringLiteral("BestPractices"), store::EmptyIfNull(fields.best_practices)}});
+      {{col::kCropName, fields.name},
+       {col::kDataProvider, store::EmptyIfNull(fields.data_provider)},
+       {col::kVerifiedBy, store::EmptyIfNull(fields.verified_by)},
+       {col::kDescription, store::EmptyIfNull(fields.description)},
+       {col::kTreatment, store::EmptyIfNull(fields.treatment)},
+       {col::kBestPractices, store::EmptyIfNull(fields.best_practices)}});
   if (outcome.ok && !transaction.Commit()) outcome.ok = false;
   return outcome;
 }
@@ -170,14 +174,14 @@ CropDeletion Crops::Delete(store::AuditTrail& audit, qint32 id) {
   // What refers to the crop cannot change between the check and the delete.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<Crop> crop = FindById(id);
+  const Lookup<Crop> crop = Find(id);
   if (crop.failed()) return outcome;
   if (!crop.found()) {
     outcome.result = CropDeletion::Result::kMissing;
     return outcome;
   }
   outcome.name = crop->name;
-  outcome.usage = FindUsage(id);
+  outcome.usage = UsageOf(id);
   if (outcome.usage.failed || outcome.usage.Found()) {
     outcome.result = CropDeletion::Result::kUsed;
     return outcome;

@@ -76,12 +76,12 @@ class Crops {
  public:
   explicit Crops(store::Connection& main) : main_(main) {}
 
-  Lookup<Crop> FindById(qint32 id);
+  Lookup<Crop> Find(qint32 id);
   // The name of the crop with this ID, trimmed.
   Lookup<QString> FindNameById(qint64 id);
   // The crop that bears `name`. Other kinds (import requirements, data sheets, reports) find
   // a crop by its name through here.
-  Lookup<qint32> FindIdByName(const QString& name);
+  Lookup<qint32> FindByName(const QString& name);
   // The crop one of whose synonyms is `synonym`.
   Lookup<qint32> FindIdBySynonym(const QString& synonym);
   // The crop whose name, or one of whose synonyms, contains `part` (taken literally).
@@ -92,7 +92,7 @@ class Crops {
   Lookup<qint32> Search(const QString& text);
 
   // What refers to the crop, in the order the delete reports it.
-  CropUsage FindUsage(qint32 id);
+  CropUsage UsageOf(qint32 id);
 
   // The ID a new crop gets: the largest plus one.
   std::optional<qint32> NextId();

@@ -1,10 +1,14 @@
 #include "records/import_requirements.h"
 
 #include "records/crops.h"
+#include "store/columns.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 const store::Table& CropCountryTable() {
@@ -14,7 +18,7 @@ const store::Table& CropCountryTable() {
 
 }  // namespace
 
-Lookup<ImportRequirement> ImportRequirements::ById(qint32 id) {
+Lookup<ImportRequirement> ImportRequirements::Find(qint32 id) {
   store::Query row(main_, QStringLiteral("SELECT * FROM CropCountry WHERE CropCountryID = ?"));
   row.Bind(id);
   if (!row.Exec()) return Lookup<ImportRequirement>::Failed();
@@ -23,18 +27,18 @@ Lookup<ImportRequirement> ImportRequirements::ById(qint32 id) {
                                   : Lookup<ImportRequirement>::Failed();
   }
   return Lookup<ImportRequirement>::Of(
-      {static_cast<qint32>(row.Number(u"CropCountryID")), row.Text(u"CropCountryGUID"),
-       static_cast<qint32>(row.Number(u"CropID")), row.Text(u"Country"),
-       row.Text(u"ImportPermitRequired"), row.Text(u"ShippingRequirement"),
-       row.Text(u"ChemicalTreatment"), row.Text(u"NonGMO"), ReadRowStamps(row)});
+      {static_cast<qint32>(row.Number(col::kCropCountryId)), row.Text(col::kCropCountryGuid),
+       static_cast<qint32>(row.Number(col::kCropId)), row.Text(col::kCountry),
+       row.Text(col::kImportPermitRequired), row.Text(col::kShippingRequirement),
+       row.Text(col::kChemicalTreatment), row.Text(col::kNonGmo), ReadRowStamps(row)});
 }
 
-Lookup<qint32> ImportRequirements::IdForPair(qint64 crop_id, const QString& country) {
+Lookup<qint32> ImportRequirements::IdOfPair(qint64 crop_id, const QString& country) {
   return FirstIdOf(main_,
                    QStringLiteral("SELECT CropCountryID FROM CropCountry WHERE ") +
-                       store::EqualsText(QStringLiteral("Country"), main_.dialect()) +
+                       store::EqualsText(col::kCountry, main_.dialect()) +
                        QStringLiteral(" AND CropID = ? ORDER BY CropCountryID"),
-                   {country.trimmed(), crop_id}, u"CropCountryID");
+                   {country.trimmed(), crop_id}, col::kCropCountryId);
 }
 
 std::optional<QStringList> ImportRequirements::PathogenNames(qint32 id) {
@@ -46,7 +50,7 @@ std::optional<QStringList> ImportRequirements::PathogenNames(qint32 id) {
   rows.Bind(id);
   if (!rows.Exec()) return std::nullopt;
   // By position: a record may carry hundreds of pathogens.
-  const int column = rows.ColumnIndex(u"Pathogen");
+  const int column = rows.ColumnIndex(col::kPathogen);
   QStringList names;
   while (rows.Next()) {
     const QVariant name = rows.ValueAt(column);
@@ -60,15 +64,15 @@ std::optional<qint32> ImportRequirements::NextId() {
   return store::NextRecordId(main_, CropCountryTable());
 }
 
-ImportRequirementAdd ImportRequirements::Add(store::AuditTrail& audit,
-                                             const ImportRequirementValues& values) {
-  ImportRequirementAdd outcome;
+ImportRequirementAddition ImportRequirements::Add(store::AuditTrail& audit,
+                                                  const ImportRequirementValues& values) {
+  ImportRequirementAddition outcome;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<qint32> twin = IdForPair(values.crop_id, values.country);
+  const Lookup<qint32> twin = IdOfPair(values.crop_id, values.country);
   if (twin.failed()) return outcome;
   if (twin.found()) {
-    outcome.status = ImportRequirementAdd::Status::kExists;
+    outcome.status = ImportRequirementAddition::Status::kExists;
     return outcome;
   }
   const std::optional<qint32> id = NextId();
@@ -84,7 +88,7 @@ ImportRequirementAdd ImportRequirements::Add(store::AuditTrail& audit,
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.status = ImportRequirementAdd::Status::kAdded;
+  outcome.status = ImportRequirementAddition::Status::kAdded;
   outcome.id = *id;
   outcome.stamps = stamps;
   return outcome;
@@ -94,26 +98,26 @@ store::UpdateOutcome ImportRequirements::Update(store::AuditTrail& audit, qint32
                                                 const ImportRequirementValues& values) {
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return {};
-  store::UpdateOutcome outcome = store::UpdateChangedColumns(
-      audit, main_, CropCountryTable(), id,
-      {{QStringLiteral("CropID"), QString::number(values.crop_id)},
-       {QStringLiteral("Country"), values.country},
-       {QStringLiteral("ImportPermitRequired"), values.import_permit_required},
-       {QStringLiteral("ShippingRequirement"), values.shipping_requirement},
-       {QStringLiteral("ChemicalTreatment"), values.chemical_treatment},
-       {QStringLiteral("NonGMO"), values.non_gmo}});
+  store::UpdateOutcome outcome =
+      store::UpdateChangedColumns(audit, main_, CropCountryTable(), id,
+                                  {{col::kCropId, QString::number(values.crop_id)},
+                                   {col::kCountry, values.country},
+                                   {col::kImportPermitRequired, values.import_permit_required},
+                                   {col::kShippingRequirement, values.shipping_requirement},
+                                   {col::kChemicalTreatment, values.chemical_treatment},
+                                   {col::kNonGmo, values.non_gmo}});
   outcome.ok = outcome.ok && transaction.Commit();
   return outcome;
 }
 
-ImportRequirementDelete ImportRequirements::Delete(store::AuditTrail& audit, qint32 id) {
-  ImportRequirementDelete outcome;
+ImportRequirementDeletion ImportRequirements::Delete(store::AuditTrail& audit, qint32 id) {
+  ImportRequirementDeletion outcome;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<ImportRequirement> record = ById(id);
+  const Lookup<ImportRequirement> record = Find(id);
   if (record.failed()) return outcome;
   if (!record.found()) {
-    outcome.status = ImportRequirementDelete::Status::kNotFound;
+    outcome.status = ImportRequirementDeletion::Status::kNotFound;
     return outcome;
   }
   const QVariant pathogens = main_.Scalar(
@@ -121,7 +125,7 @@ ImportRequirementDelete ImportRequirements::Delete(store::AuditTrail& audit, qin
       {id});
   if (!pathogens.isValid()) return outcome;
   if (pathogens.toLongLong() > 0) {
-    outcome.status = ImportRequirementDelete::Status::kHasPathogens;
+    outcome.status = ImportRequirementDeletion::Status::kHasPathogens;
     return outcome;
   }
   const Lookup<QString> crop = Crops(main_).FindNameById(record->crop_id);
@@ -132,7 +136,7 @@ ImportRequirementDelete ImportRequirements::Delete(store::AuditTrail& audit, qin
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.status = ImportRequirementDelete::Status::kDeleted;
+  outcome.status = ImportRequirementDeletion::Status::kDeleted;
   outcome.crop = crop.found() ? *crop : QString();
   outcome.country = record->country;
   return outcome;

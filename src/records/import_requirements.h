@@ -36,14 +36,14 @@ struct ImportRequirementValues {
   QString non_gmo;
 };
 
-struct ImportRequirementAdd {
+struct ImportRequirementAddition {
   enum class Status { kAdded, kExists, kFailed };
   Status status = Status::kFailed;
   qint32 id = 0;         // the new record's ID
   store::Stamps stamps;  // its Added stamps
 };
 
-struct ImportRequirementDelete {
+struct ImportRequirementDeletion {
   enum class Status { kDeleted, kNotFound, kHasPathogens, kFailed };
   Status status = Status::kFailed;
   // Of the deleted record: the name of its crop (empty when the crop is gone) and its country.
@@ -59,9 +59,9 @@ class ImportRequirements {
  public:
   explicit ImportRequirements(store::Connection& main) : main_(main) {}
 
-  Lookup<ImportRequirement> ById(qint32 id);
+  Lookup<ImportRequirement> Find(qint32 id);
   // The record of a crop and a country (the lowest ID, should there be more).
-  Lookup<qint32> IdForPair(qint64 crop_id, const QString& country);
+  Lookup<qint32> IdOfPair(qint64 crop_id, const QString& country);
   // The names of the record's import pathogens in name order, however many; an attachment
   // whose pathogen is gone names none. Nothing when they cannot be read.
   std::optional<QStringList> PathogenNames(qint32 id);
@@ -69,13 +69,13 @@ class ImportRequirements {
   std::optional<qint32> NextId();
 
   // Adds a record unless the pair of crop and country has one; the texts are trimmed.
-  ImportRequirementAdd Add(store::AuditTrail& audit, const ImportRequirementValues& values);
+  ImportRequirementAddition Add(store::AuditTrail& audit, const ImportRequirementValues& values);
   // Writes a change record and the new value for each column that differs, in table order.
   // A record that is not there fails with "The CropCountry record no longer exists".
   store::UpdateOutcome Update(store::AuditTrail& audit, qint32 id,
                               const ImportRequirementValues& values);
   // Deletes the record with its replacement record, unless import pathogens hang on it.
-  ImportRequirementDelete Delete(store::AuditTrail& audit, qint32 id);
+  ImportRequirementDeletion Delete(store::AuditTrail& audit, qint32 id);
 
  private:
   store::Connection& main_;

@@ -3,9 +3,13 @@
 #include <QStringView>
 #include <QVariant>
 
+#include "store/columns.h"
 #include "store/connection.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 QString TextOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
@@ -26,7 +30,7 @@ Names ReadNameColumn(store::Connection& main, const QString& sql, QStringView co
   store::Query query(main, sql);
   if (!query.Exec()) return names;
   const int name_index = query.ColumnIndex(column);
-  const int id_index = crops ? query.ColumnIndex(u"CropID") : -1;
+  const int id_index = crops ? query.ColumnIndex(col::kCropId) : -1;
   while (query.Next()) {
     QString name = TextOf(query.ValueAt(name_index));
     if (crops) {
@@ -44,25 +48,25 @@ Names ReadNameColumn(store::Connection& main, const QString& sql, QStringView co
 CropNames ReadCropNamesAndIds(store::Connection& main, const QString& exclusion) {
   CropNames crop_names;
   Names names = ReadNameColumn(main, QStringLiteral("Select * From Crop Order by CropName"),
-                               u"CropName", exclusion, &crop_names.crops);
+                               col::kCropName, exclusion, &crop_names.crops);
   crop_names.items = std::move(names.items);
   crop_names.ok = names.ok;
   return crop_names;
 }
 
 Names ReadCropNames(store::Connection& main, const QString& exclusion) {
-  return ReadNameColumn(main, QStringLiteral("Select * From Crop Order by CropName"), u"CropName",
-                        exclusion);
+  return ReadNameColumn(main, QStringLiteral("Select * From Crop Order by CropName"),
+                        col::kCropName, exclusion);
 }
 
 Names ReadCountryNames(store::Connection& main, const QString& exclusion) {
-  return ReadNameColumn(main, QStringLiteral("Select * From Country Order by Country"), u"Country",
-                        exclusion);
+  return ReadNameColumn(main, QStringLiteral("Select * From Country Order by Country"),
+                        col::kCountry, exclusion);
 }
 
 Names ReadPathogenNames(store::Connection& main, const QString& exclusion) {
   return ReadNameColumn(main, QStringLiteral("Select * From Pathogen Order by Pathogen"),
-                        u"Pathogen", exclusion);
+                        col::kPathogen, exclusion);
 }
 
 Names ReadRegions(store::Connection& main, const QString& exclusion) {
@@ -112,8 +116,8 @@ ReferenceRows ReadReferenceRows(store::Connection& main) {
   ReferenceRows references;
   store::Query query(main, QStringLiteral("Select * From Link Order by Link"));
   if (!query.Exec()) return references;
-  const int link_index = query.ColumnIndex(u"Link");
-  const int description_index = query.ColumnIndex(u"Description");
+  const int link_index = query.ColumnIndex(col::kLink);
+  const int description_index = query.ColumnIndex(col::kDescription);
   while (query.Next()) {
     references.rows.push_back(
         {TextOf(query.ValueAt(link_index)), PresentTextOf(query.ValueAt(description_index))});

@@ -6,18 +6,18 @@
 
 #include "records/named_parents.h"
 #include "store/audit_trail.h"
+#include "store/columns.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 const QString kSheetTable = QStringLiteral("PathogenCrop");
-const QString kTitle = QStringLiteral("Title");
-const QString kImportance = QStringLiteral("Importance");
-const QString kPathogenId = QStringLiteral("PathogenID");
-const QString kCropId = QStringLiteral("CropID");
 
 const store::Table& SheetTable() { return *store::FindTable(kSheetTable); }
 
@@ -28,21 +28,21 @@ void AddOwnError(store::Connection& main, const QString& description) {
 
 PathogenCrop ReadSheet(const store::Query& row) {
   PathogenCrop sheet;
-  sheet.id = static_cast<qint32>(row.Number(u"PathogenCropID"));
-  sheet.guid = row.Text(u"PathogenCropGUID");
-  sheet.values.pathogen_id = static_cast<qint32>(row.Number(kPathogenId));
-  sheet.values.crop_id = static_cast<qint32>(row.Number(kCropId));
-  sheet.values.title = row.Text(kTitle);
-  sheet.values.importance = row.Text(kImportance);
+  sheet.id = static_cast<qint32>(row.Number(col::kPathogenCropId));
+  sheet.guid = row.Text(col::kPathogenCropGuid);
+  sheet.values.pathogen_id = static_cast<qint32>(row.Number(col::kPathogenId));
+  sheet.values.crop_id = static_cast<qint32>(row.Number(col::kCropId));
+  sheet.values.title = row.Text(col::kTitle);
+  sheet.values.importance = row.Text(col::kImportance);
   for (std::size_t i = 0; i < kSheetTextCount; ++i) {
     sheet.values.texts[i] = row.Text(SheetTextColumns()[i]);
   }
-  sheet.added_user = row.Text(u"AddedByUser");
-  sheet.added_date = static_cast<qint32>(row.Number(u"AddedByDate"));
-  sheet.added_time = static_cast<qint32>(row.Number(u"AddedByTime"));
-  sheet.changed_user = row.Text(u"ChangedByUser");
-  sheet.changed_date = static_cast<qint32>(row.Number(u"ChangedByDate"));
-  sheet.changed_time = static_cast<qint32>(row.Number(u"ChangedByTime"));
+  sheet.added_user = row.Text(col::kAddedByUser);
+  sheet.added_date = static_cast<qint32>(row.Number(col::kAddedByDate));
+  sheet.added_time = static_cast<qint32>(row.Number(col::kAddedByTime));
+  sheet.changed_user = row.Text(col::kChangedByUser);
+  sheet.changed_date = static_cast<qint32>(row.Number(col::kChangedByDate));
+  sheet.changed_time = static_cast<qint32>(row.Number(col::kChangedByTime));
   return sheet;
 }
 
@@ -51,11 +51,11 @@ PathogenCrop ReadSheet(const store::Query& row) {
 // the description.
 std::vector<std::pair<QString, QString>> ScreenOrder(const SheetValues& values) {
   std::vector<std::pair<QString, QString>> screen = {
-      {kTitle, values.title},
-      {kPathogenId, QString::number(values.pathogen_id)},
-      {kCropId, QString::number(values.crop_id)},
+      {col::kTitle, values.title},
+      {col::kPathogenId, QString::number(values.pathogen_id)},
+      {col::kCropId, QString::number(values.crop_id)},
       {SheetTextColumns()[0], values.texts[0]},
-      {kImportance, values.importance}};
+      {col::kImportance, values.importance}};
   for (std::size_t i = 1; i < kSheetTextCount; ++i) {
     screen.emplace_back(SheetTextColumns()[i], values.texts[i]);
   }
@@ -65,16 +65,15 @@ std::vector<std::pair<QString, QString>> ScreenOrder(const SheetValues& values) 
 }  // namespace
 
 const std::array<QString, kSheetTextCount>& SheetTextColumns() {
-  static const std::array<QString, kSheetTextCount> columns = {
-      QStringLiteral("Description"),
-      QStringLiteral("Significance"),
-      QStringLiteral("Symptoms"),
-      QStringLiteral("BiologyTransmission"),
-      QStringLiteral("Detection_or_Indexing"),
-      QStringLiteral("Treatment"),
-      QStringLiteral("ParticleMorphology"),
-      QStringLiteral("Cause"),
-      QStringLiteral("GeographicalDistribution")};
+  static const std::array<QString, kSheetTextCount> columns = {col::kDescription,
+                                                               col::kSignificance,
+                                                               col::kSymptoms,
+                                                               col::kBiologyTransmission,
+                                                               col::kDetectionOrIndexing,
+                                                               col::kTreatment,
+                                                               col::kParticleMorphology,
+                                                               col::kCause,
+                                                               col::kGeographicalDistribution};
   return columns;
 }
 
@@ -83,7 +82,7 @@ QString DefaultSheetTitle(const QString& pathogen, const QString& crop) {
   return formed.size() <= kSheetTitleLimit ? formed : QString();
 }
 
-Lookup<PathogenCrop> PathogenCrops::ById(qint32 id) {
+Lookup<PathogenCrop> PathogenCrops::Find(qint32 id) {
   store::Query query(main_, QStringLiteral("SELECT * FROM PathogenCrop WHERE PathogenCropID = ?"));
   query.Bind(id);
   if (!query.Exec()) return Lookup<PathogenCrop>::Failed();
@@ -101,15 +100,15 @@ Lookup<qint32> PathogenCrops::IdOfPair(qint32 pathogen_id, qint32 crop_id) {
   query.Bind(pathogen_id).Bind(crop_id);
   if (!query.Exec()) return Lookup<qint32>::Failed();
   if (query.Next()) {
-    return Lookup<qint32>::Of(static_cast<qint32>(query.Number(u"PathogenCropID")));
+    return Lookup<qint32>::Of(static_cast<qint32>(query.Number(col::kPathogenCropId)));
   }
   return main_.Errors().empty() ? Lookup<qint32>::NotFound() : Lookup<qint32>::Failed();
 }
 
-AddSheetOutcome PathogenCrops::Add(store::AuditTrail& audit, const QString& pathogen,
-                                   const QString& crop, SheetValues values) {
-  using Result = AddSheetOutcome::Result;
-  AddSheetOutcome outcome;
+PathogenCropAddition PathogenCrops::Add(store::AuditTrail& audit, const QString& pathogen,
+                                        const QString& crop, SheetValues values) {
+  using Result = PathogenCropAddition::Result;
+  PathogenCropAddition outcome;
   // The names, the twin test, the number and the insert hold together.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
@@ -152,12 +151,13 @@ AddSheetOutcome PathogenCrops::Add(store::AuditTrail& audit, const QString& path
   return outcome;
 }
 
-SheetUpdate PathogenCrops::Update(store::AuditTrail& audit, qint32 id, const SheetValues& values) {
-  SheetUpdate outcome;
+PathogenCropUpdate PathogenCrops::Update(store::AuditTrail& audit, qint32 id,
+                                         const SheetValues& values) {
+  PathogenCropUpdate outcome;
   // All columns or none: a failure part way leaves the sheet and its trail as they were.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<PathogenCrop> stored = ById(id);
+  const Lookup<PathogenCrop> stored = Find(id);
   if (stored.failed()) return outcome;
   if (!stored.found()) {
     AddOwnError(main_, QStringLiteral("The PathogenCrop record no longer exists"));
@@ -176,8 +176,8 @@ SheetUpdate PathogenCrops::Update(store::AuditTrail& audit, qint32 id, const She
   }
   // A sheet never comes to name a pathogen or crop that is not there.
   for (const store::ColumnChange& change : changes) {
-    const bool is_pathogen = change.field == kPathogenId;
-    if (!is_pathogen && change.field != kCropId) continue;
+    const bool is_pathogen = change.field == col::kPathogenId;
+    if (!is_pathogen && change.field != col::kCropId) continue;
     const NamedParent parent = is_pathogen ? NamedParent::kPathogen : NamedParent::kCrop;
     const Lookup<QString> name = NameOfParent(main_, parent, change.new_value.toLongLong());
     if (name.failed()) return outcome;
@@ -189,7 +189,7 @@ SheetUpdate PathogenCrops::Update(store::AuditTrail& audit, qint32 id, const She
     }
   }
   const bool pair_changes = std::any_of(changes.begin(), changes.end(), [](const auto& change) {
-    return change.field == kPathogenId || change.field == kCropId;
+    return change.field == col::kPathogenId || change.field == col::kCropId;
   });
   if (pair_changes) {
     const Lookup<qint32> twin = IdOfPair(values.pathogen_id, values.crop_id);
@@ -208,13 +208,13 @@ SheetUpdate PathogenCrops::Update(store::AuditTrail& audit, qint32 id, const She
   return outcome;
 }
 
-DeleteSheetOutcome PathogenCrops::Delete(store::AuditTrail& audit, qint32 id) {
-  using Result = DeleteSheetOutcome::Result;
-  DeleteSheetOutcome outcome;
+PathogenCropDeletion PathogenCrops::Delete(store::AuditTrail& audit, qint32 id) {
+  using Result = PathogenCropDeletion::Result;
+  PathogenCropDeletion outcome;
   // The check for attached references holds until the delete.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<PathogenCrop> stored = ById(id);
+  const Lookup<PathogenCrop> stored = Find(id);
   if (stored.failed()) return outcome;
   if (!stored.found()) {
     outcome.result = Result::kNotFound;
@@ -235,7 +235,7 @@ DeleteSheetOutcome PathogenCrops::Delete(store::AuditTrail& audit, qint32 id) {
                                              "WHERE PathogenCropID = ? ORDER BY LinkID"));
     links.Bind(id);
     if (!links.Exec()) return outcome;
-    while (links.Next()) outcome.attached << links.Text(u"LinkID");
+    while (links.Next()) outcome.attached << links.Text(col::kLinkId);
     if (!main_.Errors().empty()) return outcome;
   }
   if (!outcome.attached.isEmpty()) {

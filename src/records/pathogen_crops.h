@@ -53,7 +53,7 @@ struct PathogenCrop {
 // The title an add gives a sheet without one: pathogen " for " crop, when that fits.
 QString DefaultSheetTitle(const QString& pathogen, const QString& crop);
 
-struct AddSheetOutcome {
+struct PathogenCropAddition {
   enum class Result { kAdded, kNoPathogen, kNoCrop, kTwin, kFailed };
   Result result = Result::kFailed;
   // The IDs of the names, as far as they were found: they replace those typed by hand.
@@ -62,7 +62,7 @@ struct AddSheetOutcome {
   qint32 id = 0;  // the new sheet's ID
 };
 
-struct DeleteSheetOutcome {
+struct PathogenCropDeletion {
   enum class Result { kDeleted, kNotFound, kReferencesAttached, kFailed };
   Result result = Result::kFailed;
   // The names of the sheet's pathogen and crop (empty when gone), for the messages.
@@ -74,7 +74,7 @@ struct DeleteSheetOutcome {
 
 // What an update of a sheet did. `twin`, when set, is the sheet that already holds the
 // pathogen and crop the update would have given this one: nothing was written.
-struct SheetUpdate : store::UpdateOutcome {
+struct PathogenCropUpdate : store::UpdateOutcome {
   std::optional<qint32> twin;
 };
 
@@ -83,22 +83,22 @@ class PathogenCrops {
  public:
   explicit PathogenCrops(store::Connection& main) : main_(main) {}
 
-  Lookup<PathogenCrop> ById(qint32 id);
+  Lookup<PathogenCrop> Find(qint32 id);
   // The sheet of a pathogen and a crop; the lowest ID when the store holds several.
   Lookup<qint32> IdOfPair(qint32 pathogen_id, qint32 crop_id);
 
   // Adds the sheet of the pathogen and crop of these names (their IDs replace those in
   // `values`), unless one exists for the pair: name lookups, twin test, number and insert in
   // one write transaction. An empty title becomes DefaultSheetTitle.
-  AddSheetOutcome Add(store::AuditTrail& audit, const QString& pathogen, const QString& crop,
-                      SheetValues values);
+  PathogenCropAddition Add(store::AuditTrail& audit, const QString& pathogen, const QString& crop,
+                           SheetValues values);
   // A change record and an update per column that differs, in the order Title, PathogenID,
   // CropID, Description, Importance, then the other free texts. A new pathogen or crop must
   // exist, and no other sheet may hold the new pair: one sheet per pathogen and crop. All or
   // nothing.
-  SheetUpdate Update(store::AuditTrail& audit, qint32 id, const SheetValues& values);
+  PathogenCropUpdate Update(store::AuditTrail& audit, qint32 id, const SheetValues& values);
   // Deletes the sheet with its replacement record, unless references are still attached.
-  DeleteSheetOutcome Delete(store::AuditTrail& audit, qint32 id);
+  PathogenCropDeletion Delete(store::AuditTrail& audit, qint32 id);
 
  private:
   store::Connection& main_;

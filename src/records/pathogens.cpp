@@ -2,18 +2,22 @@
 
 #include "records/crops.h"
 #include "store/audit_trail.h"
+#include "store/columns.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 const store::Table& PathogenTable() { return *store::FindTable(u"Pathogen"); }
 
 }  // namespace
 
-Lookup<Pathogen> Pathogens::FindById(qint32 id) {
+Lookup<Pathogen> Pathogens::Find(qint32 id) {
   store::Query query(main_, QStringLiteral("SELECT * FROM Pathogen WHERE PathogenID = ?"));
   query.Bind(id);
   if (!query.Exec()) return Lookup<Pathogen>::Failed();
@@ -21,34 +25,34 @@ Lookup<Pathogen> Pathogens::FindById(qint32 id) {
     return main_.Errors().empty() ? Lookup<Pathogen>::NotFound() : Lookup<Pathogen>::Failed();
   }
   Pathogen pathogen;
-  pathogen.id = static_cast<qint32>(query.Number(u"PathogenID"));
-  pathogen.guid = query.Text(u"PathogenGUID");
-  pathogen.name = query.Text(u"Pathogen");
-  pathogen.type = query.Text(u"Type");
-  pathogen.description = query.Text(u"Description");
-  pathogen.added_by_user = query.Text(u"AddedByUser");
-  pathogen.added = {static_cast<qint32>(query.Number(u"AddedByDate")),
-                    static_cast<qint32>(query.Number(u"AddedByTime"))};
-  pathogen.changed_by_user = query.Text(u"ChangedByUser");
-  pathogen.changed = {static_cast<qint32>(query.Number(u"ChangedByDate")),
-                      static_cast<qint32>(query.Number(u"ChangedByTime"))};
+  pathogen.id = static_cast<qint32>(query.Number(col::kPathogenId));
+  pathogen.guid = query.Text(col::kPathogenGuid);
+  pathogen.name = query.Text(col::kPathogen);
+  pathogen.type = query.Text(col::kType);
+  pathogen.description = query.Text(col::kDescription);
+  pathogen.added_by_user = query.Text(col::kAddedByUser);
+  pathogen.added = {static_cast<qint32>(query.Number(col::kAddedByDate)),
+                    static_cast<qint32>(query.Number(col::kAddedByTime))};
+  pathogen.changed_by_user = query.Text(col::kChangedByUser);
+  pathogen.changed = {static_cast<qint32>(query.Number(col::kChangedByDate)),
+                      static_cast<qint32>(query.Number(col::kChangedByTime))};
   return Lookup<Pathogen>::Of(pathogen);
 }
 
-Lookup<qint32> Pathogens::FindIdByName(const QString& name) {
+Lookup<qint32> Pathogens::FindByName(const QString& name) {
   return FirstIdOf(main_,
                    QStringLiteral("SELECT PathogenID FROM Pathogen WHERE ") +
-                       store::EqualsText(QStringLiteral("Pathogen"), main_.dialect()) +
+                       store::EqualsText(col::kPathogen, main_.dialect()) +
                        QStringLiteral(" ORDER BY PathogenID"),
-                   {name}, u"PathogenID");
+                   {name}, col::kPathogenId);
 }
 
 Lookup<qint32> Pathogens::FindIdBySynonym(const QString& synonym) {
   return FirstIdOf(main_,
                    QStringLiteral("SELECT PathogenID FROM PathogenSynonym WHERE ") +
-                       store::EqualsText(QStringLiteral("PathogenSynonym"), main_.dialect()) +
+                       store::EqualsText(col::kPathogenSynonym, main_.dialect()) +
                        QStringLiteral(" ORDER BY PathogenSynonymID"),
-                   {synonym}, u"PathogenID");
+                   {synonym}, col::kPathogenId);
 }
 
 Lookup<qint32> Pathogens::FindIdByNameOrSynonym(const QString& text) {
@@ -57,21 +61,21 @@ Lookup<qint32> Pathogens::FindIdByNameOrSynonym(const QString& text) {
   const QString from_synonym = QStringLiteral("SELECT PathogenID FROM PathogenSynonym WHERE ");
   const QString pattern = store::ContainsPattern(text);
   const std::pair<QString, QString> searches[] = {
-      {from_pathogen + store::EqualsText(QStringLiteral("Pathogen"), dialect) +
+      {from_pathogen + store::EqualsText(col::kPathogen, dialect) +
            QStringLiteral(" ORDER BY PathogenID"),
        text},
-      {from_synonym + store::EqualsText(QStringLiteral("PathogenSynonym"), dialect) +
+      {from_synonym + store::EqualsText(col::kPathogenSynonym, dialect) +
            QStringLiteral(" ORDER BY PathogenSynonymID"),
        text},
-      {from_pathogen + store::LikeText(QStringLiteral("Pathogen"), dialect) +
+      {from_pathogen + store::LikeText(col::kPathogen, dialect) +
            QStringLiteral(" ORDER BY Pathogen, PathogenID"),
        pattern},
-      {from_synonym + store::LikeText(QStringLiteral("PathogenSynonym"), dialect) +
+      {from_synonym + store::LikeText(col::kPathogenSynonym, dialect) +
            QStringLiteral(" ORDER BY PathogenSynonym, PathogenSynonymID"),
        pattern},
   };
   for (const auto& [sql, value] : searches) {
-    const Lookup<qint32> id = FirstIdOf(main_, sql, {value}, u"PathogenID");
+    const Lookup<qint32> id = FirstIdOf(main_, sql, {value}, col::kPathogenId);
     if (id.failed() || id.found()) return id;
   }
   return Lookup<qint32>::NotFound();
@@ -88,14 +92,14 @@ std::optional<std::vector<PathogenImportUse>> Pathogens::ImportUses(qint32 id) {
   if (!query.Exec()) return std::nullopt;
   std::vector<PathogenImportUse> uses;
   while (query.Next()) {
-    uses.push_back({static_cast<qint32>(query.Number(u"CropID")), query.Text(u"Country")});
+    uses.push_back({static_cast<qint32>(query.Number(col::kCropId)), query.Text(col::kCountry)});
   }
   if (!main_.Errors().empty()) return std::nullopt;
   return uses;
 }
 
-PathogenUses Pathogens::Uses(qint32 id) {
-  PathogenUses uses;
+PathogenUsage Pathogens::UsageOf(qint32 id) {
+  PathogenUsage uses;
   const auto fail = [&uses] {
     uses.failed = true;
     return uses;
@@ -106,7 +110,7 @@ PathogenUses Pathogens::Uses(qint32 id) {
       FirstTextOf(main_,
                   QStringLiteral("SELECT PathogenSynonym FROM PathogenSynonym WHERE PathogenID = ? "
                                  "ORDER BY PathogenSynonymID"),
-                  {id}, u"PathogenSynonym");
+                  {id}, col::kPathogenSynonym);
   if (synonym.failed()) return fail();
   if (synonym.found()) uses.synonym = *synonym;
 
@@ -114,7 +118,7 @@ PathogenUses Pathogens::Uses(qint32 id) {
       main_,
       QStringLiteral(
           "SELECT LinkID FROM PathogenLink WHERE PathogenID = ? ORDER BY PathogenLinkID"),
-      {id}, u"LinkID");
+      {id}, col::kLinkId);
   if (link.failed()) return fail();
   if (link.found()) uses.reference_id = *link;
 
@@ -122,7 +126,7 @@ PathogenUses Pathogens::Uses(qint32 id) {
       main_,
       QStringLiteral(
           "SELECT CropID FROM PathogenCrop WHERE PathogenID = ? ORDER BY PathogenCropID"),
-      {id}, u"CropID");
+      {id}, col::kCropId);
   if (sheet.failed()) return fail();
   if (sheet.found()) {
     const Lookup<QString> crop = crop_name(*sheet);
@@ -134,10 +138,10 @@ PathogenUses Pathogens::Uses(qint32 id) {
       main_,
       QStringLiteral("SELECT CropCountryID FROM CropCountryPathogen WHERE PathogenID = ? "
                      "ORDER BY CropCountryPathogenID"),
-      {id}, u"CropCountryID");
+      {id}, col::kCropCountryId);
   if (import.failed()) return fail();
   if (import.found()) {
-    PathogenUses::ImportRequirement requirement{{}, {}, *import};
+    PathogenUsage::ImportRequirement requirement{{}, {}, *import};
     qint64 crop_id = 0;  // a requirement that is gone names crop 0, which no crop has
     {
       store::Query query(
@@ -145,8 +149,8 @@ PathogenUses Pathogens::Uses(qint32 id) {
       query.Bind(*import);
       if (!query.Exec()) return fail();
       if (query.Next()) {
-        crop_id = query.Number(u"CropID");
-        requirement.country = query.Text(u"Country");
+        crop_id = query.Number(col::kCropId);
+        requirement.country = query.Text(col::kCountry);
       } else if (!main_.Errors().empty()) {
         return fail();
       }
@@ -165,7 +169,7 @@ PathogenAddition Pathogens::Add(store::AuditTrail& audit, const PathogenValues& 
   PathogenAddition addition;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return addition;
-  const Lookup<qint32> twin = FindIdByName(values.name.trimmed());
+  const Lookup<qint32> twin = FindByName(values.name.trimmed());
   if (twin.failed()) return addition;
   if (twin.found()) {
     addition.result = PathogenAddition::Result::kNameTaken;
@@ -192,9 +196,9 @@ store::UpdateOutcome Pathogens::Update(store::AuditTrail& audit, qint32 id,
   if (!transaction.Begun()) return {};
   store::UpdateOutcome outcome =
       store::UpdateChangedColumns(audit, main_, PathogenTable(), id,
-                                  {{QStringLiteral("Pathogen"), values.name},
-                                   {QStringLiteral("Type"), values.type},
-                                   {QStringLiteral("Description"), values.description}});
+                                  {{col::kPathogen, values.name},
+                                   {col::kType, values.type},
+                                   {col::kDescription, values.description}});
   if (outcome.ok) outcome.ok = transaction.Commit();
   return outcome;
 }
@@ -203,14 +207,14 @@ PathogenDeletion Pathogens::Delete(store::AuditTrail& audit, qint32 id) {
   PathogenDeletion deletion;
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return deletion;
-  const Lookup<Pathogen> pathogen = FindById(id);
+  const Lookup<Pathogen> pathogen = Find(id);
   if (pathogen.failed()) return deletion;
   if (!pathogen.found()) {
     deletion.result = PathogenDeletion::Result::kMissing;
     return deletion;
   }
   deletion.name = pathogen->name;
-  deletion.uses = Uses(id);
+  deletion.uses = UsageOf(id);
   if (deletion.uses.failed || deletion.uses.Any()) {
     deletion.result = PathogenDeletion::Result::kUsed;
     return deletion;

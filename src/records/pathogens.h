@@ -38,7 +38,7 @@ struct PathogenValues {
 
 // What still refers to a pathogen, each kind by its first row. A pathogen with any of them
 // cannot be deleted.
-struct PathogenUses {
+struct PathogenUsage {
   struct ImportRequirement {
     QString crop;     // the crop's name, empty when the crop is gone
     QString country;  // empty when the requirement is gone
@@ -73,7 +73,7 @@ struct PathogenDeletion {
   // The stored name, once the row has been read.
   std::optional<QString> name;
   // What refused the delete (kUsed).
-  PathogenUses uses;
+  PathogenUsage uses;
 };
 
 // Every statement about table Pathogen. Store errors stay on the connection for the caller
@@ -82,11 +82,11 @@ class Pathogens {
  public:
   explicit Pathogens(store::Connection& main) : main_(main) {}
 
-  Lookup<Pathogen> FindById(qint32 id);
+  Lookup<Pathogen> Find(qint32 id);
 
   // The ID of the pathogen whose name equals `name` as the store compares names (letter
   // case aside); with twins, the lowest ID.
-  Lookup<qint32> FindIdByName(const QString& name);
+  Lookup<qint32> FindByName(const QString& name);
 
   // The pathogen of the first synonym (by ID) that equals `synonym`, letter case aside.
   Lookup<qint32> FindIdBySynonym(const QString& synonym);
@@ -100,8 +100,8 @@ class Pathogens {
   // The import requirements naming a pathogen, by crop ID and then country.
   std::optional<std::vector<PathogenImportUse>> ImportUses(qint32 id);
 
-  // What refers to a pathogen; see PathogenUses::failed.
-  PathogenUses Uses(qint32 id);
+  // What refers to a pathogen; see PathogenUsage::failed.
+  PathogenUsage UsageOf(qint32 id);
 
   // The ID a new pathogen gets: the largest plus one, 1 in an empty table.
   std::optional<qint32> NextId();

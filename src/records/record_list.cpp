@@ -4,9 +4,13 @@
 #include <QVariant>
 
 #include "records/references.h"
+#include "store/columns.h"
 #include "store/connection.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 // How one kind is read: the main statement gives ID (absent for countries), Name, an
@@ -75,10 +79,10 @@ ListStatement StatementOf(ListedKind kind) {
 
 // The last change of a row, or its addition when it was never changed.
 qint64 LastChange(const store::Query& query) {
-  const qint64 changed_date = query.Number(u"ChangedByDate");
-  if (changed_date > 0) return changed_date * 1000000 + query.Number(u"ChangedByTime");
-  const qint64 added_date = query.Number(u"AddedByDate");
-  return added_date > 0 ? added_date * 1000000 + query.Number(u"AddedByTime") : 0;
+  const qint64 changed_date = query.Number(col::kChangedByDate);
+  if (changed_date > 0) return changed_date * 1000000 + query.Number(col::kChangedByTime);
+  const qint64 added_date = query.Number(col::kAddedByDate);
+  return added_date > 0 ? added_date * 1000000 + query.Number(col::kAddedByTime) : 0;
 }
 
 // The name a row is listed by: the two names of a pair joined, a reference's entry.

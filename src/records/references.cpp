@@ -3,11 +3,15 @@
 #include <vector>
 
 #include "store/audit_trail.h"
+#include "store/columns.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 const QString kLinkTable = QStringLiteral("Link");
@@ -36,17 +40,17 @@ void AddOwnError(store::Connection& main, const QString& description) {
 
 Reference ReadReference(const store::Query& row) {
   Reference reference;
-  reference.id = static_cast<qint32>(row.Number(u"LinkID"));
-  reference.guid = row.Raw(u"LinkGUID");
-  reference.link = JoinLink(row.Raw(u"Link"), row.Raw(u"OptionalLinkPath"));
-  reference.type = row.Raw(u"Type");
-  reference.description = row.Raw(u"Description");
-  reference.added_user = row.Raw(u"AddedByUser");
-  reference.added_date = static_cast<qint32>(row.Number(u"AddedByDate"));
-  reference.added_time = static_cast<qint32>(row.Number(u"AddedByTime"));
-  reference.changed_user = row.Raw(u"ChangedByUser");
-  reference.changed_date = static_cast<qint32>(row.Number(u"ChangedByDate"));
-  reference.changed_time = static_cast<qint32>(row.Number(u"ChangedByTime"));
+  reference.id = static_cast<qint32>(row.Number(col::kLinkId));
+  reference.guid = row.Raw(col::kLinkGuid);
+  reference.link = JoinLink(row.Raw(col::kLink), row.Raw(col::kOptionalLinkPath));
+  reference.type = row.Raw(col::kType);
+  reference.description = row.Raw(col::kDescription);
+  reference.added_user = row.Raw(col::kAddedByUser);
+  reference.added_date = static_cast<qint32>(row.Number(col::kAddedByDate));
+  reference.added_time = static_cast<qint32>(row.Number(col::kAddedByTime));
+  reference.changed_user = row.Raw(col::kChangedByUser);
+  reference.changed_date = static_cast<qint32>(row.Number(col::kChangedByDate));
+  reference.changed_time = static_cast<qint32>(row.Number(col::kChangedByTime));
   return reference;
 }
 
@@ -107,14 +111,14 @@ Lookup<qint32> FindReferenceByEntry(store::Connection& main, const QString& entr
   if (stands_for_description) {
     // Only a reference without a link stands by its description.
     store::Query query(main, QStringLiteral("SELECT LinkID, Link, Description FROM Link WHERE ") +
-                                 store::LikeText(QStringLiteral("Description"), main.dialect()) +
+                                 store::LikeText(col::kDescription, main.dialect()) +
                                  QStringLiteral(" ORDER BY LinkID"));
     query.Bind(LikePrefix(wanted));
     if (!query.Exec()) return Lookup<qint32>::Failed();
     while (query.Next()) {
-      if (!query.Text(u"Link").isEmpty()) continue;
-      const auto id = static_cast<qint32>(query.Number(u"LinkID"));
-      const QString description = store::EmptyIfNull(query.Raw(u"Description"));
+      if (!query.Text(col::kLink).isEmpty()) continue;
+      const auto id = static_cast<qint32>(query.Number(col::kLinkId));
+      const QString description = store::EmptyIfNull(query.Raw(col::kDescription));
       if (ReferenceEntry({}, description, DescriptionCut::kTrimFirst).trimmed() == wanted ||
           ReferenceEntry({}, description, DescriptionCut::kCutFirst).trimmed() == wanted) {
         return Lookup<qint32>::Of(id);
@@ -123,13 +127,13 @@ Lookup<qint32> FindReferenceByEntry(store::Connection& main, const QString& entr
     }
   } else {
     store::Query query(main, QStringLiteral("SELECT LinkID, Link FROM Link WHERE ") +
-                                 store::EqualsText(QStringLiteral("Link"), main.dialect()) +
+                                 store::EqualsText(col::kLink, main.dialect()) +
                                  QStringLiteral(" ORDER BY LinkID"));
     query.Bind(wanted);
     if (!query.Exec()) return Lookup<qint32>::Failed();
     while (query.Next()) {
-      const auto id = static_cast<qint32>(query.Number(u"LinkID"));
-      if (query.Text(u"Link") == wanted) return Lookup<qint32>::Of(id);
+      const auto id = static_cast<qint32>(query.Number(col::kLinkId));
+      if (query.Text(col::kLink) == wanted) return Lookup<qint32>::Of(id);
       if (!first) first = id;
     }
   }
@@ -137,7 +141,7 @@ Lookup<qint32> FindReferenceByEntry(store::Connection& main, const QString& entr
   return first ? Lookup<qint32>::Of(*first) : Lookup<qint32>::NotFound();
 }
 
-Lookup<Reference> References::ById(qint32 id) {
+Lookup<Reference> References::Find(qint32 id) {
   store::Query query(main_, QStringLiteral("SELECT * FROM Link WHERE LinkID = ?"));
   query.Bind(id);
   if (!query.Exec()) return Lookup<Reference>::Failed();
@@ -162,22 +166,22 @@ Lookup<qint32> References::FindTwin(const QString& link, const QString& descript
   QString where;
   QVariantList values;
   if (!parts.continuation.isEmpty()) {
-    where = store::EqualsText(QStringLiteral("Link"), main_.dialect()) + QStringLiteral(" AND ") +
-            store::EqualsText(QStringLiteral("OptionalLinkPath"), main_.dialect());
+    where = store::EqualsText(col::kLink, main_.dialect()) + QStringLiteral(" AND ") +
+            store::EqualsText(col::kOptionalLinkPath, main_.dialect());
     values = {parts.link, parts.continuation};
   } else if (!link.isEmpty()) {
-    where = store::EqualsText(QStringLiteral("Link"), main_.dialect());
+    where = store::EqualsText(col::kLink, main_.dialect());
     values = {link};
   } else {
     // A publication is known by its citation.
-    where = store::LikeText(QStringLiteral("Description"), main_.dialect());
+    where = store::LikeText(col::kDescription, main_.dialect());
     values = {LikePrefix(LeftCharacters(description, kLinkPartLength))};
   }
   store::Query twin(main_, QStringLiteral("SELECT LinkID FROM Link WHERE ") + where +
                                QStringLiteral(" ORDER BY LinkID"));
   for (const QVariant& value : values) twin.Bind(value);
   if (!twin.Exec()) return Lookup<qint32>::Failed();
-  if (twin.Next()) return Lookup<qint32>::Of(static_cast<qint32>(twin.Number(u"LinkID")));
+  if (twin.Next()) return Lookup<qint32>::Of(static_cast<qint32>(twin.Number(col::kLinkId)));
   return main_.Errors().empty() ? Lookup<qint32>::NotFound() : Lookup<qint32>::Failed();
 }
 
@@ -204,16 +208,16 @@ Lookup<ReferenceUsage> References::UsageOf(qint32 id) {
   return Lookup<ReferenceUsage>::Of(usage);
 }
 
-AddReferenceOutcome References::Add(store::AuditTrail& audit, const QString& link,
-                                    const QString& type, const QString& description) {
-  AddReferenceOutcome outcome;
+ReferenceAddition References::Add(store::AuditTrail& audit, const QString& link,
+                                  const QString& type, const QString& description) {
+  ReferenceAddition outcome;
   // The twin test, the number and the insert hold together: no other writer comes between.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
   const Lookup<qint32> twin = FindTwin(link, description);
   if (twin.failed()) return outcome;
   if (twin.found()) {
-    outcome.result = AddReferenceOutcome::Result::kTwin;
+    outcome.result = ReferenceAddition::Result::kTwin;
     return outcome;
   }
   outcome.id = store::NextRecordId(main_, LinkTable());
@@ -228,7 +232,7 @@ AddReferenceOutcome References::Add(store::AuditTrail& audit, const QString& lin
       !transaction.Commit()) {
     return outcome;
   }
-  outcome.result = AddReferenceOutcome::Result::kAdded;
+  outcome.result = ReferenceAddition::Result::kAdded;
   return outcome;
 }
 
@@ -246,25 +250,25 @@ store::UpdateOutcome References::Update(store::AuditTrail& audit, qint32 id, con
       AddOwnError(main_, QStringLiteral("The Link record no longer exists"));
       return outcome;
     }
-    const QString guid = store::EmptyIfNull(stored.Text(u"LinkGUID"));
+    const QString guid = store::EmptyIfNull(stored.Text(col::kLinkGuid));
     const auto change = [&](const QString& field, const QString& old_value,
                             const QString& new_value) {
       changes.push_back({kLinkTable, field, store::EmptyIfNull(old_value),
                          store::EmptyIfNull(new_value), guid, id, id});
     };
-    const QString old_link = stored.Raw(u"Link");
-    const QString old_continuation = stored.Raw(u"OptionalLinkPath");
+    const QString old_link = stored.Raw(col::kLink);
+    const QString old_continuation = stored.Raw(col::kOptionalLinkPath);
     if (JoinLink(old_link, old_continuation).trimmed() != link) {
       const LinkParts parts = SplitLink(link);
       // Both parts as stored: a blank at the seam belongs to the link.
-      if (old_link != parts.link) change(QStringLiteral("Link"), old_link, parts.link);
+      if (old_link != parts.link) change(col::kLink, old_link, parts.link);
       if (old_continuation != parts.continuation) {
-        change(QStringLiteral("OptionalLinkPath"), old_continuation, parts.continuation);
+        change(col::kOptionalLinkPath, old_continuation, parts.continuation);
       }
     }
-    if (stored.Text(u"Type") != type) change(QStringLiteral("Type"), stored.Text(u"Type"), type);
-    if (stored.Text(u"Description") != description) {
-      change(QStringLiteral("Description"), stored.Text(u"Description"), description);
+    if (stored.Text(col::kType) != type) change(col::kType, stored.Text(col::kType), type);
+    if (stored.Text(col::kDescription) != description) {
+      change(col::kDescription, stored.Text(col::kDescription), description);
     }
   }
   for (const store::ColumnChange& change : changes) {
@@ -276,13 +280,13 @@ store::UpdateOutcome References::Update(store::AuditTrail& audit, qint32 id, con
   return outcome;
 }
 
-DeleteReferenceOutcome References::Delete(store::AuditTrail& audit, qint32 id) {
-  using Result = DeleteReferenceOutcome::Result;
-  DeleteReferenceOutcome outcome;
+ReferenceDeletion References::Delete(store::AuditTrail& audit, qint32 id) {
+  using Result = ReferenceDeletion::Result;
+  ReferenceDeletion outcome;
   // The usage check holds until the delete: nothing can be attached in between.
   store::Transaction transaction(main_, store::Transaction::Lock::kWrite);
   if (!transaction.Begun()) return outcome;
-  const Lookup<Reference> stored = ById(id);
+  const Lookup<Reference> stored = Find(id);
   if (stored.failed()) return outcome;
   if (!stored.found()) {
     outcome.result = Result::kNotFound;

@@ -83,14 +83,14 @@ struct ReferenceUsage {
   bool InUse() const { return crops + pathogens + sheets > 0; }
 };
 
-struct AddReferenceOutcome {
+struct ReferenceAddition {
   enum class Result { kAdded, kTwin, kFailed };
   Result result = Result::kFailed;
   std::optional<qint32> id;  // the new ID, once numbered (also when the insert then failed)
   store::Stamps stamps;      // the Added stamps
 };
 
-struct DeleteReferenceOutcome {
+struct ReferenceDeletion {
   enum class Result { kDeleted, kNotFound, kInUse, kUsageUnknown, kFailed };
   Result result = Result::kFailed;
   // The stored link, trimmed, once the row was read: the messages name the record the ID
@@ -109,8 +109,8 @@ class References {
  public:
   explicit References(store::Connection& main) : main_(main) {}
 
-  Lookup<Reference> ById(qint32 id);
-  Lookup<qint32> ByEntry(const QString& entry) { return FindReferenceByEntry(main_, entry); }
+  Lookup<Reference> Find(qint32 id);
+  Lookup<qint32> FindByEntry(const QString& entry) { return FindReferenceByEntry(main_, entry); }
   // The ShortReferenceText of the reference with this ID.
   Lookup<QString> ShortText(qint32 id);
   // Whether a reference stands for `link` already; for an empty link (a publication), whether
@@ -121,14 +121,14 @@ class References {
 
   // Refuses a twin, numbers the reference and inserts it (a long link in its two parts), in
   // one write transaction. `link`, `type` and `description` come trimmed.
-  AddReferenceOutcome Add(store::AuditTrail& audit, const QString& link, const QString& type,
-                          const QString& description);
+  ReferenceAddition Add(store::AuditTrail& audit, const QString& link, const QString& type,
+                        const QString& description);
   // A change record and an update per column that differs: the link is compared whole and
   // written in its two parts; then Type and Description. All or nothing.
   store::UpdateOutcome Update(store::AuditTrail& audit, qint32 id, const QString& link,
                               const QString& type, const QString& description);
   // Deletes the reference with its replacement record, unless something refers to it.
-  DeleteReferenceOutcome Delete(store::AuditTrail& audit, qint32 id);
+  ReferenceDeletion Delete(store::AuditTrail& audit, qint32 id);
 
  private:
   store::Connection& main_;

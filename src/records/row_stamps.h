@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "store/columns.h"
 #include "store/connection.h"
 
 namespace tolvane::records {
@@ -18,12 +19,12 @@ struct RowStamps {
 };
 
 inline RowStamps ReadRowStamps(const store::Query& row) {
-  return {row.Text(u"AddedByUser"),
-          static_cast<qint32>(row.Number(u"AddedByDate")),
-          static_cast<qint32>(row.Number(u"AddedByTime")),
-          row.Text(u"ChangedByUser"),
-          static_cast<qint32>(row.Number(u"ChangedByDate")),
-          static_cast<qint32>(row.Number(u"ChangedByTime"))};
+  return {row.Text(store::col::kAddedByUser),
+          static_cast<qint32>(row.Number(store::col::kAddedByDate)),
+          static_cast<qint32>(row.Number(store::col::kAddedByTime)),
+          row.Text(store::col::kChangedByUser),
+          static_cast<qint32>(row.Number(store::col::kChangedByDate)),
+          static_cast<qint32>(row.Number(store::col::kChangedByTime))};
 }
 
 }  // namespace tolvane::records

@@ -1,9 +1,13 @@
 #include "records/users.h"
 
+#include "store/columns.h"
 #include "store/helpers.h"
 #include "store/schema.h"
 
 namespace tolvane::records {
+
+namespace col = store::col;
+
 namespace {
 
 using store::Query;
@@ -34,14 +38,14 @@ struct UserColumn {
 // checks: the audit trail, the stamps of every stamped table, the replacement records and
 // the stamps of the users themselves.
 std::vector<UserColumn> UserColumns() {
-  std::vector<UserColumn> columns = {{QStringLiteral("Change"), QStringLiteral("ChangeUser")}};
+  std::vector<UserColumn> columns = {{QStringLiteral("Change"), col::kChangeUser}};
   for (const QString& table : StampedTables()) {
-    columns.push_back({table, QStringLiteral("AddedByUser")});
-    columns.push_back({table, QStringLiteral("ChangedByUser")});
+    columns.push_back({table, col::kAddedByUser});
+    columns.push_back({table, col::kChangedByUser});
   }
-  columns.push_back({QStringLiteral("ReplacedGUID"), QStringLiteral("ReplacedUser")});
-  columns.push_back({kUser, QStringLiteral("AddedByUser")});
-  columns.push_back({kUser, QStringLiteral("ChangedByUser")});
+  columns.push_back({QStringLiteral("ReplacedGUID"), col::kReplacedUser});
+  columns.push_back({kUser, col::kAddedByUser});
+  columns.push_back({kUser, col::kChangedByUser});
   return columns;
 }
 
@@ -86,7 +90,7 @@ NameProblem CheckText(const QString& text, int max_length) {
 }
 
 UserRecord ReadUser(const Query& query) {
-  return {query.Text(u"User"), query.Text(u"UserGUID"), query.Text(u"Organization")};
+  return {query.Text(col::kUser), query.Text(col::kUserGuid), query.Text(col::kOrganization)};
 }
 
 }  // namespace
@@ -110,7 +114,7 @@ Users::Users(store::Connection& main) : main_(main) {}
 std::optional<UserRecord> Users::Find(const QString& name, bool* failed) {
   if (failed) *failed = false;
   Query query(main_, QStringLiteral("SELECT * FROM %1 WHERE %2")
-                         .arg(SqlName(kUser), store::EqualsText(kUser, main_.dialect())));
+                         .arg(SqlName(kUser), store::EqualsText(col::kUser, main_.dialect())));
   query.Bind(name);
   if (query.Exec() && query.Next()) return ReadUser(query);
   if (failed) *failed = !main_.Errors().empty();
@@ -136,7 +140,7 @@ std::optional<bool> Users::IsAssigned(const QString& user) {
     QVariantList values = {user};
     // A user who added or changed only his own row has acted on nothing else.
     if (table.name == kUser) {
-      sql += QStringLiteral(" AND NOT (%1)").arg(store::EqualsText(kUser, dialect));
+      sql += QStringLiteral(" AND NOT (%1)").arg(store::EqualsText(col::kUser, dialect));
       values << user;
     }
     const std::optional<bool> found = AnyRow(main_, sql, values);
@@ -206,7 +210,7 @@ UserOutcome Users::RenameArrived(const QString& guid, const QString& name,
   if (!transaction.Begun()) return UserOutcome::kFailed;
   const store::FirstText current = store::ReadFirstText(
       main_, QStringLiteral("SELECT %1 FROM %1 WHERE UserGUID = ?").arg(SqlName(kUser)), {guid},
-      kUser);
+      col::kUser);
   if (!current.ok) return UserOutcome::kFailed;
   if (!current.found) return UserOutcome::kGone;
   if (current.value == name) return UserOutcome::kDone;
@@ -215,7 +219,7 @@ UserOutcome Users::RenameArrived(const QString& guid, const QString& name,
   if (failed) return UserOutcome::kFailed;
   if (holder && holder->guid != guid) return UserOutcome::kNameTaken;
   if (!ReplaceEverywhere(current.value, name)) return UserOutcome::kReplaceFailed;
-  if (!SetColumn(kUser, name, guid, trail, trail.Now())) return UserOutcome::kFailed;
+  if (!SetColumn(col::kUser, name, guid, trail, trail.Now())) return UserOutcome::kFailed;
   return transaction.Commit() ? UserOutcome::kDone : UserOutcome::kFailed;
 }
 
@@ -236,22 +240,17 @@ UserOutcome Users::Update(const UserRecord& selected, const QString& name,
     if (holder && holder->guid != selected.guid) return UserOutcome::kNameTaken;
     if (!ReplaceEverywhere(old_name, name)) return UserOutcome::kReplaceFailed;
     const store::Stamps stamps = trail.Now();
-    if (!trail.WriteChange({kUser, kUser, old_name, name, selected.guid, 0, {}}, stamps) ||
-        !SetColumn(kUser, name, selected.guid, trail, stamps)) {
+    if (!trail.WriteChange({kUser, col::kUser, old_name, name, selected.guid, 0, {}}, stamps) ||
+        !SetColumn(col::kUser, name, selected.guid, trail, stamps)) {
       return UserOutcome::kFailed;
     }
   }
   if (new_organization) {
     const store::Stamps stamps = trail.Now();
-    if (!trail.WriteChange({kUser,
-                            QStringLiteral("Organization"),
-                            old_organization,
-                            organization,
-                            selected.guid,
-                            0,
-                            {}},
-                           stamps) ||
-        !SetColumn(QStringLiteral("Organization"), organization, selected.guid, trail, stamps)) {
+    if (!trail.WriteChange(
+            {kUser, col::kOrganization, old_organization, organization, selected.guid, 0, {}},
+            stamps) ||
+        !SetColumn(col::kOrganization, organization, selected.guid, trail, stamps)) {
       return UserOutcome::kFailed;
     }
   }
@@ -283,7 +282,7 @@ UserOutcome Users::Delete(const UserRecord& selected, const QString& replacing,
   }
   if (!trail.DeleteRecord({kUser, selected.guid, new_guid},
                           QStringLiteral("DELETE FROM %1 WHERE %2")
-                              .arg(SqlName(kUser), store::EqualsText(kUser, main_.dialect())),
+                              .arg(SqlName(kUser), store::EqualsText(col::kUser, main_.dialect())),
                           {name})) {
     return UserOutcome::kFailed;
   }

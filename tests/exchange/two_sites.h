@@ -117,7 +117,7 @@ class Site {
   bool AddCountry(const QString& name) {
     store::AuditTrail trail = Trail();
     return records::Countries(main()).Add(trail, {name, {}, {}, {}}).status ==
-           records::CountryAdd::Status::kAdded;
+           records::CountryAddition::Status::kAdded;
   }
 
   bool AddUser(const QString& name) {

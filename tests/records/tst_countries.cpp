@@ -134,11 +134,11 @@ void TstCountries::lookups() {
   QFETCH(QString, found);
   TestSite site;
   records::Countries countries(site.main());
-  const records::Lookup<records::Country> country = how == u"name"   ? countries.ByName(text)
-                                                    : how == u"iso2" ? countries.ByIso2(text)
+  const records::Lookup<records::Country> country = how == u"name"   ? countries.Find(text)
+                                                    : how == u"iso2" ? countries.FindByIso2(text)
                                                     : how == u"iso3"
-                                                        ? countries.ByIso3(text)
-                                                        : countries.FirstByPartialName(text);
+                                                        ? countries.FindByIso3(text)
+                                                        : countries.FindFirstByPartialName(text);
   QVERIFY(!country.failed());
   QCOMPARE(country.found() ? country->name : QString(), found);
   if (found == u"Kenya") {
@@ -174,10 +174,10 @@ void TstCountries::partialNameTakesNameOrder() {
     QCOMPARE(records::Countries(site.main())
                  .Add(audit, {name, QStringLiteral("QQ"), QStringLiteral("QQQ"), QString()})
                  .status,
-             records::CountryAdd::Status::kAdded);
+             records::CountryAddition::Status::kAdded);
   }
   const records::Lookup<records::Country> found =
-      records::Countries(site.main()).FirstByPartialName(text);
+      records::Countries(site.main()).FindFirstByPartialName(text);
   QVERIFY(found.found());
   QCOMPARE(found->name, first);
 }
@@ -206,16 +206,16 @@ void TstCountries::failedReadIsNoMissingCountry() {
   QVERIFY(site.main().Run(QStringLiteral("ALTER TABLE %1 RENAME TO Elsewhere").arg(table)));
   records::Countries countries(site.main());
   if (read == u"usage") {
-    QVERIFY(!countries.Usage(QStringLiteral("Kenya")));
+    QVERIFY(!countries.UsageOf(QStringLiteral("Kenya")));
   } else if (read == u"rename check") {
     QCOMPARE(countries.CheckRename(QStringLiteral("Kenya"), QStringLiteral("Kenia")),
              records::RenameCheck::kFailed);
   } else {
     const records::Lookup<records::Country> country =
-        read == u"name"   ? countries.ByName(QStringLiteral("Kenya"))
-        : read == u"iso2" ? countries.ByIso2(QStringLiteral("KE"))
-        : read == u"iso3" ? countries.ByIso3(QStringLiteral("KEN"))
-                          : countries.FirstByPartialName(QStringLiteral("enya"));
+        read == u"name"   ? countries.Find(QStringLiteral("Kenya"))
+        : read == u"iso2" ? countries.FindByIso2(QStringLiteral("KE"))
+        : read == u"iso3" ? countries.FindByIso3(QStringLiteral("KEN"))
+                          : countries.FindFirstByPartialName(QStringLiteral("enya"));
     QVERIFY(country.failed());
     QVERIFY(!country.found());
   }
@@ -228,11 +228,11 @@ void TstCountries::usage() {
   PutRequirement(site, 2, QStringLiteral("Uganda"));
   PutRequirement(site, 1, QStringLiteral("KENYA"));
   records::Countries countries(site.main());
-  const std::optional<records::CountryUsage> kenya = countries.Usage(QStringLiteral(" kenya "));
+  const std::optional<records::CountryUsage> kenya = countries.UsageOf(QStringLiteral(" kenya "));
   QVERIFY(kenya);
   QCOMPARE(kenya->import_requirements, (QList<qint32>{1, 4}));
   QVERIFY(kenya->used());
-  const std::optional<records::CountryUsage> tuvalu = countries.Usage(QStringLiteral("Tuvalu"));
+  const std::optional<records::CountryUsage> tuvalu = countries.UsageOf(QStringLiteral("Tuvalu"));
   QVERIFY(tuvalu);
   QVERIFY(!tuvalu->used());
 }
@@ -240,9 +240,9 @@ void TstCountries::usage() {
 void TstCountries::add_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<int>("status");
-  QTest::newRow("new") << " Atlantis " << int(records::CountryAdd::Status::kAdded);
-  QTest::newRow("twin") << "Kenya" << int(records::CountryAdd::Status::kExists);
-  QTest::newRow("twin in other case") << " kenya" << int(records::CountryAdd::Status::kExists);
+  QTest::newRow("new") << " Atlantis " << int(records::CountryAddition::Status::kAdded);
+  QTest::newRow("twin") << "Kenya" << int(records::CountryAddition::Status::kExists);
+  QTest::newRow("twin in other case") << " kenya" << int(records::CountryAddition::Status::kExists);
 }
 
 void TstCountries::add() {
@@ -251,12 +251,12 @@ void TstCountries::add() {
   TestSite site;
   const qint64 countries = site.Count(QStringLiteral("Country"));
   store::AuditTrail audit = Audit(site);
-  const records::CountryAdd added =
+  const records::CountryAddition added =
       records::Countries(site.main())
           .Add(audit,
                {name, QStringLiteral(" XQ "), QStringLiteral("XQA"), QStringLiteral(" Sea ")});
   QCOMPARE(int(added.status), status);
-  if (added.status != records::CountryAdd::Status::kAdded) {
+  if (added.status != records::CountryAddition::Status::kAdded) {
     QCOMPARE(site.Count(QStringLiteral("Country")), countries);
     return;
   }
@@ -390,7 +390,7 @@ void TstCountries::deleteChecksUsage_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("fault");  // "used", "unreadable" or nothing
   QTest::addColumn<int>("status");
-  using Delete = records::CountryDelete::Status;
+  using Delete = records::CountryDeletion::Status;
   QTest::newRow("unused") << " tuvalu "
                           << "" << int(Delete::kDeleted);
   QTest::newRow("unknown") << "Atlantis"
@@ -413,12 +413,12 @@ void TstCountries::deleteChecksUsage() {
   }
   const qint64 countries = site.Count(QStringLiteral("Country"));
   store::AuditTrail audit = Audit(site);
-  const records::CountryDelete deleted = records::Countries(site.main()).Delete(audit, name);
+  const records::CountryDeletion deleted = records::Countries(site.main()).Delete(audit, name);
   QCOMPARE(int(deleted.status), status);
   if (fault == u"unreadable") {
     QCOMPARE(site.main().ErrorText(), site.NoSuchTable(QStringLiteral("CropCountry")) + u'\n');
   }
-  if (deleted.status != records::CountryDelete::Status::kDeleted) {
+  if (deleted.status != records::CountryDeletion::Status::kDeleted) {
     QCOMPARE(site.Count(QStringLiteral("Country")), countries);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
     return;

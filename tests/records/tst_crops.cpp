@@ -3,8 +3,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "records/crop_synonyms.h"
 #include "records/crops.h"
+#include "records/synonyms.h"
 #include "store/audit_trail.h"
 #include "store/connection.h"
 #include "store/helpers.h"
@@ -17,13 +17,14 @@ using tolvane::records::CropAddition;
 using tolvane::records::CropDeletion;
 using tolvane::records::CropFields;
 using tolvane::records::Crops;
-using tolvane::records::CropSynonymAddition;
-using tolvane::records::CropSynonymDeletion;
-using tolvane::records::CropSynonymFields;
-using tolvane::records::CropSynonyms;
-using tolvane::records::CropSynonymUpdate;
 using tolvane::records::CropUsage;
 using tolvane::records::Lookup;
+using tolvane::records::SynonymAddition;
+using tolvane::records::SynonymDeletion;
+using tolvane::records::SynonymFields;
+using tolvane::records::SynonymKind;
+using tolvane::records::Synonyms;
+using tolvane::records::SynonymUpdate;
 using tolvane::test::TestSite;
 namespace store = tolvane::store;
 
@@ -64,7 +65,7 @@ class Site : public TestSite {
   }
 
   Crops crops() { return Crops(main()); }
-  CropSynonyms synonyms() { return CropSynonyms(main()); }
+  Synonyms synonyms() { return Synonyms(main(), SynonymKind::kCrop); }
   store::AuditTrail& audit() { return audit_; }
 
  private:
@@ -197,21 +198,21 @@ void TstCrops::failedReadsAreNoMisses() {
   Crops crops = site.crops();
   bool failed = false;
   if (lookup == u"id") {
-    failed = crops.FindById(1).failed();
+    failed = crops.Find(1).failed();
   } else if (lookup == u"name") {
-    failed = crops.FindIdByName(QStringLiteral("Maize")).failed();
+    failed = crops.FindByName(QStringLiteral("Maize")).failed();
   } else if (lookup == u"search") {
     failed = crops.Search(QStringLiteral("Rye")).failed();
   } else if (lookup == u"next") {
     failed = !crops.NextId().has_value();
   } else if (lookup == u"synonym id") {
-    failed = site.synonyms().FindById(1).failed();
+    failed = site.synonyms().Find(1).failed();
   } else if (lookup == u"synonym names") {
-    failed = !site.synonyms().NamesOfCrop(1).has_value();
+    failed = !site.synonyms().TextsOf(1).has_value();
   } else if (lookup == u"synonym first") {
-    failed = site.synonyms().FirstIdOfCrop(1).failed();
+    failed = site.synonyms().FirstIdOf(1).failed();
   } else if (lookup == u"synonym name") {
-    failed = site.synonyms().FindIdOfCrop(1, QStringLiteral("Corn")).failed();
+    failed = site.synonyms().FindIdOf(1, QStringLiteral("Corn")).failed();
   } else {
     failed = !site.synonyms().NextId().has_value();
   }
@@ -225,7 +226,7 @@ void TstCrops::findByIdReadsTheRow() {
   site.Put(QStringLiteral("Crop"), {3, QStringLiteral("GUID-3"), QStringLiteral(" Maize "),
                                     QStringLiteral("CIMMYT"), QVariant(), QStringLiteral("Tall"),
                                     QStringLiteral("Hot water"), QStringLiteral("Test seed")});
-  const Lookup<Crop> crop = site.crops().FindById(3);
+  const Lookup<Crop> crop = site.crops().Find(3);
   QVERIFY(crop.found());
   QCOMPARE(QStringList({QString::number(crop->id), crop->guid, crop->name, crop->data_provider,
                         crop->verified_by, crop->description, crop->treatment, crop->best_practices,
@@ -235,7 +236,7 @@ void TstCrops::findByIdReadsTheRow() {
            QStringList({"3", "GUID-3", "Maize", "CIMMYT", "", "Tall", "Hot water", "Test seed",
                         "Bo", "20090101", "80000", "", "0"}));
 
-  const Lookup<Crop> missing = site.crops().FindById(4);
+  const Lookup<Crop> missing = site.crops().Find(4);
   QVERIFY(!missing.failed());
   QVERIFY(!missing.found());
 }
@@ -300,7 +301,7 @@ void TstCrops::usage() {
   }
   if (!dropped.isEmpty()) site.Run(QStringLiteral("DROP TABLE ") + dropped);
 
-  const CropUsage usage = site.crops().FindUsage(3);
+  const CropUsage usage = site.crops().UsageOf(3);
   const auto text = [](const std::optional<QString>& value) {
     return value ? *value : QStringLiteral("-");
   };
@@ -429,7 +430,7 @@ void PutSynonyms(Site& site) {
   site.PutSynonym(5, 2, QStringLiteral("Abacus"));
 }
 
-CropSynonymFields SynonymFields(const QString& crop_id, const QString& synonym) {
+SynonymFields Fields(const QString& crop_id, const QString& synonym) {
   return {crop_id, synonym, QStringLiteral("Common"), QString()};
 }
 
@@ -439,10 +440,10 @@ void TstCrops::synonymsOfACropByName() {
   Site site;
   PutSynonyms(site);
   // Names that the store takes as equal come by ID.
-  QCOMPARE(site.synonyms().NamesOfCrop(1), std::optional<QStringList>({"Corn", "corn", "Zea"}));
-  QCOMPARE(Outcome(site.synonyms().FirstIdOfCrop(1)), QStringLiteral("1"));
-  QCOMPARE(site.synonyms().NamesOfCrop(3), std::optional<QStringList>(QStringList()));
-  QCOMPARE(Outcome(site.synonyms().FirstIdOfCrop(3)), QStringLiteral("none"));
+  QCOMPARE(site.synonyms().TextsOf(1), std::optional<QStringList>({"Corn", "corn", "Zea"}));
+  QCOMPARE(Outcome(site.synonyms().FirstIdOf(1)), QStringLiteral("1"));
+  QCOMPARE(site.synonyms().TextsOf(3), std::optional<QStringList>(QStringList()));
+  QCOMPARE(Outcome(site.synonyms().FirstIdOf(3)), QStringLiteral("none"));
 }
 
 void TstCrops::synonymOfACrop_data() {
@@ -465,7 +466,7 @@ void TstCrops::synonymOfACrop() {
   QFETCH(QString, found);
   Site site;
   PutSynonyms(site);
-  QCOMPARE(Outcome(site.synonyms().FindIdOfCrop(crop_id, synonym)), found);
+  QCOMPARE(Outcome(site.synonyms().FindIdOf(crop_id, synonym)), found);
 }
 
 void TstCrops::synonymAdd_data() {
@@ -474,7 +475,7 @@ void TstCrops::synonymAdd_data() {
   QTest::addColumn<QString>("synonym");
   QTest::addColumn<int>("result");
   QTest::addColumn<QString>("row");  // ID|CropID|CropSynonym of the new row
-  using Result = CropSynonymAddition::Result;
+  using Result = SynonymAddition::Result;
   QTest::newRow("first synonym") << true << " maize "
                                  << " Zea " << int(Result::kAdded) << "1|1|Zea";
   QTest::newRow("largest plus one") << false << "Rye"
@@ -484,7 +485,7 @@ void TstCrops::synonymAdd_data() {
   QTest::newRow("twin in other letter case") << false << "Maize"
                                              << "ZEA" << int(Result::kSynonymTaken) << "";
   QTest::newRow("no such crop") << false << "Sorghum"
-                                << "Durra" << int(Result::kNoSuchCrop) << "";
+                                << "Durra" << int(Result::kNoSuchParent) << "";
 }
 
 void TstCrops::synonymAdd() {
@@ -498,15 +499,14 @@ void TstCrops::synonymAdd() {
   if (empty) site.Run(QStringLiteral("DELETE FROM CropSynonym"));
   const qint64 before = site.Count(QStringLiteral("CropSynonym"));
 
-  const CropSynonymAddition added =
-      site.synonyms().Add(site.audit(), crop, SynonymFields(QString(), synonym));
+  const SynonymAddition added = site.synonyms().Add(site.audit(), crop, Fields(QString(), synonym));
   QCOMPARE(int(added.result), result);
   if (row.isEmpty()) {
     QCOMPARE(site.Count(QStringLiteral("CropSynonym")), before);
     return;
   }
   QCOMPARE(QString::number(added.id), row.section(u'|', 0, 0));
-  QCOMPARE(added.crop_id, std::optional<qint32>(row.section(u'|', 1, 1).toInt()));
+  QCOMPARE(added.parent_id, std::optional<qint32>(row.section(u'|', 1, 1).toInt()));
   QCOMPARE(site.Rows(QStringLiteral("SELECT CropSynonymID, CropID, CropSynonym, Type, "
                                     "AddedByUser, ChangedByUser, ChangedByDate "
                                     "FROM CropSynonym WHERE CropSynonymID = ") +
@@ -554,11 +554,11 @@ void TstCrops::synonymUpdateMovesOnlyToACrop() {
   PutSynonyms(site);
   const QStringList before = site.Rows(QStringLiteral("SELECT * FROM CropSynonym"));
 
-  const CropSynonymUpdate update = site.synonyms().Update(
-      site.audit(), id, SynonymFields(crop_id, QStringLiteral("Maize corn")));
+  const SynonymUpdate update =
+      site.synonyms().Update(site.audit(), id, Fields(crop_id, QStringLiteral("Maize corn")));
   QCOMPARE(site.Rows(QStringLiteral("SELECT Field, From_, To_ FROM Change ORDER BY ChangeID")),
            changes);
-  QCOMPARE(update.new_crop_name.value_or(QString()), moved_to);
+  QCOMPARE(update.new_parent_name.value_or(QString()), moved_to);
   if (!refusal.isEmpty()) {
     QVERIFY(!update.outcome.ok);
     QCOMPARE(site.main().ErrorText(), refusal + u'\n');
@@ -576,7 +576,7 @@ void TstCrops::synonymDelete_data() {
   QTest::addColumn<int>("result");
   QTest::addColumn<QString>("synonym");
   QTest::addColumn<qint64>("left");
-  using Result = CropSynonymDeletion::Result;
+  using Result = SynonymDeletion::Result;
   QTest::newRow("deleted") << 2 << int(Result::kDeleted) << "corn" << qint64(3);
   QTest::newRow("missing") << 9 << int(Result::kMissing) << "" << qint64(4);
 }
@@ -592,12 +592,12 @@ void TstCrops::synonymDelete() {
                                                 "WHERE CropSynonymID = 2"))
                            .value(0);
 
-  const CropSynonymDeletion deletion = site.synonyms().Delete(site.audit(), id);
+  const SynonymDeletion deletion = site.synonyms().Delete(site.audit(), id);
   QCOMPARE(int(deletion.result), result);
   QCOMPARE(deletion.synonym, synonym);
   QCOMPARE(site.Count(QStringLiteral("CropSynonym")), left);
   QCOMPARE(site.Rows(QStringLiteral("SELECT OldGUID, NewGUID, Type FROM ReplacedGUID")),
-           result == int(CropSynonymDeletion::Result::kDeleted)
+           result == int(SynonymDeletion::Result::kDeleted)
                ? QStringList{guid + u'|' + guid + QStringLiteral("|CropSynonym")}
                : QStringList());
   QCOMPARE(site.Count(QStringLiteral("Change")), 0);

@@ -106,8 +106,8 @@ void TstImportRequirements::numbering() {
   records::ImportRequirements requirements(site.main());
   QCOMPARE(requirements.NextId(), std::optional<qint32>(next));
   store::AuditTrail audit = Audit(site);
-  const records::ImportRequirementAdd added = requirements.Add(audit, Values(1, "Kenya"));
-  QCOMPARE(added.status, records::ImportRequirementAdd::Status::kAdded);
+  const records::ImportRequirementAddition added = requirements.Add(audit, Values(1, "Kenya"));
+  QCOMPARE(added.status, records::ImportRequirementAddition::Status::kAdded);
   QCOMPARE(added.id, next);
   QCOMPARE(requirements.NextId(), std::optional<qint32>(next + 1));
 }
@@ -145,7 +145,7 @@ void TstImportRequirements::cropLookups() {
   PutCrop(site, 3, QStringLiteral("Job's tears"));
   PutCrop(site, 4, QStringLiteral("Barley"));
   const records::Lookup<qint32> found = how == u"name"
-                                            ? records::Crops(site.main()).FindIdByName(text)
+                                            ? records::Crops(site.main()).FindByName(text)
                                             : records::Crops(site.main()).FindIdByPartOfName(text);
   QVERIFY(!found.failed());
   QCOMPARE(found.found() ? *found : 0, id);
@@ -161,10 +161,10 @@ void TstImportRequirements::findByCropAndCountry() {
   PutRequirement(site, 3, 2, QStringLiteral("KENYA"));
   PutRequirement(site, 4, 1, QStringLiteral("Kenya"));
   records::ImportRequirements requirements(site.main());
-  const records::Lookup<qint32> pair = requirements.IdForPair(2, QStringLiteral(" kenya "));
+  const records::Lookup<qint32> pair = requirements.IdOfPair(2, QStringLiteral(" kenya "));
   QVERIFY(pair.found());
   QCOMPARE(*pair, 3);
-  const records::Lookup<qint32> none = requirements.IdForPair(2, QStringLiteral("Uganda"));
+  const records::Lookup<qint32> none = requirements.IdOfPair(2, QStringLiteral("Uganda"));
   QVERIFY(!none.failed());
   QVERIFY(!none.found());
 }
@@ -182,7 +182,7 @@ void TstImportRequirements::readsOneRecordWithItsPathogens() {
   Attach(site, 3, 7, 999);  // its pathogen is gone
   Attach(site, 4, 8, 3);
   records::ImportRequirements requirements(site.main());
-  const records::Lookup<records::ImportRequirement> record = requirements.ById(7);
+  const records::Lookup<records::ImportRequirement> record = requirements.Find(7);
   QVERIFY(record.found());
   QCOMPARE(record->id, 7);
   QCOMPARE(record->guid, guid);
@@ -197,7 +197,7 @@ void TstImportRequirements::readsOneRecordWithItsPathogens() {
   QCOMPARE(requirements.PathogenNames(7),
            std::optional<QStringList>({"Fusarium", "Maize streak virus"}));
   QCOMPARE(requirements.PathogenNames(9), std::optional<QStringList>(QStringList()));
-  const records::Lookup<records::ImportRequirement> missing = requirements.ById(9);
+  const records::Lookup<records::ImportRequirement> missing = requirements.Find(9);
   QVERIFY(!missing.failed());
   QVERIFY(!missing.found());
 }
@@ -230,11 +230,11 @@ void TstImportRequirements::failedReadIsNoMissingRecord() {
   QVERIFY(site.main().Run(QStringLiteral("ALTER TABLE %1 RENAME TO Elsewhere").arg(table)));
   records::ImportRequirements requirements(site.main());
   bool failed = false;
-  if (read == u"id") failed = requirements.ById(1).failed();
-  if (read == u"pair") failed = requirements.IdForPair(1, QStringLiteral("Kenya")).failed();
+  if (read == u"id") failed = requirements.Find(1).failed();
+  if (read == u"pair") failed = requirements.IdOfPair(1, QStringLiteral("Kenya")).failed();
   if (read == u"pathogens") failed = !requirements.PathogenNames(1);
   if (read == u"numbering") failed = !requirements.NextId();
-  if (read == u"crop name") failed = records::Crops(site.main()).FindIdByName("Maize").failed();
+  if (read == u"crop name") failed = records::Crops(site.main()).FindByName("Maize").failed();
   if (read == u"crop id") failed = records::Crops(site.main()).FindNameById(1).failed();
   if (read == u"crop part") failed = records::Crops(site.main()).FindIdByPartOfName("ai").failed();
   QVERIFY(failed);
@@ -247,11 +247,11 @@ void TstImportRequirements::addRefusesASecondRecordForThePair() {
   records::ImportRequirements requirements(site.main());
   store::AuditTrail audit = Audit(site);
   QCOMPARE(requirements.Add(audit, Values(2, "KENYA")).status,
-           records::ImportRequirementAdd::Status::kExists);
+           records::ImportRequirementAddition::Status::kExists);
   QCOMPARE(site.Count(QStringLiteral("CropCountry")), 1);
 
-  const records::ImportRequirementAdd added = requirements.Add(audit, Values(1, "Kenya"));
-  QCOMPARE(added.status, records::ImportRequirementAdd::Status::kAdded);
+  const records::ImportRequirementAddition added = requirements.Add(audit, Values(1, "Kenya"));
+  QCOMPARE(added.status, records::ImportRequirementAddition::Status::kAdded);
   QCOMPARE(Rows(site, QStringLiteral("SELECT CropCountryID, CropID, Country, "
                                      "ImportPermitRequired, ImportPermitExpiration, "
                                      "ShippingRequirement, ChemicalTreatment, NonGMO, AddedByUser, "
@@ -278,7 +278,7 @@ void TstImportRequirements::updateWritesChangedColumns() {
                                      "ORDER BY ChangeID")),
            (QStringList{"CropCountry|CropID|2|1" + common,
                         "CropCountry|ImportPermitRequired|Yes|No" + common}));
-  QCOMPARE(requirements.ById(1)->stamps.changed_user, QStringLiteral("Ann"));
+  QCOMPARE(requirements.Find(1)->stamps.changed_user, QStringLiteral("Ann"));
 
   const store::UpdateOutcome missing = requirements.Update(audit, 9, values);
   QVERIFY(!missing.ok);
@@ -291,7 +291,7 @@ void TstImportRequirements::deleteGuardsItsPathogens_data() {
   QTest::addColumn<bool>("attached");
   QTest::addColumn<int>("status");
   QTest::addColumn<QString>("crop");
-  using Delete = records::ImportRequirementDelete::Status;
+  using Delete = records::ImportRequirementDeletion::Status;
   QTest::newRow("free") << 7 << false << int(Delete::kDeleted) << "Maize";
   QTest::newRow("crop gone") << 8 << false << int(Delete::kDeleted) << "";
   QTest::newRow("pathogens hang on it") << 7 << true << int(Delete::kHasPathogens) << "";
@@ -311,10 +311,10 @@ void TstImportRequirements::deleteGuardsItsPathogens() {
   PutPathogen(site, 1, QStringLiteral("Maize streak virus"));
   if (attached) Attach(site, 1, 7, 1);
   store::AuditTrail audit = Audit(site);
-  const records::ImportRequirementDelete deleted =
+  const records::ImportRequirementDeletion deleted =
       records::ImportRequirements(site.main()).Delete(audit, id);
   QCOMPARE(int(deleted.status), status);
-  if (deleted.status != records::ImportRequirementDelete::Status::kDeleted) {
+  if (deleted.status != records::ImportRequirementDeletion::Status::kDeleted) {
     QCOMPARE(site.Count(QStringLiteral("CropCountry")), 2);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 0);
     return;

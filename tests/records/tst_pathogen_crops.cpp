@@ -45,7 +45,7 @@ class TestPathogenCrops : public QObject {
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("row");  // PathogenID|CropID|Title|Importance|Cause|AddedByUser
-    using R = AddSheetOutcome::Result;
+    using R = PathogenCropAddition::Result;
     QTest::newRow("first sheet") << 0 << "fusarium"
                                  << "MAIZE"
                                  << "" << int(R::kAdded) << 1
@@ -78,12 +78,14 @@ class TestPathogenCrops : public QObject {
     SheetValues values = Values(title);
     values.pathogen_id = 99;  // typed by hand: the names win
     values.crop_id = 99;
-    const AddSheetOutcome added = PathogenCrops(site.main()).Add(audit, pathogen, crop, values);
+    const PathogenCropAddition added =
+        PathogenCrops(site.main()).Add(audit, pathogen, crop, values);
     QCOMPARE(int(added.result), result);
     QCOMPARE(added.id, id);
     // The IDs of the names found, for the ID boxes.
-    QCOMPARE(added.pathogen_id.has_value(), result != int(AddSheetOutcome::Result::kNoPathogen));
-    if (result != int(AddSheetOutcome::Result::kAdded)) {
+    QCOMPARE(added.pathogen_id.has_value(),
+             result != int(PathogenCropAddition::Result::kNoPathogen));
+    if (result != int(PathogenCropAddition::Result::kAdded)) {
       QCOMPARE(site.Count("PathogenCrop"), largest > 0 ? 1 : 0);
       return;
     }
@@ -184,7 +186,7 @@ class TestPathogenCrops : public QObject {
     values.pathogen_id = pathogen;
     values.crop_id = crop;
     store::AuditTrail audit = AnnAudit(site);
-    const SheetUpdate outcome = PathogenCrops(site.main()).Update(audit, 7, values);
+    const PathogenCropUpdate outcome = PathogenCrops(site.main()).Update(audit, 7, values);
     QCOMPARE(outcome.twin.value_or(0), twin);
     QCOMPARE(outcome.ok, twin == 0);
     if (twin != 0) {
@@ -203,19 +205,19 @@ class TestPathogenCrops : public QObject {
     PutRow(site, "PathogenCropLink", {2, "A2", 7, 3});
     PathogenCrops sheets(site.main());
     store::AuditTrail audit = AnnAudit(site);
-    DeleteSheetOutcome outcome = sheets.Delete(audit, 7);
-    QCOMPARE(outcome.result, DeleteSheetOutcome::Result::kReferencesAttached);
+    PathogenCropDeletion outcome = sheets.Delete(audit, 7);
+    QCOMPARE(outcome.result, PathogenCropDeletion::Result::kReferencesAttached);
     QCOMPARE(outcome.attached, (QStringList{"3", "5"}));
     QCOMPARE(outcome.pathogen + "/" + outcome.crop, QStringLiteral("Fusarium/Wheat"));
     QCOMPARE(site.Count("ReplacedGUID"), 0);
 
     QVERIFY(site.main().Run("DELETE FROM PathogenCropLink"));
     outcome = sheets.Delete(audit, 7);
-    QCOMPARE(outcome.result, DeleteSheetOutcome::Result::kDeleted);
+    QCOMPARE(outcome.result, PathogenCropDeletion::Result::kDeleted);
     QCOMPARE(RowsOf(site, "SELECT OldGUID, NewGUID, Type FROM ReplacedGUID"),
              QStringList{"S7|S7|PathogenCrop"});
     QCOMPARE(site.Count("PathogenCrop"), 0);
-    QCOMPARE(sheets.Delete(audit, 7).result, DeleteSheetOutcome::Result::kNotFound);
+    QCOMPARE(sheets.Delete(audit, 7).result, PathogenCropDeletion::Result::kNotFound);
   }
 
   void PairAndNames() {
@@ -229,7 +231,7 @@ class TestPathogenCrops : public QObject {
     QCOMPARE(*NameOfParent(site.main(), NamedParent::kCrop, 2), QStringLiteral("Wheat"));
     QCOMPARE(*IdOfParent(site.main(), NamedParent::kPathogen, "PYTHIUM"), 2);
     QVERIFY(!IdOfParent(site.main(), NamedParent::kCrop, "Rye").found());
-    const Lookup<PathogenCrop> sheet = sheets.ById(9);
+    const Lookup<PathogenCrop> sheet = sheets.Find(9);
     QCOMPARE(sheet->values.pathogen_id, 2);
     QCOMPARE(sheet->guid, QStringLiteral("S9"));
   }
@@ -243,13 +245,13 @@ class TestPathogenCrops : public QObject {
     PathogenCrops sheets(site.main());
     QVERIFY(IdOfParent(site.main(), NamedParent::kCrop, "Maize").failed());
     QVERIFY(NameOfParent(site.main(), NamedParent::kCrop, 1).failed());
-    const AddSheetOutcome added = sheets.Add(audit, "Fusarium", "Maize", Values());
-    QCOMPARE(added.result, AddSheetOutcome::Result::kFailed);
+    const PathogenCropAddition added = sheets.Add(audit, "Fusarium", "Maize", Values());
+    QCOMPARE(added.result, PathogenCropAddition::Result::kFailed);
     QCOMPARE(added.pathogen_id.value_or(0), 1);
     QVERIFY(site.main().Run("DROP TABLE PathogenCrop"));
-    QVERIFY(sheets.ById(1).failed());
+    QVERIFY(sheets.Find(1).failed());
     QVERIFY(sheets.IdOfPair(1, 1).failed());
-    QCOMPARE(sheets.Delete(audit, 1).result, DeleteSheetOutcome::Result::kFailed);
+    QCOMPARE(sheets.Delete(audit, 1).result, PathogenCropDeletion::Result::kFailed);
   }
 };
 

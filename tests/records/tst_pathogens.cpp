@@ -7,8 +7,8 @@
 #include <functional>
 #include <map>
 
-#include "records/pathogen_synonyms.h"
 #include "records/pathogens.h"
+#include "records/synonyms.h"
 #include "store/audit_trail.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
@@ -19,10 +19,11 @@ using tolvane::records::Lookup;
 using tolvane::records::PathogenAddition;
 using tolvane::records::PathogenDeletion;
 using tolvane::records::Pathogens;
-using tolvane::records::PathogenSynonymAddition;
-using tolvane::records::PathogenSynonymDeletion;
-using tolvane::records::PathogenSynonyms;
-using tolvane::records::PathogenSynonymUpdate;
+using tolvane::records::SynonymAddition;
+using tolvane::records::SynonymDeletion;
+using tolvane::records::SynonymKind;
+using tolvane::records::Synonyms;
+using tolvane::records::SynonymUpdate;
 using tolvane::test::TestSite;
 namespace store = tolvane::store;
 
@@ -141,7 +142,7 @@ class TestPathogens : public QObject {
     PutPathogen(site, 2, QStringLiteral("Fusarium"));
     PutPathogen(site, 3, QStringLiteral("Xanthomonas 'vesicatoria'"));
     PutSynonym(site, 1, 2, QStringLiteral("Wilt"));
-    QCOMPARE(Said(Pathogens(site.main()).FindIdByName(name)), id);
+    QCOMPARE(Said(Pathogens(site.main()).FindByName(name)), id);
   }
 
   void SynonymsComeInTextOrderThenById() {
@@ -152,10 +153,10 @@ class TestPathogens : public QObject {
     PutSynonym(site, 9, 1, QStringLiteral("wilt"));
     PutSynonym(site, 3, 1, QStringLiteral("Wilt"));
     PutSynonym(site, 5, 2, QStringLiteral("Bunt"));
-    PathogenSynonyms synonyms(site.main());
+    Synonyms synonyms(site.main(), SynonymKind::kPathogen);
     QCOMPARE(synonyms.TextsOf(1).value(), (QStringList{"Wilt", "wilt", "Yellows"}));
-    QCOMPARE(Said(synonyms.FirstOf(1)), QStringLiteral("3"));
-    QCOMPARE(Said(synonyms.FirstOf(3)), QStringLiteral("none"));
+    QCOMPARE(Said(synonyms.FirstIdOf(1)), QStringLiteral("3"));
+    QCOMPARE(Said(synonyms.FirstIdOf(3)), QStringLiteral("none"));
     QCOMPARE(synonyms.TextsOf(3).value(), QStringList{});
     QCOMPARE(Said(synonyms.FindIdOf(1, QStringLiteral("WILT"))), QStringLiteral("3"));
     QCOMPARE(Said(synonyms.FindIdOf(2, QStringLiteral("Wilt"))), QStringLiteral("none"));
@@ -175,7 +176,7 @@ class TestPathogens : public QObject {
     for (int id : ids) PutPathogen(site, id, QStringLiteral("P%1").arg(id));
     for (int id : ids) PutSynonym(site, id, 1, QStringLiteral("S%1").arg(id));
     QCOMPARE(Pathogens(site.main()).NextId(), std::optional<qint32>(next));
-    QCOMPARE(PathogenSynonyms(site.main()).NextId(), std::optional<qint32>(next));
+    QCOMPARE(Synonyms(site.main(), SynonymKind::kPathogen).NextId(), std::optional<qint32>(next));
   }
 
   void AddNumbersAndRefusesATakenName_data() {
@@ -261,7 +262,7 @@ class TestPathogens : public QObject {
           {4, store::NewRecordGuid(), 1, QStringLiteral(" Côte d'Ivoire ")});
       Put(site, QStringLiteral("CropCountryPathogen"), {1, store::NewRecordGuid(), 4, 1});
     }
-    const tolvane::records::PathogenUses found_uses = Pathogens(site.main()).Uses(1);
+    const tolvane::records::PathogenUsage found_uses = Pathogens(site.main()).UsageOf(1);
     QVERIFY(!found_uses.failed);
     QStringList parts;
     parts << found_uses.synonym.value_or(QString())
@@ -340,42 +341,41 @@ class TestPathogens : public QObject {
   void SynonymAddFollowsThePathogenName_data() {
     QTest::addColumn<QString>("pathogen");
     QTest::addColumn<QString>("synonym");
-    QTest::addColumn<PathogenSynonymAddition::Result>("result");
+    QTest::addColumn<SynonymAddition::Result>("result");
     QTest::addColumn<QString>("pathogen_id");
     QTest::newRow("new") << " fusarium "
-                         << " Damping-off " << PathogenSynonymAddition::Result::kAdded << "1";
+                         << " Damping-off " << SynonymAddition::Result::kAdded << "1";
     QTest::newRow("the same pathogen's text, other case")
         << "Fusarium"
-        << "WILT" << PathogenSynonymAddition::Result::kSynonymTaken << "1";
-    QTest::newRow("another pathogen's text")
-        << "Botrytis"
-        << "Wilt" << PathogenSynonymAddition::Result::kAdded << "2";
-    QTest::newRow("no such pathogen")
-        << "Fusar"
-        << "Wilt" << PathogenSynonymAddition::Result::kNoSuchPathogen << "none";
+        << "WILT" << SynonymAddition::Result::kSynonymTaken << "1";
+    QTest::newRow("another pathogen's text") << "Botrytis"
+                                             << "Wilt" << SynonymAddition::Result::kAdded << "2";
+    QTest::newRow("no such pathogen") << "Fusar"
+                                      << "Wilt" << SynonymAddition::Result::kNoSuchParent << "none";
   }
   void SynonymAddFollowsThePathogenName() {
     QFETCH(QString, pathogen);
     QFETCH(QString, synonym);
-    QFETCH(PathogenSynonymAddition::Result, result);
+    QFETCH(SynonymAddition::Result, result);
     QFETCH(QString, pathogen_id);
     TestSite site;
     PutPathogen(site, 1, QStringLiteral("Fusarium"));
     PutPathogen(site, 2, QStringLiteral("Botrytis"));
     PutSynonym(site, 6, 1, QStringLiteral("Wilt"));
     store::AuditTrail audit = Audit(site);
-    const PathogenSynonymAddition addition =
-        PathogenSynonyms(site.main())
-            .Add(audit, {pathogen, synonym, QStringLiteral(" Disease "), QStringLiteral("Seen")});
+    const SynonymAddition addition =
+        Synonyms(site.main(), SynonymKind::kPathogen)
+            .Add(audit, pathogen,
+                 {{}, synonym, QStringLiteral(" Disease "), QStringLiteral("Seen")});
     QCOMPARE(addition.result, result);
-    QCOMPARE(addition.pathogen_id ? QString::number(*addition.pathogen_id) : QStringLiteral("none"),
+    QCOMPARE(addition.parent_id ? QString::number(*addition.parent_id) : QStringLiteral("none"),
              pathogen_id);
     const QStringList rows =
         Rows(site, QStringLiteral("SELECT PathogenSynonymID, PathogenID, PathogenSynonym, Type, "
                                   "Description, AddedByUser, AddedByDate, AddedByTime, "
                                   "ChangedByUser, ChangedByDate, ChangedByTime "
                                   "FROM PathogenSynonym ORDER BY PathogenSynonymID"));
-    if (result != PathogenSynonymAddition::Result::kAdded) {
+    if (result != SynonymAddition::Result::kAdded) {
       QCOMPARE(rows.size(), 1);
       return;
     }
@@ -386,21 +386,21 @@ class TestPathogens : public QObject {
 
   void SynonymMovesOnlyToAPathogenThatExists_data() {
     QTest::addColumn<int>("pathogen_id");
-    QTest::addColumn<PathogenSynonymUpdate::Result>("result");
+    QTest::addColumn<SynonymUpdate::Result>("result");
     QTest::addColumn<QStringList>("changes");
     QTest::addColumn<QString>("row");
     const QString tail = QStringLiteral("|%1|5|Ann|20100210|93005").arg(kGuid);
     QTest::newRow("to another pathogen")
-        << 2 << PathogenSynonymUpdate::Result::kUpdated
+        << 2 << SynonymUpdate::Result::kUpdated
         << QStringList{"PathogenSynonym|PathogenID|1|2" + tail} << "2|Ann|20100210|93005";
     QTest::newRow("to the same pathogen: nothing changes")
-        << 1 << PathogenSynonymUpdate::Result::kUpdated << QStringList{} << "1||0|0";
+        << 1 << SynonymUpdate::Result::kUpdated << QStringList{} << "1||0|0";
     QTest::newRow("to no pathogen")
-        << 9 << PathogenSynonymUpdate::Result::kNoSuchPathogen << QStringList{} << "1||0|0";
+        << 9 << SynonymUpdate::Result::kNoSuchParent << QStringList{} << "1||0|0";
   }
   void SynonymMovesOnlyToAPathogenThatExists() {
     QFETCH(int, pathogen_id);
-    QFETCH(PathogenSynonymUpdate::Result, result);
+    QFETCH(SynonymUpdate::Result, result);
     QFETCH(QStringList, changes);
     QFETCH(QString, row);
     TestSite site;
@@ -408,12 +408,12 @@ class TestPathogens : public QObject {
     PutPathogen(site, 2, QStringLiteral(" Botrytis "));
     PutSynonym(site, 5, 1, QStringLiteral("Wilt"), kGuid);
     store::AuditTrail audit = Audit(site);
-    const PathogenSynonymUpdate update =
-        PathogenSynonyms(site.main())
-            .Update(audit, 5,
-                    {pathogen_id, QStringLiteral("Wilt"), QStringLiteral("Disease"), QString()});
+    const SynonymUpdate update = Synonyms(site.main(), SynonymKind::kPathogen)
+                                     .Update(audit, 5,
+                                             {QString::number(pathogen_id), QStringLiteral("Wilt"),
+                                              QStringLiteral("Disease"), QString()});
     QCOMPARE(update.result, result);
-    QCOMPARE(update.outcome.ok, result == PathogenSynonymUpdate::Result::kUpdated);
+    QCOMPARE(update.outcome.ok, result == SynonymUpdate::Result::kUpdated);
     QCOMPARE(Rows(site, QStringLiteral("SELECT Table_, Field, From_, To_, ChangeOfGUID, "
                                        "ChangeOfID, ChangeUser, ChangeDate, ChangeTime "
                                        "FROM Change ORDER BY ChangeID")),
@@ -421,7 +421,8 @@ class TestPathogens : public QObject {
     QCOMPARE(Rows(site, QStringLiteral("SELECT PathogenID, ChangedByUser, ChangedByDate, "
                                        "ChangedByTime FROM PathogenSynonym")),
              QStringList{row});
-    if (pathogen_id == 2) QCOMPARE(update.pathogen, QStringLiteral("Botrytis"));
+    if (pathogen_id == 2)
+      QCOMPARE(update.new_parent_name, std::optional<QString>(QStringLiteral("Botrytis")));
   }
 
   void SynonymDeleteWritesItsReplacement() {
@@ -429,9 +430,9 @@ class TestPathogens : public QObject {
     PutPathogen(site, 1, QStringLiteral("Fusarium"));
     PutSynonym(site, 5, 1, QStringLiteral(" Wilt "), kGuid);
     store::AuditTrail audit = Audit(site);
-    PathogenSynonyms synonyms(site.main());
-    const PathogenSynonymDeletion deletion = synonyms.Delete(audit, 5);
-    QCOMPARE(deletion.result, PathogenSynonymDeletion::Result::kDeleted);
+    Synonyms synonyms(site.main(), SynonymKind::kPathogen);
+    const SynonymDeletion deletion = synonyms.Delete(audit, 5);
+    QCOMPARE(deletion.result, SynonymDeletion::Result::kDeleted);
     QCOMPARE(deletion.synonym, QStringLiteral("Wilt"));
     QCOMPARE(
         Rows(site, QStringLiteral("SELECT OldGUID, NewGUID, Type, ReplacedUser, "
@@ -439,7 +440,7 @@ class TestPathogens : public QObject {
         QStringList{kGuid + u'|' + kGuid + QStringLiteral("|PathogenSynonym|Ann|20100210|93005")});
     QCOMPARE(site.Count(QStringLiteral("PathogenSynonym")), 0);
     QCOMPARE(site.Count(QStringLiteral("Change")), 0);
-    QCOMPARE(synonyms.Delete(audit, 5).result, PathogenSynonymDeletion::Result::kMissing);
+    QCOMPARE(synonyms.Delete(audit, 5).result, SynonymDeletion::Result::kMissing);
     QCOMPARE(site.Count(QStringLiteral("ReplacedGUID")), 1);
   }
 
@@ -478,16 +479,16 @@ class TestPathogens : public QObject {
     PutSynonym(site, 1, 1, QStringLiteral("Wilt"));
     QVERIFY(site.main().Run(QStringLiteral("DROP TABLE ") + table));
     Pathogens pathogens(site.main());
-    PathogenSynonyms synonyms(site.main());
+    Synonyms synonyms(site.main(), SynonymKind::kPathogen);
     store::AuditTrail audit = Audit(site);
     const std::map<QString, std::function<bool()>> calls = {
-        {"pathogen by ID", [&] { return pathogens.FindById(1).failed(); }},
-        {"pathogen by name", [&] { return pathogens.FindIdByName("Fusarium").failed(); }},
+        {"pathogen by ID", [&] { return pathogens.Find(1).failed(); }},
+        {"pathogen by name", [&] { return pathogens.FindByName("Fusarium").failed(); }},
         {"search", [&] { return pathogens.FindIdByNameOrSynonym("Blight").failed(); }},
         {"import uses", [&] { return !pathogens.ImportUses(1).has_value(); }},
         {"uses",
          [&] {
-           const auto uses = pathogens.Uses(1);
+           const auto uses = pathogens.UsageOf(1);
            return uses.failed && uses.synonym == QStringLiteral("Wilt");
          }},
         {"delete",
@@ -495,18 +496,18 @@ class TestPathogens : public QObject {
            const PathogenDeletion deletion = pathogens.Delete(audit, 1);
            return deletion.result == PathogenDeletion::Result::kUsed && deletion.uses.failed;
          }},
-        {"synonym by ID", [&] { return synonyms.FindById(1).failed(); }},
+        {"synonym by ID", [&] { return synonyms.Find(1).failed(); }},
         {"synonym texts", [&] { return !synonyms.TextsOf(1).has_value(); }},
-        {"first synonym", [&] { return synonyms.FirstOf(1).failed(); }},
+        {"first synonym", [&] { return synonyms.FirstIdOf(1).failed(); }},
         {"synonym add",
          [&] {
-           return synonyms.Add(audit, {"Fusarium", "Blight", "Disease", {}}).result ==
-                  PathogenSynonymAddition::Result::kFailed;
+           return synonyms.Add(audit, "Fusarium", {{}, "Blight", "Disease", {}}).result ==
+                  SynonymAddition::Result::kFailed;
          }},
         {"synonym move",
          [&] {
-           return synonyms.Update(audit, 1, {1, "Wilt", "Disease", {}}).result ==
-                  PathogenSynonymUpdate::Result::kFailed;
+           return synonyms.Update(audit, 1, {"1", "Wilt", "Disease", {}}).result ==
+                  SynonymUpdate::Result::kFailed;
          }},
     };
     QVERIFY(calls.at(call)());

@@ -10,7 +10,7 @@ using tolvane::test::AnnAudit;
 using tolvane::test::PutRow;
 using tolvane::test::RowsOf;
 using tolvane::test::TestSite;
-using Result = DeleteReferenceOutcome::Result;
+using Result = ReferenceDeletion::Result;
 
 namespace {
 
@@ -96,14 +96,14 @@ class TestReferences : public QObject {
     if (largest > 0) PutRow(site, "Link", {largest, "G", "http://old.example", "Web"});
     store::AuditTrail audit = AnnAudit(site);
     const QString link = "http://seed.example/" + QString(300, u'x');
-    const AddReferenceOutcome added = References(site.main()).Add(audit, link, "Web", "A page");
-    QCOMPARE(added.result, AddReferenceOutcome::Result::kAdded);
+    const ReferenceAddition added = References(site.main()).Add(audit, link, "Web", "A page");
+    QCOMPARE(added.result, ReferenceAddition::Result::kAdded);
     QCOMPARE(added.id.value_or(0), expected);
     QCOMPARE(RowsOf(site, QStringLiteral("SELECT Link, OptionalLinkPath, AddedByUser, AddedByDate, "
                                          "ChangedByUser FROM Link WHERE LinkID = %1")
                               .arg(expected)),
              QStringList{link.left(255) + "|" + link.mid(255) + "|Ann|20100210|"});
-    const Lookup<Reference> read = References(site.main()).ById(expected);
+    const Lookup<Reference> read = References(site.main()).Find(expected);
     QVERIFY(read.found());
     QCOMPARE(read->link, link);
     QCOMPARE(site.Count("Change"), 0);
@@ -138,10 +138,10 @@ class TestReferences : public QObject {
     PutRow(site, "Link", {2, "G2", long_link.left(255), "Web", long_link.mid(255)});
     PutRow(site, "Link", {3, "G3", "", "publication", "", "Smith 2001"});
     store::AuditTrail audit = AnnAudit(site);
-    const AddReferenceOutcome added =
+    const ReferenceAddition added =
         References(site.main()).Add(audit, link, "publication", description);
     QCOMPARE(added.result,
-             twin ? AddReferenceOutcome::Result::kTwin : AddReferenceOutcome::Result::kAdded);
+             twin ? ReferenceAddition::Result::kTwin : ReferenceAddition::Result::kAdded);
     QCOMPARE(site.Count("Link"), twin ? 3 : 4);
   }
 
@@ -174,7 +174,7 @@ class TestReferences : public QObject {
     QCOMPARE(usage->sheets, sheets);
 
     store::AuditTrail audit = AnnAudit(site);
-    const DeleteReferenceOutcome deleted = References(site.main()).Delete(audit, 3);
+    const ReferenceDeletion deleted = References(site.main()).Delete(audit, 3);
     QCOMPARE(deleted.result, table.isEmpty() ? Result::kDeleted : Result::kInUse);
     QCOMPARE(deleted.link.value_or("none"), QStringLiteral("http://a.example"));
     QCOMPARE(RowsOf(site, "SELECT OldGUID, NewGUID, Type, ReplacedUser FROM ReplacedGUID"),
@@ -194,7 +194,7 @@ class TestReferences : public QObject {
         References(site.main()).Update(audit, 1, new_link, "Web", "Old");
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.changed, QStringList{"OptionalLinkPath"});
-    QCOMPARE(References(site.main()).ById(1)->link, new_link);
+    QCOMPARE(References(site.main()).Find(1)->link, new_link);
     QCOMPARE(RowsOf(site, "SELECT Table_, Field, ChangeOfID FROM Change"),
              QStringList{"Link|OptionalLinkPath|1"});
     // Unchanged values write nothing more.
@@ -215,12 +215,12 @@ class TestReferences : public QObject {
     QCOMPARE(site.Count("ReplacedGUID"), 0);
 
     QVERIFY(site.main().Run("DROP TABLE Link"));
-    QVERIFY(references.ById(3).failed());
+    QVERIFY(references.Find(3).failed());
     QVERIFY(FindReferenceByEntry(site.main(), "http://a.example").failed());
     QVERIFY(FindReferenceByEntry(site.main(), "Smith ").failed());
     QVERIFY(references.FindTwin("http://a.example", {}).failed());
     QCOMPARE(references.Add(audit, "http://b.example", "Web", {}).result,
-             AddReferenceOutcome::Result::kFailed);
+             ReferenceAddition::Result::kFailed);
   }
 };
 
