@@ -7,6 +7,7 @@
 #include "records/crops.h"
 #include "records/pathogens.h"
 #include "records/synonyms.h"
+#include "store/columns.h"
 #include "store/helpers.h"
 #include "store/record_writer.h"
 #include "store/schema.h"
@@ -112,13 +113,13 @@ bool ShowRecord(store::Connection& main, const QString& kind_word, const QString
     }
   }
   PrintField(out, QStringLiteral("Added By"),
-             store::MakeStampText(record.Text(u"AddedByUser"),
-                                  static_cast<qint32>(record.Number(u"AddedByDate")),
-                                  static_cast<qint32>(record.Number(u"AddedByTime"))));
+             store::MakeStampText(record.Text(store::col::kAddedByUser),
+                                  static_cast<qint32>(record.Number(store::col::kAddedByDate)),
+                                  static_cast<qint32>(record.Number(store::col::kAddedByTime))));
   PrintField(out, QStringLiteral("Changed By"),
-             store::MakeStampText(record.Text(u"ChangedByUser"),
-                                  static_cast<qint32>(record.Number(u"ChangedByDate")),
-                                  static_cast<qint32>(record.Number(u"ChangedByTime"))));
+             store::MakeStampText(record.Text(store::col::kChangedByUser),
+                                  static_cast<qint32>(record.Number(store::col::kChangedByDate)),
+                                  static_cast<qint32>(record.Number(store::col::kChangedByTime))));
   if (!kind->has_lists) return true;
 
   // The synonyms and references as the record's tab lists them: a publication without a

@@ -10,6 +10,7 @@
 #include "records/crops.h"
 #include "records/synonyms.h"
 #include "shell/list_fillers.h"
+#include "store/columns.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr qsizetype kMaxCropNameLength = 50;
 
-const QString kCropName = QStringLiteral("CropName");
 const QString kAllLists = QStringLiteral("All");
 const QString kFillId = QStringLiteral("Please fill out the Crop ID field");
 const QString kFillName = QStringLiteral("Please fill out the Crop Name field");
@@ -206,7 +206,7 @@ void CropTab::UpdateCrop() {
     return;
   }
   MarkShown();
-  if (outcome.changed.contains(kCropName)) fillers().FillCropLists(kAllLists);
+  if (outcome.changed.contains(store::col::kCropName)) fillers().FillCropLists(kAllLists);
   if (outcome.changed.isEmpty() || !outcome.stamps) return;
 
   form.txtCropChanged->setText(

@@ -780,7 +780,7 @@ bool ChangeSetImport::NoteTwin(const store::Table& table, const TwinMerge& twin,
 
 bool ChangeSetImport::MergeTwins() {
   for (const IdTable& id_table : IdTables()) {
-    if (TwinKey(id_table.name()).isEmpty() || !in_play_.contains(id_table.name())) continue;
+    if (id_table.schema->twin_key.isEmpty() || !in_play_.contains(id_table.name())) continue;
     if (!MergeTwinsOf(id_table)) return false;
   }
   return true;
@@ -788,7 +788,7 @@ bool ChangeSetImport::MergeTwins() {
 
 bool ChangeSetImport::MergeTwinsOf(const IdTable& id_table) {
   const store::Table& table = *id_table.schema;
-  const QStringList& key = TwinKey(table.name);
+  const QStringList& key = table.twin_key;
   const QString failure = Located(id_table.import_message, 0, QString(), 0, 0);
   QStringList names;
   QStringList conditions;

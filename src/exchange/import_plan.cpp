@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "store/columns.h"
 #include "store/helpers.h"
 #include "store/received_exchange.h"
 #include "store/row_batch.h"
@@ -31,21 +32,18 @@ struct StampColumns {
   int changed_date = -1;
   int changed_time = -1;
   explicit StampColumns(const Query& query)
-      : added_user(query.ColumnIndex(u"AddedByUser")),
-        added_date(query.ColumnIndex(u"AddedByDate")),
-        added_time(query.ColumnIndex(u"AddedByTime")),
-        changed_user(query.ColumnIndex(u"ChangedByUser")),
-        changed_date(query.ColumnIndex(u"ChangedByDate")),
-        changed_time(query.ColumnIndex(u"ChangedByTime")) {}
+      : added_user(query.ColumnIndex(store::col::kAddedByUser)),
+        added_date(query.ColumnIndex(store::col::kAddedByDate)),
+        added_time(query.ColumnIndex(store::col::kAddedByTime)),
+        changed_user(query.ColumnIndex(store::col::kChangedByUser)),
+        changed_date(query.ColumnIndex(store::col::kChangedByDate)),
+        changed_time(query.ColumnIndex(store::col::kChangedByTime)) {}
 };
 
 QString TextAt(const Query& query, int index) {
   return store::TrimBlanks(query.ValueAt(index).toString());
 }
 qint64 NumberAt(const Query& query, int index) { return query.ValueAt(index).toLongLong(); }
-
-const QStringList kStampReads = {"AddedByUser",   "AddedByDate",   "AddedByTime",
-                                 "ChangedByUser", "ChangedByDate", "ChangedByTime"};
 
 bool SortByKeyThenId(std::vector<MergeEntry>& entries, bool local) {
   std::stable_sort(entries.begin(), entries.end(),
@@ -232,7 +230,7 @@ bool ImportPlan::ReadIncomingRows(Connection& exchange, TablePlan& plan) {
   const std::vector<ParentColumn> parents =
       plan.id_table ? plan.id_table->parents : std::vector<ParentColumn>{};
   for (const ParentColumn& parent : parents) columns << parent.column;
-  columns << kStampReads;
+  columns << store::kStampColumns;
   Query query(exchange,
               QStringLiteral("SELECT %1 FROM %2").arg(Joined(columns), SqlName(table.name)));
   if (!query.Exec()) return Fail(QStringLiteral("Error in getting Import Summary"));
@@ -271,7 +269,7 @@ bool ImportPlan::ReadLocalRows(Connection& main, TablePlan& plan,
   QStringList columns = {table.guid_column};
   if (!table.id_column.isEmpty()) columns << table.id_column;
   if (!plan.name_column.isEmpty()) columns << plan.name_column;
-  columns << kStampReads;
+  columns << store::kStampColumns;
   Query query(main, QStringLiteral("SELECT %1 FROM %2").arg(Joined(columns), SqlName(table.name)));
   if (!query.Exec())
     return Fail(plan.id_table ? plan.id_table->reassign_message +

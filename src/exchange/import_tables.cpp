@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "exchange/export_steps.h"
+#include "store/columns.h"
 
 namespace tolvane::exchange {
 namespace {
@@ -77,8 +78,9 @@ const std::vector<SummaryLine>& SummaryLines() {
 }
 
 bool IsNumericField(const QString& table, const QString& column) {
-  for (const char* stamp : {"AddedByDate", "AddedByTime", "ChangedByDate", "ChangedByTime"}) {
-    if (column == QLatin1String(stamp)) return true;
+  for (const QString& stamp : {store::col::kAddedByDate, store::col::kAddedByTime,
+                               store::col::kChangedByDate, store::col::kChangedByTime}) {
+    if (column == stamp) return true;
   }
   const IdTable* id_table = FindIdTable(table);
   if (id_table == nullptr) return false;
@@ -90,26 +92,6 @@ const store::Table* FindRecordTable(QStringView name) {
   const store::Table* table = store::FindTable(name);
   if (table == nullptr || table->guid_column.isEmpty() || table->name == u"Change") return nullptr;
   return table;
-}
-
-const QStringList& TwinKey(const QString& table) {
-  static const QHash<QString, QStringList> keys = {
-      {"Crop", {"CropName"}},
-      {"Pathogen", {"Pathogen"}},
-      {"Country", {"Country"}},
-      {"User", {"User"}},
-      {"CropSynonym", {"CropID", "CropSynonym"}},
-      {"PathogenSynonym", {"PathogenID", "PathogenSynonym"}},
-      {"PathogenCrop", {"PathogenID", "CropID"}},
-      {"CropCountry", {"CropID", "Country"}},
-      {"CropLink", {"CropID", "LinkID"}},
-      {"PathogenLink", {"PathogenID", "LinkID"}},
-      {"PathogenCropLink", {"PathogenCropID", "LinkID"}},
-      {"CropCountryPathogen", {"CropCountryID", "PathogenID"}},
-  };
-  static const QStringList none;
-  const auto key = keys.constFind(table);
-  return key == keys.cend() ? none : *key;
 }
 
 }  // namespace tolvane::exchange

@@ -43,9 +43,4 @@ bool IsNumericField(const QString& table, const QString& column);
 // reaches a statement.
 const store::Table* FindRecordTable(QStringView name);
 
-// What makes two records of `table` twins, as the tabs keep them apart: a crop's or a
-// pathogen's name, a synonym's text under its parent, a sheet's pathogen and crop, an
-// attachment's parent and reference. Empty for tables whose records may share every value.
-const QStringList& TwinKey(const QString& table);
-
 }  // namespace tolvane::exchange

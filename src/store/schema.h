@@ -58,6 +58,9 @@ struct Table {
   // shows them.
   QStringList sort_key = {};
   Nouns nouns = {};
+  // The columns whose values make two rows the same record for the import, whatever their
+  // GUIDs (a crop's name, a synonym's parent and text); empty where no two rows are twins.
+  QStringList twin_key = {};
 
   const Column* Find(QStringView column) const;
   // Every column's name, in the table's order.
