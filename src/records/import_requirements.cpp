@@ -41,8 +41,9 @@ Lookup<qint32> ImportRequirements::IdOfPair(qint64 crop_id, const QString& count
                    {country.trimmed(), crop_id}, col::kCropCountryId);
 }
 
-std::optional<QStringList> ImportRequirements::PathogenNames(qint32 id) {
-  store::Query rows(main_, QStringLiteral("SELECT Pathogen.Pathogen AS Pathogen "
+std::optional<std::vector<std::pair<qint32, QString>>> ImportRequirements::Pathogens(qint32 id) {
+  store::Query rows(main_, QStringLiteral("SELECT Pathogen.PathogenID AS PathogenID, "
+                                          "Pathogen.Pathogen AS Pathogen "
                                           "FROM CropCountryPathogen INNER JOIN Pathogen "
                                           "ON Pathogen.PathogenID = CropCountryPathogen.PathogenID "
                                           "WHERE CropCountryPathogen.CropCountryID = ? "
@@ -50,13 +51,23 @@ std::optional<QStringList> ImportRequirements::PathogenNames(qint32 id) {
   rows.Bind(id);
   if (!rows.Exec()) return std::nullopt;
   // By position: a record may carry hundreds of pathogens.
-  const int column = rows.ColumnIndex(col::kPathogen);
-  QStringList names;
+  const int id_column = rows.ColumnIndex(col::kPathogenId);
+  const int name_column = rows.ColumnIndex(col::kPathogen);
+  std::vector<std::pair<qint32, QString>> pathogens;
   while (rows.Next()) {
-    const QVariant name = rows.ValueAt(column);
-    names << (name.isNull() ? QString() : name.toString().trimmed());
+    const QVariant name = rows.ValueAt(name_column);
+    pathogens.emplace_back(rows.ValueAt(id_column).toInt(),
+                           name.isNull() ? QString() : name.toString().trimmed());
   }
   if (!main_.Errors().empty()) return std::nullopt;
+  return pathogens;
+}
+
+std::optional<QStringList> ImportRequirements::PathogenNames(qint32 id) {
+  const auto pathogens = Pathogens(id);
+  if (!pathogens) return std::nullopt;
+  QStringList names;
+  for (const auto& [pathogen_id, name] : *pathogens) names << name;
   return names;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "records/lookup.h"
 #include "records/row_stamps.h"
@@ -65,6 +67,8 @@ class ImportRequirements {
   // The names of the record's import pathogens in name order, however many; an attachment
   // whose pathogen is gone names none. Nothing when they cannot be read.
   std::optional<QStringList> PathogenNames(qint32 id);
+  // The same pathogens with their IDs, in the same order.
+  std::optional<std::vector<std::pair<qint32, QString>>> Pathogens(qint32 id);
   // The next record's ID: the largest plus one, 1 for an empty table.
   std::optional<qint32> NextId();
 

@@ -58,6 +58,10 @@ Lookup<Synonym> Synonyms::Find(qint32 id) {
   if (!query.Next()) {
     return main_.Errors().empty() ? Lookup<Synonym>::NotFound() : Lookup<Synonym>::Failed();
   }
+  return Lookup<Synonym>::Of(Read(query));
+}
+
+Synonym Synonyms::Read(const store::Query& query) const {
   Synonym row;
   row.id = static_cast<qint32>(query.Number(table_.id_column));
   row.guid = query.Text(table_.guid_column);
@@ -71,18 +75,26 @@ Lookup<Synonym> Synonyms::Find(qint32 id) {
   row.changed_by_user = query.Text(col::kChangedByUser);
   row.changed = {static_cast<qint32>(query.Number(col::kChangedByDate)),
                  static_cast<qint32>(query.Number(col::kChangedByTime))};
-  return Lookup<Synonym>::Of(row);
+  return row;
+}
+
+std::optional<std::vector<Synonym>> Synonyms::Of(qint32 parent_id) {
+  store::Query query(main_,
+                     QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3, %4")
+                         .arg(table_.name, parent_.name, table_.label_column, table_.id_column));
+  query.Bind(parent_id);
+  if (!query.Exec()) return std::nullopt;
+  std::vector<Synonym> synonyms;
+  while (query.Next()) synonyms.push_back(Read(query));
+  if (!main_.Errors().empty()) return std::nullopt;
+  return synonyms;
 }
 
 std::optional<QStringList> Synonyms::TextsOf(qint32 parent_id) {
-  store::Query query(main_,
-                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1, %4")
-                         .arg(table_.label_column, table_.name, parent_.name, table_.id_column));
-  query.Bind(parent_id);
-  if (!query.Exec()) return std::nullopt;
+  const std::optional<std::vector<Synonym>> synonyms = Of(parent_id);
+  if (!synonyms) return std::nullopt;
   QStringList texts;
-  while (query.Next()) texts << query.Text(table_.label_column);
-  if (!main_.Errors().empty()) return std::nullopt;
+  for (const Synonym& synonym : *synonyms) texts << synonym.synonym;
   return texts;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "records/lookup.h"
 #include "store/clock.h"
@@ -11,6 +12,7 @@
 namespace tolvane::store {
 class AuditTrail;
 class Connection;
+class Query;
 struct Column;
 struct Table;
 }  // namespace tolvane::store
@@ -77,7 +79,9 @@ class Synonyms {
   Synonyms(store::Connection& main, SynonymKind kind);
 
   Lookup<Synonym> Find(qint32 id);
-  // The synonym texts of one parent, in text order (then by ID).
+  // The synonyms of one parent, in text order (then by ID).
+  std::optional<std::vector<Synonym>> Of(qint32 parent_id);
+  // Their texts alone, in the same order.
   std::optional<QStringList> TextsOf(qint32 parent_id);
   // The ID of a parent's first synonym in text order (then by ID).
   Lookup<qint32> FirstIdOf(qint32 parent_id);
@@ -104,6 +108,7 @@ class Synonyms {
   // The parent's ID by its name, and its name by its ID, through the parent's own records.
   Lookup<qint32> ParentIdByName(const QString& name);
   Lookup<QString> ParentName(qint32 id);
+  Synonym Read(const store::Query& row) const;
   // Ends an update with a reason of this program's own on the connection.
   void Refuse(const QString& reason);
 

@@ -3,12 +3,19 @@
 #include <QImage>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/flag_archive.h"
 #include "records/attached_references.h"
+#include "records/countries.h"
+#include "records/crops.h"
+#include "records/import_requirements.h"
+#include "records/pathogen_crops.h"
+#include "records/pathogens.h"
+#include "records/synonyms.h"
 #include "reports/report_document.h"
+#include "store/columns.h"
 #include "store/connection.h"
-#include "store/schema.h"
 
 namespace tolvane::reports {
 namespace {
@@ -23,6 +30,13 @@ QString Field(const QString& label, const QString& value) {
       .arg(Escaped(label), value.isEmpty() ? QStringLiteral("<i>not given</i>") : Escaped(value));
 }
 
+// The text of a data sheet held in `column`.
+QString SheetText(const records::SheetValues& values, const QString& column) {
+  const auto& columns = records::SheetTextColumns();
+  const auto found = std::ranges::find(columns, column);
+  return found == columns.end() ? QString() : values.texts[found - columns.begin()];
+}
+
 void AddUnique(QStringList& list, const QStringList& items) {
   for (const QString& item : items) {
     if (!list.contains(item)) list << item;
@@ -35,116 +49,91 @@ std::optional<EvidenceSheet> ReadEvidenceSheet(core::Session& session, const QSt
                                                const QString& country, QString& problem) {
   problem.clear();
   store::Connection& main = session.main();
-  const store::Dialect dialect = main.dialect();
   EvidenceSheet sheet;
-  qint64 crop_id = 0;
-  {
-    store::Query query(main, QStringLiteral("Select CropID, CropName From Crop Where ") +
-                                 store::EqualsText(QStringLiteral("CropName"), dialect) +
-                                 QStringLiteral(" Order by CropID"));
-    query.Bind(crop.trimmed());
-    if (!query.Exec()) return std::nullopt;
-    if (!query.Next()) {
-      if (main.Errors().empty())
-        problem = QStringLiteral("There is no crop named '%1'.").arg(crop.trimmed());
-      return std::nullopt;
-    }
-    crop_id = query.Number(u"CropID");
-    sheet.crop = query.Text(u"CropName");
+  records::Crops crops(main);
+  const records::Lookup<qint32> crop_id = crops.FindByName(crop.trimmed());
+  if (!crop_id.found()) {
+    if (!crop_id.failed())
+      problem = QStringLiteral("There is no crop named '%1'.").arg(crop.trimmed());
+    return std::nullopt;
   }
-  {
-    store::Query query(main, QStringLiteral("Select Country, ISO_2, Region From Country Where ") +
-                                 store::EqualsText(QStringLiteral("Country"), dialect));
-    query.Bind(country.trimmed());
-    if (!query.Exec()) return std::nullopt;
-    if (!query.Next()) {
-      if (main.Errors().empty()) {
-        problem = QStringLiteral("There is no country named '%1'.").arg(country.trimmed());
-      }
-      return std::nullopt;
+  const records::Lookup<records::Crop> crop_row = crops.Find(*crop_id);
+  if (!crop_row.found()) return std::nullopt;
+  sheet.crop = crop_row->name;
+
+  const records::Lookup<records::Country> country_row = records::Countries(main).Find(country);
+  if (!country_row.found()) {
+    if (!country_row.failed()) {
+      problem = QStringLiteral("There is no country named '%1'.").arg(country.trimmed());
     }
-    sheet.country = query.Text(u"Country");
-    sheet.iso2 = query.Text(u"ISO_2");
-    sheet.region = query.Text(u"Region");
+    return std::nullopt;
   }
-  {
-    store::Query query(
-        main, QStringLiteral("Select CropCountryID, ImportPermitRequired, ShippingRequirement, "
-                             "ChemicalTreatment, NonGMO From CropCountry Where CropID = ? And ") +
-                  store::EqualsText(QStringLiteral("Country"), dialect) +
-                  QStringLiteral(" Order by CropCountryID"));
-    query.Bind(crop_id).Bind(sheet.country);
-    if (!query.Exec()) return std::nullopt;
-    if (!query.Next()) {
-      if (main.Errors().empty()) {
-        problem =
-            QStringLiteral("%1 has no import requirements for %2.").arg(sheet.country, sheet.crop);
-      }
-      return std::nullopt;
+  sheet.country = country_row->name;
+  sheet.iso2 = country_row->iso2.trimmed();
+  sheet.region = country_row->region.trimmed();
+
+  records::ImportRequirements requirements(main);
+  const records::Lookup<qint32> requirement_id = requirements.IdOfPair(*crop_id, sheet.country);
+  if (!requirement_id.found()) {
+    if (!requirement_id.failed()) {
+      problem =
+          QStringLiteral("%1 has no import requirements for %2.").arg(sheet.country, sheet.crop);
     }
-    sheet.requirement_id = query.Number(u"CropCountryID");
-    sheet.permit_required = query.Text(u"ImportPermitRequired");
-    sheet.shipping_requirement = query.Text(u"ShippingRequirement");
-    sheet.chemical_treatment = query.Text(u"ChemicalTreatment");
-    sheet.non_gmo = query.Text(u"NonGMO");
+    return std::nullopt;
   }
-  std::vector<qint64> pathogen_ids;
-  {
-    store::Query query(
-        main, QStringLiteral("Select Pathogen.PathogenID, Pathogen.Pathogen, Pathogen.Type "
-                             "From CropCountryPathogen Inner Join Pathogen on "
-                             "CropCountryPathogen.PathogenID = Pathogen.PathogenID Where "
-                             "CropCountryPathogen.CropCountryID = ? Order by Pathogen.Pathogen"));
-    query.Bind(sheet.requirement_id);
-    if (!query.Exec()) return std::nullopt;
-    while (query.Next()) {
-      pathogen_ids.push_back(query.Number(u"PathogenID"));
-      EvidencePathogen pathogen;
-      pathogen.name = query.Text(u"Pathogen");
-      pathogen.type = query.Text(u"Type");
-      sheet.pathogens.push_back(std::move(pathogen));
+  const records::Lookup<records::ImportRequirement> requirement =
+      requirements.Find(*requirement_id);
+  if (!requirement.found()) return std::nullopt;
+  sheet.requirement_id = requirement->id;
+  sheet.permit_required = requirement->import_permit_required;
+  sheet.shipping_requirement = requirement->shipping_requirement;
+  sheet.chemical_treatment = requirement->chemical_treatment;
+  sheet.non_gmo = requirement->non_gmo;
+
+  const auto attached = requirements.Pathogens(requirement->id);
+  if (!attached) return std::nullopt;
+  records::Pathogens pathogens(main);
+  records::Synonyms synonyms(main, records::SynonymKind::kPathogen);
+  records::PathogenCrops sheets(main);
+  for (const auto& [pathogen_id, name] : *attached) {
+    const records::Lookup<records::Pathogen> pathogen_row = pathogens.Find(pathogen_id);
+    if (!pathogen_row.found()) return std::nullopt;
+    EvidencePathogen pathogen;
+    pathogen.name = name;
+    pathogen.type = pathogen_row->type;
+    const auto names = synonyms.Of(pathogen_id);
+    if (!names) return std::nullopt;
+    for (const records::Synonym& synonym : *names) {
+      pathogen.synonyms << synonym.synonym + (synonym.type.isEmpty()
+                                                  ? QString()
+                                                  : QStringLiteral(" (%1)").arg(synonym.type));
     }
-    if (!main.Errors().empty()) return std::nullopt;
-  }
-  for (std::size_t i = 0; i < pathogen_ids.size(); ++i) {
-    EvidencePathogen& pathogen = sheet.pathogens[i];
-    store::Query synonyms(main, QStringLiteral("Select PathogenSynonym, Type From PathogenSynonym "
-                                               "Where PathogenID = ? Order by PathogenSynonym"));
-    synonyms.Bind(pathogen_ids[i]);
-    if (!synonyms.Exec()) return std::nullopt;
-    while (synonyms.Next()) {
-      const QString type = synonyms.Text(u"Type");
-      pathogen.synonyms << synonyms.Text(u"PathogenSynonym") +
-                               (type.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(type));
-    }
-    if (!main.Errors().empty()) return std::nullopt;
-    const auto pathogen_references = records::AttachedReferenceEntries(
-        main, records::ReferenceOwner::kPathogen, pathogen_ids[i]);
+    const auto pathogen_references =
+        records::AttachedReferenceEntries(main, records::ReferenceOwner::kPathogen, pathogen_id);
     if (!pathogen_references) return std::nullopt;
     AddUnique(pathogen.references, *pathogen_references);
 
-    store::Query data_sheet(main, QStringLiteral("Select PathogenCropID, Title, Importance, "
-                                                 "Significance, Detection_or_Indexing, Treatment "
-                                                 "From PathogenCrop Where PathogenID = ? And "
-                                                 "CropID = ? Order by PathogenCropID"));
-    data_sheet.Bind(pathogen_ids[i]).Bind(crop_id);
-    if (!data_sheet.Exec()) return std::nullopt;
-    if (data_sheet.Next()) {
+    const records::Lookup<qint32> sheet_id = sheets.IdOfPair(pathogen_id, *crop_id);
+    if (sheet_id.failed()) return std::nullopt;
+    if (sheet_id.found()) {
+      const records::Lookup<records::PathogenCrop> data_sheet = sheets.Find(*sheet_id);
+      if (!data_sheet.found()) return std::nullopt;
+      const records::SheetValues& values = data_sheet->values;
       pathogen.has_sheet = true;
-      pathogen.sheet_title = data_sheet.Text(u"Title");
-      pathogen.importance = data_sheet.Text(u"Importance");
-      pathogen.significance = data_sheet.Text(u"Significance");
-      pathogen.detection = data_sheet.Text(u"Detection_or_Indexing");
-      pathogen.treatment = data_sheet.Text(u"Treatment");
+      pathogen.sheet_title = values.title;
+      pathogen.importance = values.importance;
+      pathogen.significance = SheetText(values, store::col::kSignificance);
+      pathogen.detection = SheetText(values, store::col::kDetectionOrIndexing);
+      pathogen.treatment = SheetText(values, store::col::kTreatment);
       const auto sheet_references = records::AttachedReferenceEntries(
-          main, records::ReferenceOwner::kPathogenCrop, data_sheet.Number(u"PathogenCropID"));
+          main, records::ReferenceOwner::kPathogenCrop, data_sheet->id);
       if (!sheet_references) return std::nullopt;
       AddUnique(pathogen.references, *sheet_references);
     }
-    if (!main.Errors().empty()) return std::nullopt;
+    sheet.pathogens.push_back(std::move(pathogen));
   }
   const auto crop_references =
-      records::AttachedReferenceEntries(main, records::ReferenceOwner::kCrop, crop_id);
+      records::AttachedReferenceEntries(main, records::ReferenceOwner::kCrop, *crop_id);
   if (!crop_references) return std::nullopt;
   sheet.crop_references = *crop_references;
   sheet.user = session.user().name;
