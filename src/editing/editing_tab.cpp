@@ -65,25 +65,25 @@ records::ListedKind ListedKindOf(int tab_index) {
   }
 }
 
-// The table of the records a tab index shows, and what a person calls one of them.
-std::pair<QString, QString> RecordsOf(int tab_index) {
+// The table whose rows a tab edits.
+const char16_t* TableOf(int tab_index) {
   switch (tab_index) {
     case shell::kCropTab:
-      return {QStringLiteral("Crop"), QStringLiteral("crop")};
+      return u"Crop";
     case shell::kCropSynonymTab:
-      return {QStringLiteral("CropSynonym"), QStringLiteral("crop synonym")};
+      return u"CropSynonym";
     case shell::kCountryTab:
-      return {QStringLiteral("Country"), QStringLiteral("country")};
+      return u"Country";
     case shell::kPathogenTab:
-      return {QStringLiteral("Pathogen"), QStringLiteral("pathogen")};
+      return u"Pathogen";
     case shell::kPathogenSynonymTab:
-      return {QStringLiteral("PathogenSynonym"), QStringLiteral("pathogen synonym")};
+      return u"PathogenSynonym";
     case shell::kImportTab:
-      return {QStringLiteral("CropCountry"), QStringLiteral("import requirement")};
+      return u"CropCountry";
     case shell::kReferenceTab:
-      return {QStringLiteral("Link"), QStringLiteral("reference")};
+      return u"Link";
     default:
-      return {QStringLiteral("PathogenCrop"), QStringLiteral("data sheet")};
+      return u"PathogenCrop";
   }
 }
 
@@ -92,9 +92,8 @@ std::pair<QString, QString> RecordsOf(int tab_index) {
 EditingTab::EditingTab(shell::FrmMain& window, int tab_index)
     : window_(window), tab_index_(tab_index) {
   SetMarkedTabs({tab_index});
-  const auto [table, noun] = RecordsOf(tab_index);
-  table_ = store::FindTable(table);
-  noun_ = noun;
+  table_ = store::FindTable(TableOf(tab_index));
+  noun_ = table_->nouns.singular;
 }
 
 EditingTab::~EditingTab() = default;
