@@ -93,9 +93,14 @@ int Generate(const QString& site, qint64 rows) {
             value = fill.Pick(0, 23) * 10000 + fill.Pick(0, 59) * 100;
             break;
           case Kind::kText:
-            value = table.name == u"Country" && column.name == u"Country"
-                        ? QStringLiteral("Land %1").arg(row)
-                        : fill.Words(fill.Pick(5, 40));
+            // Countries and users are kept once by name, so each row gets a name of its own;
+            // the first hundred users are those the stamps name.
+            if (table.id_column.isEmpty() && column.name == table.key_column) {
+              value =
+                  QStringLiteral("%1 %2").arg(table.name == u"User" ? u"User" : u"Land").arg(row);
+            } else {
+              value = fill.Words(fill.Pick(5, 40));
+            }
             break;
           case Kind::kLongText:
             value = fill.Words(fill.Pick(100, 700));
