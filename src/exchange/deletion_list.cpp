@@ -10,6 +10,7 @@
 #include "records/import_requirements.h"
 #include "records/pathogens.h"
 #include "records/references.h"
+#include "store/columns.h"
 #include "store/connection.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
@@ -73,15 +74,16 @@ class LineMaker {
     if (type == pathogen_.name) return self() + QStringLiteral(" '") + label + u'\'' + by;
     if (type == reference_.name) {
       return self() + QStringLiteral(" '") +
-             records::ShortReferenceText(label, row.Text(u"Description")) + u'\'' + by;
+             records::ShortReferenceText(label, row.Text(store::col::kDescription)) + u'\'' + by;
     }
     if (type == u"User") {
       return table.nouns.listed + QStringLiteral(" '") + label +
-             QStringLiteral("' from organization '") + row.Text(u"Organization") + u'\'' + by;
+             QStringLiteral("' from organization '") + row.Text(store::col::kOrganization) + u'\'' +
+             by;
     }
     if (type == u"Country") {
       return table.nouns.listed + u' ' + label + QStringLiteral(" from region ") +
-             row.Text(u"Region") + by;
+             row.Text(store::col::kRegion) + by;
     }
     if (type == u"CropSynonym") {
       return self() + QStringLiteral(" '") + label + QStringLiteral("' for ") + parent(crop_) + by;
@@ -224,14 +226,14 @@ bool WriteDeletionList(core::Session& session) {
   if (!replaced.Exec()) return fail({});
   LineMaker lines(session);
   while (replaced.Next()) {
-    const QString type = replaced.Text(u"Type");
+    const QString type = replaced.Text(store::col::kType);
     const store::Table* table = FindRecordTable(type);
     if (table == nullptr) {
       session.exchange().AddError(store::StoreError::Own(
           QStringLiteral("A replacement record names no table of this store: '%1'").arg(type)));
       return fail({});
     }
-    const QString stamp = store::MakeStampText(replaced.Text(u"ReplacedUser"),
+    const QString stamp = store::MakeStampText(replaced.Text(store::col::kReplacedUser),
                                                qint32(replaced.Number(u"ReplacedDate")),
                                                qint32(replaced.Number(u"ReplacedTime")));
     const std::optional<QString> line = lines.Line(*table, replaced.Text(u"OldGUID"), stamp);
