@@ -9,12 +9,20 @@
 #include "editing/flag_zip.h"
 #include "records/countries.h"
 #include "shell/list_fillers.h"
+#include "store/columns.h"
 #include "store/error_reports.h"
 #include "store/helpers.h"
+#include "store/schema.h"
 #include "ui_tabCountry.h"
 
 namespace tolvane::editing {
 namespace {
+
+// The longest text a country's column takes, from the table list. The codes are held to their
+// size by their boxes; the name is the key that import requirements refer to.
+int MaxLength(const QString& column) {
+  return store::FindTable(u"Country")->Find(column)->max_length;
+}
 
 const QString kCountry = QStringLiteral("Country");
 const QString kRegion = QStringLiteral("Region");
@@ -36,8 +44,8 @@ CountryTab::CountryTab(shell::FrmMain& window)
   fillers().boxes().region = form.cmbRegion;
   // No country yet, so no flag.
   form.picFlag0->hide();
-  form.txtISO2->setMaxLength(kMaxIso2Length);
-  form.txtISO3->setMaxLength(kMaxIso3Length);
+  form.txtISO2->setMaxLength(MaxLength(store::col::kIso2));
+  form.txtISO3->setMaxLength(MaxLength(store::col::kIso3));
   SearchOnEnter({{form.cmbCountry, form.cmdSearchCountry},
                  {form.txtISO2, form.cmdSearchISO2},
                  {form.txtISO3, form.cmdSearchISO3}});
@@ -150,8 +158,9 @@ bool CountryTab::CheckFields() {
     Warn(kFillName, form.cmbCountry);
     return false;
   }
-  if (name.size() > kMaxCountryNameLength) {
-    Warn(QStringLiteral("Country name can't be longer than %1 letters").arg(kMaxCountryNameLength),
+  const int longest = MaxLength(store::col::kCountry);
+  if (name.size() > longest) {
+    Warn(QStringLiteral("Country name can't be longer than %1 letters").arg(longest),
          form.cmbCountry);
     return false;
   }

@@ -14,12 +14,6 @@ class tabCountry;
 
 namespace tolvane::editing {
 
-// Longest texts a country row takes. The codes are held to their size by their boxes; the
-// name is the key that import requirements refer to, so it keeps to a short text column.
-inline constexpr int kMaxIso2Length = 5;
-inline constexpr int kMaxIso3Length = 3;
-inline constexpr int kMaxCountryNameLength = 255;
-
 // The "Country" tab: countries by name, their ISO codes, region and flag. A country has no
 // ID: its name is the key, the visited-ID history holds names, and a rename rewrites the name
 // in every import requirement.

@@ -15,12 +15,16 @@
 #include "store/error_reports.h"
 #include "store/helpers.h"
 #include "store/prompter.h"
+#include "store/schema.h"
 #include "ui_tabCrop.h"
 
 namespace tolvane::editing {
 namespace {
 
-constexpr qsizetype kMaxCropNameLength = 50;
+// The longest crop name the table list takes; the message below says it in words.
+qsizetype MaxCropNameLength() {
+  return store::FindTable(u"Crop")->Find(store::col::kCropName)->max_length;
+}
 
 const QString kAllLists = QStringLiteral("All");
 const QString kFillId = QStringLiteral("Please fill out the Crop ID field");
@@ -147,7 +151,7 @@ void CropTab::AddCrop() {
     Warn(kFillName, form.cmbCropName);
     return;
   }
-  if (name.size() > kMaxCropNameLength) {
+  if (name.size() > MaxCropNameLength()) {
     Warn(QStringLiteral("Crop Name can't be longer than 50 letters"), form.cmbCropName);
     return;
   }
