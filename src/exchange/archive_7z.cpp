@@ -50,7 +50,7 @@ QString Unreadable(const QString& archive_file, archive* a) {
 
 }  // namespace
 
-QString PackExchangeDatabase(const QString& database_file, const QString& archive_file) {
+QString PackExchangeDatabase(const QString& database_file, const QString& archive_file, int level) {
   QFile source(database_file);
   if (!source.open(QIODevice::ReadOnly)) {
     return QStringLiteral("%1 cannot be read: %2").arg(database_file, source.errorString());
@@ -61,6 +61,9 @@ QString PackExchangeDatabase(const QString& database_file, const QString& archiv
     std::unique_ptr<archive, WriterFree> writer(archive_write_new());
     if (archive_write_set_format_7zip(writer.get()) != ARCHIVE_OK ||
         archive_write_set_format_option(writer.get(), "7zip", "compression", "lzma2") !=
+            ARCHIVE_OK ||
+        archive_write_set_format_option(writer.get(), "7zip", "compression-level",
+                                        QByteArray::number(std::clamp(level, 0, 9)).constData()) !=
             ARCHIVE_OK ||
         archive_write_open_filename(writer.get(), QFile::encodeName(partial).constData()) !=
             ARCHIVE_OK) {

@@ -7,10 +7,17 @@ namespace tolvane::exchange {
 // The one member of a change-set archive, under its bare name.
 inline constexpr char kArchiveMemberName[] = "ZEB_Import.mdb";
 
-// Packs `database_file` into a new 7z archive (LZMA2) as its single member ZEB_Import.mdb.
+// The LZMA2 level a change set is packed at unless exchange.ini says otherwise: level 3 packs
+// a 100 MB exchange database in seconds, where the library's default of 6 takes over a minute
+// for an archive a sixth smaller. 7-Zip reads every level.
+inline constexpr int kDefaultArchiveLevel = 3;
+
+// Packs `database_file` into a new 7z archive (LZMA2 at `level`, 0 to 9) as its single member
+// ZEB_Import.mdb.
 // The archive is written under a temporary name and renamed at the end, so a failure never
 // leaves a half-written `archive_file`. Empty text, or why it failed.
-QString PackExchangeDatabase(const QString& database_file, const QString& archive_file);
+QString PackExchangeDatabase(const QString& database_file, const QString& archive_file,
+                             int level = kDefaultArchiveLevel);
 
 // Reads the member ZEB_Import.mdb of a 7z archive into `target_file` (written under a
 // temporary name, then renamed); an archive that holds that name twice is refused. Only that
