@@ -5,16 +5,34 @@
 #include <cstdio>
 
 namespace tolvane::cli {
-namespace {
 
-void Print(const QString& text) {
+void CliPrompter::Print(const QString& text) {
+  EndProgress();
   QTextStream err(stderr);
   err << text.trimmed() << Qt::endl;
 }
 
-}  // namespace
-
 void CliPrompter::Message(const QString& text, const QString&) { Print(text); }
+
+bool CliPrompter::Progress(const QString& step, qint64 done, qint64 total) {
+  if (isatty(fileno(stderr)) == 0) return true;
+  const QString line = total > 0 ? QStringLiteral("%1 %2%").arg(step).arg(done * 100 / total)
+                                 : step + QStringLiteral("...");
+  if (line != shown_) {
+    QTextStream err(stderr);
+    // Written over the previous line; the blanks clear what a longer one left.
+    err << '\r' << line.leftJustified(shown_.size()) << Qt::flush;
+    shown_ = line;
+  }
+  return true;
+}
+
+void CliPrompter::EndProgress() {
+  if (shown_.isEmpty()) return;
+  QTextStream err(stderr);
+  err << '\n' << Qt::flush;
+  shown_.clear();
+}
 
 bool CliPrompter::AskOkCancel(const QString& text, const QString&) {
   // Someone at a terminal is asked; a script without one gets Cancel.

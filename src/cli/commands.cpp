@@ -104,7 +104,13 @@ int ExportChanges(core::Session& session, const QString& since, bool pack, QText
     return 2;
   }
   if (!session.StartUp()) return 1;
-  const exchange::ExportResult result = exchange::ChangeSetExport(session).Run(*cutoff, pack);
+  exchange::ExportResult result;
+  {
+    const store::ProgressScope progress(session.prompter());
+    exchange::ChangeSetExport exporter(session);
+    exporter.set_progress(progress.Function());
+    result = exporter.Run(*cutoff, pack);
+  }
   // The messages go where every other message of the tool goes: standard error.
   for (const exchange::ExportMessage& message : result.AllMessages()) {
     session.prompter().Notify(message.kind, message.text);

@@ -50,7 +50,10 @@ QString Unreadable(const QString& archive_file, archive* a) {
 
 }  // namespace
 
-QString PackExchangeDatabase(const QString& database_file, const QString& archive_file, int level) {
+QString ArchiveCancelled() { return QStringLiteral("it was cancelled"); }
+
+QString PackExchangeDatabase(const QString& database_file, const QString& archive_file, int level,
+                             const store::ProgressFunction& progress) {
   QFile source(database_file);
   if (!source.open(QIODevice::ReadOnly)) {
     return QStringLiteral("%1 cannot be read: %2").arg(database_file, source.errorString());
@@ -78,9 +81,17 @@ QString PackExchangeDatabase(const QString& database_file, const QString& archiv
       if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK) {
         problem = ArchiveError(writer.get());
       }
+      const QString step =
+          QStringLiteral("Packing %1").arg(QString::fromLatin1(kArchiveMemberName));
       QByteArray chunk;
+      qint64 packed = 0;
       while (problem.isEmpty() && !source.atEnd()) {
+        if (progress && !progress(step, packed, source.size())) {
+          problem = ArchiveCancelled();
+          break;
+        }
         chunk = source.read(kChunk);
+        packed += chunk.size();
         if (chunk.isEmpty()) {
           problem =
               QStringLiteral("%1 cannot be read: %2").arg(database_file, source.errorString());
@@ -109,8 +120,8 @@ QString PackExchangeDatabase(const QString& database_file, const QString& archiv
   return problem;
 }
 
-QString UnpackExchangeDatabase(const QString& archive_file, const QString& target_file,
-                               qint64 room) {
+QString UnpackExchangeDatabase(const QString& archive_file, const QString& target_file, qint64 room,
+                               const store::ProgressFunction& progress) {
   if (room < 0) {
     // What the member may fill: the target folder's free space, less a reserve for the stores
     // that live beside it. A member that would take more is refused before the disk is full.
@@ -147,7 +158,10 @@ QString UnpackExchangeDatabase(const QString& archive_file, const QString& targe
     }
     QByteArray chunk(kChunk, Qt::Uninitialized);
     qint64 written = 0;
+    const qint64 size = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : 0;
+    const QString step = QStringLiteral("Unpacking %1").arg(QFileInfo(archive_file).fileName());
     for (;;) {
+      if (progress && !progress(step, written, size)) return ArchiveCancelled();
       const la_ssize_t read = archive_read_data(reader.get(), chunk.data(), kChunk);
       if (read < 0) {
         return Unreadable(archive_file, reader.get());

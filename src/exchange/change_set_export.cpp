@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "exchange/archive_7z.h"
+#include "exchange/exchange_settings.h"
 #include "exchange/export_date.h"
 #include "store/helpers.h"
 #include "store/schema.h"
@@ -19,6 +20,8 @@
 
 namespace tolvane::exchange {
 namespace {
+
+const QString kWriting = QStringLiteral("Writing ZEB_Import.mdb");
 
 // The working store is always a file of its own, never a data source.
 constexpr char kWorkConnectionName[] = "Tolvane export work store";
@@ -148,19 +151,24 @@ ExportResult ChangeSetExport::Run(qint32 cutoff, bool pack) {
       ok = OpenWorkStore(work);
       if (ok) {
         Done(ExportStage::kWorkStoreOpened);
+        AttachSiteStore(work);
         // The working store is new and nobody else reads it: one transaction makes the
-        // copy fast, and a failed export throws the whole file away anyway.
+        // copy fast, and a failed export throws the whole file away anyway. It also reads
+        // the attached site store as it stood when the copy began.
         store::Transaction transaction(work);
         ok = transaction.Begun();
         if (!ok) StoreErrors(work);
         const bool cleared = ClearExchangeDatabase(work);
         if (cleared) Done(ExportStage::kExchangeCleared);
         bool tables_ok = true;
+        const qint64 steps = static_cast<qint64>(ExportSteps().size()) + 2;
+        qint64 step_number = 0;
         for (const ExportStep& step : ExportSteps()) {
-          tables_ok = ExportTable(work, step, cutoff) && tables_ok;
+          tables_ok =
+              Going(kWriting, step_number++, steps) && ExportTable(work, step, cutoff) && tables_ok;
         }
         if (tables_ok) Done(ExportStage::kTablesWritten);
-        const bool lookups_ok = FillGUID(work);
+        const bool lookups_ok = Going(kWriting, step_number++, steps) && FillGUID(work);
         if (lookups_ok) Done(ExportStage::kLookupsWritten);
         if (ok && !transaction.Commit()) {
           StoreErrors(work);
@@ -170,7 +178,10 @@ ExportResult ChangeSetExport::Run(qint32 cutoff, bool pack) {
       }
       work.Close();
     }
-    ok = ok && Compact();
+    ok = ok &&
+         Going(kWriting, static_cast<qint64>(ExportSteps().size()) + 1,
+               static_cast<qint64>(ExportSteps().size()) + 2) &&
+         Compact();
     if (ok) Done(ExportStage::kCompacted);
     ok = ok && (!pack || Pack());
     if (ok && pack) Done(ExportStage::kPacked);
@@ -178,11 +189,24 @@ ExportResult ChangeSetExport::Run(qint32 cutoff, bool pack) {
     if (ok) Done(ExportStage::kFilesReplaced);
     RemoveWorkFiles();
   }
-  if (closing.isEmpty()) closing = ClosingMessage(ok, cutoff, folder_);
+  if (result_.cancelled) {
+    closing = QStringLiteral(
+                  "The export was cancelled (only changes from %1); the previous export files "
+                  "ZEB_Import.mdb and ZEB_Import.7z in %2 are unchanged")
+                  .arg(StampDateText(cutoff), QDir::toNativeSeparators(folder_));
+  } else if (closing.isEmpty()) {
+    closing = ClosingMessage(ok, cutoff, folder_);
+  }
   result_.ok = ok;
-  result_.closing = {ok ? store::Prompter::Kind::kInformation : store::Prompter::Kind::kError,
-                     closing};
+  result_.closing = {
+      ok || result_.cancelled ? store::Prompter::Kind::kInformation : store::Prompter::Kind::kError,
+      closing};
   return std::move(result_);
+}
+
+bool ChangeSetExport::Going(const QString& step, qint64 done, qint64 total) {
+  if (!result_.cancelled && progress_) result_.cancelled = !progress_(step, done, total);
+  return !result_.cancelled;
 }
 
 void ChangeSetExport::StoreErrors(const store::Connection& connection) {
@@ -240,77 +264,169 @@ bool ChangeSetExport::ClearExchangeDatabase(store::Connection& work) {
   return true;
 }
 
+bool ChangeSetExport::AttachSiteStore(store::Connection& work) {
+  const QString file = session_.main().EmbeddedFile();
+  site_attached_ = !file.isEmpty() && work.Run(QStringLiteral("ATTACH ? AS site"), {file});
+  // Not attached, the rows travel one by one: slower, and just as right.
+  work.ClearErrors();
+  return site_attached_;
+}
+
 bool ChangeSetExport::ExportTable(store::Connection& work, const ExportStep& step, qint32 cutoff) {
   store::Connection& main = session_.main();
-  const auto fail = [&] {
-    StoreErrors(main);
-    StoreErrors(work);
-    Error(step.failure_message);
-    return false;
-  };
   main.ClearErrors();
   work.ClearErrors();
   const store::Table* table = SchemaTable(main, step.table);
   QStringList names;
   for (const ExportColumn& column : step.columns) names << column.name;
-  if (!table || !HasColumns(main, *table, names + QStringList{step.sort_key})) return fail();
-  QStringList sql_names;
-  for (const QString& name : names) sql_names << store::SqlName(table->Find(name)->name);
+  if (!table || !HasColumns(main, *table, names + QStringList{step.sort_key})) {
+    StoreErrors(main);
+    Error(step.failure_message);
+    return false;
+  }
+  const QString filter = step.stamped ? QStringLiteral("AddedByDate >= ? OR ChangedByDate >= ?")
+                                      : store::SqlName(step.date_column) + QStringLiteral(" >= ?");
+  const bool ok = site_attached_ ? CopyTable(work, step, *table, filter, cutoff)
+                                 : StreamTable(work, step, *table, filter, cutoff);
+  if (!ok) {
+    StoreErrors(main);
+    StoreErrors(work);
+    Error(step.failure_message);
+  }
+  return ok;
+}
 
-  const QString from = QStringLiteral("SELECT * FROM %1 WHERE ").arg(store::SqlName(table->name));
-  QString sql = step.stamped ? from + QStringLiteral("AddedByDate >= ? OR ChangedByDate >= ?")
-                             : from + store::SqlName(step.date_column) + QStringLiteral(" >= ?");
-  sql += QStringLiteral(" ORDER BY ") + store::SqlName(step.sort_key);
-  store::Query rows(main, sql);
+namespace {
+
+// The number a value travels as: a missing one is 0, since an empty value would make the row
+// unreadable. False when the value is not a number.
+bool TravellingNumber(const QVariant& value, qint64& number) {
+  const QString text = value.isNull() ? QString() : store::TrimBlanks(value.toString());
+  bool numeric = text.isEmpty();
+  number = text.isEmpty() ? 0 : text.toLongLong(&numeric);
+  return numeric;
+}
+
+QString NotANumber(const QString& column, const QString& table, const QVariant& value) {
+  return QStringLiteral("The column %1 of table %2 holds %3, which is not a number")
+      .arg(column, table, store::TrimBlanks(value.toString()));
+}
+
+// The value a column travels with, read by SQL from the attached site store: what
+// TravellingNumber makes of a number once the odd ones were checked, and texts without their
+// outer blanks, never null.
+QString TravellingValue(const QString& column, Mark mark) {
+  const QString trimmed = QStringLiteral("trim(%1, ' ')").arg(column);
+  if (mark == Mark::kQ) return QStringLiteral("COALESCE(%1, '')").arg(trimmed);
+  return QStringLiteral(
+             "CASE WHEN typeof(%1) = 'integer' THEN %1 WHEN COALESCE(%2, '') = '' THEN 0 "
+             "ELSE CAST(%2 AS INTEGER) END")
+      .arg(column, trimmed);
+}
+
+}  // namespace
+
+bool ChangeSetExport::CopyTable(store::Connection& work, const ExportStep& step,
+                                const store::Table& table, const QString& filter, qint32 cutoff) {
+  const QString source = QStringLiteral("site.") + store::SqlName(table.name);
+  QVariantList dates{cutoff};
+  if (step.stamped) dates << cutoff;
+  // Numbers stored as something else than an integer are few: each is checked as a row read
+  // one by one would be, so that a text that is no number stops the export the same way.
+  QStringList odd;
+  QStringList numbers;
+  QStringList number_names;
+  for (const ExportColumn& column : step.columns) {
+    if (column.mark != Mark::kN) continue;
+    number_names << column.name;
+    numbers << store::SqlName(table.Find(column.name)->name);
+    odd << QStringLiteral("typeof(%1) NOT IN ('integer', 'null')").arg(numbers.back());
+  }
+  if (!numbers.isEmpty()) {
+    store::Statement check(
+        work, QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND (%4)")
+                  .arg(numbers.join(u','), source, filter, odd.join(QStringLiteral(" OR "))));
+    if (!check.Run(dates)) return false;
+    while (check.Next()) {
+      for (int i = 0; i < numbers.size(); ++i) {
+        qint64 number = 0;
+        if (!TravellingNumber(check.ValueAt(i), number)) {
+          work.AddError(
+              store::StoreError::Own(NotANumber(number_names[i], table.name, check.ValueAt(i))));
+          return false;
+        }
+      }
+    }
+  }
+  QStringList columns;
+  QStringList values;
+  for (const ExportColumn& column : step.columns) {
+    columns << store::SqlName(table.Find(column.name)->name);
+    values << TravellingValue(columns.back(), column.mark);
+  }
+  qint64 written = 0;
+  if (!work.Run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5 ORDER BY %6")
+                    .arg(store::SqlName(table.name), columns.join(u','), values.join(u','), source,
+                         filter, store::SqlName(step.sort_key)),
+                dates, &written)) {
+    return false;
+  }
+  result_.rows[table.name] += written;
+  return true;
+}
+
+bool ChangeSetExport::StreamTable(store::Connection& work, const ExportStep& step,
+                                  const store::Table& table, const QString& filter, qint32 cutoff) {
+  store::Connection& main = session_.main();
+  store::Query rows(main,
+                    QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
+                        .arg(store::SqlName(table.name), filter, store::SqlName(step.sort_key)));
   rows.Bind(cutoff);
   if (step.stamped) rows.Bind(cutoff);
-  if (!rows.Exec()) return fail();
+  if (!rows.Exec()) return false;
 
-  QSqlQuery insert(work.Database());
-  const QString placeholders = QStringLiteral("?,").repeated(names.size()).chopped(1);
-  if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(store::SqlName(table->name), sql_names.join(u','), placeholders))) {
-    work.AddSqlError(insert.lastError());
-    return fail();
-  }
+  QStringList sql_names;
   std::vector<int> positions;
-  for (const QString& name : names) {
-    positions.push_back(rows.ColumnIndex(name));
+  for (const ExportColumn& column : step.columns) {
+    sql_names << store::SqlName(table.Find(column.name)->name);
+    positions.push_back(rows.ColumnIndex(column.name));
     if (positions.back() < 0) {
       main.AddError(store::StoreError::Own(
-          QStringLiteral("The table %1 has no column %2").arg(table->name, name)));
-      return fail();
+          QStringLiteral("The table %1 has no column %2").arg(table.name, column.name)));
+      return false;
     }
+  }
+  QSqlQuery insert(work.Database());
+  const QString placeholders = QStringLiteral("?,").repeated(sql_names.size()).chopped(1);
+  if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(store::SqlName(table.name), sql_names.join(u','), placeholders))) {
+    work.AddSqlError(insert.lastError());
+    return false;
   }
   qint64 written = 0;
   while (rows.Next()) {
     for (std::size_t i = 0; i < step.columns.size(); ++i) {
       const QVariant value = rows.ValueAt(positions[i]);
-      const QString text =
-          value.isNull() ? QStringLiteral("") : store::TrimBlanks(value.toString());
       if (step.columns[i].mark == Mark::kQ) {
-        insert.bindValue(static_cast<int>(i), text);
+        insert.bindValue(static_cast<int>(i),
+                         value.isNull() ? QStringLiteral("") : store::TrimBlanks(value.toString()));
         continue;
       }
-      // A missing number is written as 0: an empty value would make the row unreadable.
-      bool numeric = text.isEmpty();
-      const qint64 number = text.isEmpty() ? 0 : text.toLongLong(&numeric);
-      if (!numeric) {
-        main.AddError(store::StoreError::Own(
-            QStringLiteral("The column %1 of table %2 holds %3, which is not a number")
-                .arg(names[static_cast<qsizetype>(i)], table->name, text)));
-        return fail();
+      qint64 number = 0;
+      if (!TravellingNumber(value, number)) {
+        main.AddError(store::StoreError::Own(NotANumber(step.columns[i].name, table.name, value)));
+        return false;
       }
       insert.bindValue(static_cast<int>(i), number);
     }
     if (!insert.exec()) {
       work.AddSqlError(insert.lastError());
-      return fail();
+      return false;
     }
     ++written;
   }
-  if (!main.Errors().empty()) return fail();
-  result_.rows[table->name] += written;
+  if (!main.Errors().empty()) return false;
+  result_.rows[table.name] += written;
   return true;
 }
 
@@ -324,6 +440,13 @@ bool ChangeSetExport::FillGUID(store::Connection& work) {
   };
   main.ClearErrors();
   work.ClearErrors();
+  // The searches ask, row by row, whether an earlier one wrote the parent already; the index
+  // answers that and goes again before the file is closed, so the exchange store holds only
+  // what a peer's would.
+  const QString index = QStringLiteral("ID_GUID_lookup_by_table");
+  if (!work.Run(QStringLiteral("CREATE INDEX %1 ON ID_GUID_lookup (Table_, ID)").arg(index))) {
+    return fail();
+  }
   qint64 written = 0;
   for (const LookupSearch& search : LookupSearches()) {
     const store::Table* child = SchemaTable(work, search.child);
@@ -344,30 +467,52 @@ bool ChangeSetExport::FillGUID(store::Connection& work) {
                  "ID_GUID_lookup.ID)")
                  .arg(reference);
     }
-    // The IDs are read to the end before any lookup row is written, so the writes cannot
-    // disturb the reading.
-    std::vector<qint64> ids;
-    {
-      store::Query missing(work, sql);
-      if (search.skip_known) missing.Bind(parent->name);
-      if (!missing.Exec()) return fail();
-      while (missing.Next()) ids.push_back(missing.Number(search.reference));
-      if (!work.Errors().empty()) return fail();
-    }
-    const QString find = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                             .arg(parent->guid_column, parent->name, parent->id_column);
-    for (const qint64 id : ids) {
-      const store::FirstText guid = store::ReadFirstText(main, find, {id}, parent->guid_column);
-      if (!guid.ok) return fail();
-      if (!guid.found) continue;
-      if (!work.Run(QStringLiteral("INSERT INTO ID_GUID_lookup (Table_,ID,GUID_) VALUES (?, ?, ?)"),
-                    {parent->name, id, guid.value})) {
-        return fail();
-      }
-      ++written;
-    }
+    if (!FillLookups(work, search, *parent, sql, written)) return fail();
   }
+  if (!work.Run(QStringLiteral("DROP INDEX ") + index)) return fail();
   result_.rows[QStringLiteral("ID_GUID_lookup")] += written;
+  return true;
+}
+
+bool ChangeSetExport::FillLookups(store::Connection& work, const LookupSearch& search,
+                                  const store::Table& parent, const QString& missing_sql,
+                                  qint64& written) {
+  QVariantList values;
+  if (search.skip_known) values << parent.name;
+  if (site_attached_) {
+    qint64 added = 0;
+    const bool ok =
+        work.Run(QStringLiteral("INSERT INTO ID_GUID_lookup (Table_,ID,GUID_) SELECT ?, %1, "
+                                "COALESCE(trim(%2), '') FROM site.%3 WHERE %1 IN (%4) ORDER BY %1")
+                     .arg(parent.id_column, parent.guid_column, parent.name, missing_sql),
+                 QVariantList{parent.name} + values, &added);
+    written += added;
+    return ok;
+  }
+  // The IDs are read to the end before any lookup row is written, so the writes cannot
+  // disturb the reading.
+  std::vector<qint64> ids;
+  {
+    store::Statement missing(work, missing_sql);
+    if (!missing.Run(values)) return false;
+    while (missing.Next()) ids.push_back(missing.ValueAt(0).toLongLong());
+    if (!work.Errors().empty()) return false;
+  }
+  store::Connection& main = session_.main();
+  store::Statement find(main, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(parent.guid_column, parent.name, parent.id_column));
+  store::Statement insert(
+      work, QStringLiteral("INSERT INTO ID_GUID_lookup (Table_,ID,GUID_) VALUES (?, ?, ?)"));
+  for (const qint64 id : ids) {
+    if (!find.Run({id})) return false;
+    if (!find.Next()) {
+      if (!main.Errors().empty()) return false;
+      continue;
+    }
+    const QString guid = find.ValueAt(0).toString().trimmed();
+    if (!insert.Run({parent.name, id, guid})) return false;
+    ++written;
+  }
   return true;
 }
 
@@ -387,8 +532,11 @@ bool ChangeSetExport::Compact() {
 }
 
 bool ChangeSetExport::Pack() {
-  const QString problem =
-      PackExchangeDatabase(FilePath(kCompactedFileName), FilePath(kNewArchiveFileName));
+  const QString problem = PackExchangeDatabase(
+      FilePath(kCompactedFileName), FilePath(kNewArchiveFileName),
+      ArchiveLevel(session_.folders().program),
+      [this](const QString& step, qint64 done, qint64 total) { return Going(step, done, total); });
+  if (result_.cancelled) return false;
   if (problem.isEmpty()) return true;
   Error(QStringLiteral("The file %1 could not be written: %2").arg(ArchiveFile(), problem));
   return false;

@@ -50,6 +50,8 @@ enum class ExportStage {
 // What an export did and what it has to say, for the caller to show.
 struct ExportResult {
   bool ok = false;
+  // The person stopped it: nothing was replaced.
+  bool cancelled = false;
   // The stages that succeeded, in order.
   std::vector<ExportStage> stages;
   // The rows each table received in the working store, ID_GUID_lookup among them; a table
@@ -92,6 +94,10 @@ class ChangeSetExport {
   QString ExchangeFile() const;
   QString ArchiveFile() const;
 
+  // Hears how far the export has come (table by table, then the bytes packed); when it
+  // answers false the export stops and replaces nothing.
+  void set_progress(store::ProgressFunction progress) { progress_ = std::move(progress); }
+
   // Tests make a rename fail where no file system fault can be staged.
   void set_rename(Rename rename) { rename_ = std::move(rename); }
 
@@ -102,13 +108,26 @@ class ChangeSetExport {
     result_.messages.push_back({kind, text});
   }
   void Error(const QString& text) { Note(store::Prompter::Kind::kError, text); }
+  // Tells the progress function; false once the person asked to stop.
+  bool Going(const QString& step, qint64 done, qint64 total);
   // The connection's store error text, when it has one.
   void StoreErrors(const store::Connection& connection);
   bool PrepareFolder();
   bool OpenWorkStore(store::Connection& work);
   bool ClearExchangeDatabase(store::Connection& work);
+  // Reads the site's store from the working store's connection when the site keeps it in a
+  // file: the rows then travel by SQL alone. False when it cannot (a server, a data source).
+  bool AttachSiteStore(store::Connection& work);
   bool ExportTable(store::Connection& work, const ExportStep& step, qint32 cutoff);
+  // The rows of one step copied from the attached site store, or read and written row by
+  // row from any other store.
+  bool CopyTable(store::Connection& work, const ExportStep& step, const store::Table& table,
+                 const QString& filter, qint32 cutoff);
+  bool StreamTable(store::Connection& work, const ExportStep& step, const store::Table& table,
+                   const QString& filter, qint32 cutoff);
   bool FillGUID(store::Connection& work);
+  bool FillLookups(store::Connection& work, const LookupSearch& search, const store::Table& parent,
+                   const QString& missing_sql, qint64& written);
   bool Compact();
   bool Pack();
   // Puts the new files in place, both or neither; on failure `closing` receives the message
@@ -123,6 +142,8 @@ class ChangeSetExport {
   QString folder_;
   Rename rename_;
   ExportResult result_;
+  store::ProgressFunction progress_;
+  bool site_attached_ = false;
 };
 
 // The message that ends an export. A failure names its `reason` when the closing message is

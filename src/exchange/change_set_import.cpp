@@ -133,24 +133,28 @@ ImportResult ChangeSetImport::Run(bool dry_run, ImportPlan* prepared) {
         return Fail(plan_.error());
       }
       ReportPlannedSkips();
+      if (!Going(0)) return false;
       for (const TablePlan& plan : plan_.tables()) {
         if (plan.id_table != nullptr && !RenumberAndFollow(plan)) return false;
       }
       // Parents first, then the edits, then the children that may name new parents. Users
       // and countries come after their renames, which may free the names they take.
+      if (!Going(1)) return false;
       for (const TablePlan& plan : plan_.tables()) {
         const bool top = plan.id_table != nullptr && plan.id_table->parents.empty();
         if (top && !InsertNewRows(plan)) return false;
       }
       // Countries and users that go make way first: their names may come back on others.
-      if (!ApplyDeletions(true) || !RetireNamedTwins() || !ImportChanges() || !TakeOverStamps())
+      if (!Going(2) || !ApplyDeletions(true) || !RetireNamedTwins() || !ImportChanges() ||
+          !TakeOverStamps())
         return false;
+      if (!Going(3)) return false;
       for (const TablePlan& plan : plan_.tables()) {
         const bool top = plan.id_table != nullptr && plan.id_table->parents.empty();
         if (!top && !InsertNewRows(plan)) return false;
       }
-      return ApplyDeletions(false) && MergeTwins() && RecordTwins() && LetGoOfGoneParents() &&
-             FollowNames();
+      return Going(4) && ApplyDeletions(false) && MergeTwins() && RecordTwins() &&
+             LetGoOfGoneParents() && FollowNames() && Going(5);
     }();
     // Statements must let go of the store before the transaction ends.
     replayed_.clear();
@@ -158,6 +162,20 @@ ImportResult ChangeSetImport::Run(bool dry_run, ImportPlan* prepared) {
     if (done && !result_.ok) Fail(QStringLiteral("The import could not be saved"));
   }
   return std::move(result_);
+}
+
+bool ChangeSetImport::Going(int phase) {
+  static const QStringList kPhases = {
+      QStringLiteral("Importing: numbering the records"),
+      QStringLiteral("Importing: new records"),
+      QStringLiteral("Importing: changes and deletions"),
+      QStringLiteral("Importing: new records under others"),
+      QStringLiteral("Importing: deletions, twins and names"),
+      QStringLiteral("Importing: saving"),
+  };
+  if (!progress_ || progress_(kPhases[phase], phase, kPhases.size())) return true;
+  result_.cancelled = true;
+  return false;
 }
 
 void ChangeSetImport::ReportPlannedSkips() {

@@ -9,6 +9,7 @@
 #include "exchange/import_report.h"
 #include "store/audit_trail.h"
 #include "store/connection.h"
+#include "store/prompter.h"
 #include "store/row_batch.h"
 
 namespace tolvane::exchange {
@@ -16,6 +17,8 @@ namespace tolvane::exchange {
 // How an import ended.
 struct ImportResult {
   bool ok = false;
+  // The person stopped it: it was rolled back.
+  bool cancelled = false;
   // The failed step's message (the store's own errors stay on the connections).
   QString failure;
   ImportReport report;
@@ -38,6 +41,10 @@ class ChangeSetImport {
   // otherwise. A real run takes it over; a dry run leaves it as it was.
   ImportResult Run(bool dry_run, ImportPlan* prepared = nullptr);
 
+  // Hears how far the import has come, phase by phase; when it answers false the import
+  // stops and is rolled back.
+  void set_progress(store::ProgressFunction progress) { progress_ = std::move(progress); }
+
  private:
   // The present values of the fields the replays read from one table of one store: the
   // fields, then the table's label column; the rows by GUID (in lower case).
@@ -46,6 +53,9 @@ class ChangeSetImport {
     QHash<QString, QVariantList> rows;
   };
   bool Fail(const QString& message);
+  // Tells the progress function that `phase` of the import's phases begins; false once the
+  // person asked to stop.
+  bool Going(int phase);
   void ReportPlannedSkips();
   bool RenumberAndFollow(const TablePlan& plan);
   bool InsertNewRows(const TablePlan& plan);
@@ -104,6 +114,7 @@ class ChangeSetImport {
   store::AuditTrail& audit_;
   ImportPlan plan_;
   ImportResult result_;
+  store::ProgressFunction progress_;
   // Fetched values, here and in the change set, per table.
   QHash<QString, FetchedRows> here_;
   QHash<QString, FetchedRows> there_;

@@ -15,6 +15,7 @@
 #include "store/error_reports.h"
 #include "store/helpers.h"
 #include "store/received_exchange.h"
+#include "store/sqlite_handle.h"
 #include "store/store_files.h"
 
 namespace tolvane::exchange {
@@ -23,6 +24,8 @@ namespace {
 const QString kUnchanged = QStringLiteral(
     "The import failed and was undone: the main database is "
     "unchanged.");
+const QString kCancelled =
+    QStringLiteral("The import was cancelled: the main database is unchanged.");
 const QString kInDoubt = QStringLiteral(
     "Whether the import was saved cannot be told until the database server is back. Import "
     "again then: an import that was saved already changes nothing the second time.");
@@ -77,7 +80,12 @@ bool ImportCommand::TakeChangeSet() {
     QFile::remove(working);
     const QString kept = QStringLiteral(
         "The previous ZEB_Import.mdb and the archive were kept; nothing was imported.");
-    if (const QString problem = UnpackExchangeDatabase(archive, working); !problem.isEmpty()) {
+    const QString problem = UnpackExchangeDatabase(archive, working, -1, progress_);
+    if (problem == ArchiveCancelled()) {
+      QFile::remove(working);
+      return refuse(kCancelled + u' ' + kept);
+    }
+    if (!problem.isEmpty()) {
       QFile::remove(working);
       // The problem names the file it concerns.
       return refuse(
@@ -136,13 +144,13 @@ bool ImportCommand::MakeImportBackup() {
   const QString backup =
       QDir(folders.main_database).filePath(QString::fromLatin1(core::kImportBackupFileName));
   bool copied = false;
-  if (main.Database().driverName() == u"QSQLITE") {
+  if (!main.EmbeddedFile().isEmpty()) {
     // A copy through the store itself is consistent even while others write to it; it is
     // made under a working name and takes the backup's name only when it is complete.
     const QString working = QDir(folders.main_database)
                                 .filePath(QString::fromLatin1(core::kImportBackupWorkingFileName));
     QFile::remove(working);
-    copied = main.Run(QStringLiteral("VACUUM INTO ?"), {working});
+    copied = store::CopyEmbeddedStore(main, working).isEmpty();
     if (copied) {
       std::error_code error;
       std::filesystem::rename(QFile::encodeName(working).toStdString(),
@@ -190,8 +198,15 @@ bool ImportCommand::Run(const ImportOptions& options) {
                                    "finished."));
     return false;
   }
+  const store::ProgressScope progress(prompter);
+  progress_ = progress.Function();
   if (!TakeChangeSet()) return false;
 
+  if (!progress_(QStringLiteral("Reading the change set"), 0, 0)) {
+    prompter.SetBusy(false);
+    prompter.Message(kCancelled);
+    return false;
+  }
   ImportPlan plan;
   if (!plan.Build(session_.main(), session_.exchange())) {
     Failed(plan.error());
@@ -209,6 +224,7 @@ bool ImportCommand::Run(const ImportOptions& options) {
   }
   const QString summary = BuildImportSummary(plan);
   prompter.SetBusy(false);
+  prompter.EndProgress();
   if (!options.ask || options.dry_run) show_report_(summary + u'\n', {});
   if (options.dry_run) {
     return Preview(QStringLiteral("Import preview, %1: what the import would change (nothing "
@@ -228,12 +244,23 @@ bool ImportCommand::Run(const ImportOptions& options) {
     }
   }
   prompter.SetBusy(true);
+  if (!progress_(QStringLiteral("Making a backup copy of the ZEB database"), 0, 0)) {
+    prompter.SetBusy(false);
+    prompter.Message(kCancelled);
+    return false;
+  }
   if (!MakeImportBackup()) return false;
 
   store::AuditTrail audit(session_.main(), session_.clock(), session_.user().name);
-  const ImportResult result =
-      ChangeSetImport(session_.main(), session_.exchange(), audit).Run(false, &plan);
+  ChangeSetImport import(session_.main(), session_.exchange(), audit);
+  import.set_progress(progress_);
+  const ImportResult result = import.Run(false, &plan);
   prompter.SetBusy(false);
+  prompter.EndProgress();
+  if (result.cancelled) {
+    prompter.Message(kCancelled);
+    return false;
+  }
   if (!result.ok) {
     Failed(result.failure);
     return false;

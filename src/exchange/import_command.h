@@ -5,6 +5,7 @@
 
 #include "core/session.h"
 #include "exchange/import_plan.h"
+#include "store/prompter.h"
 
 namespace tolvane::exchange {
 
@@ -50,6 +51,7 @@ class ImportCommand {
 
   core::Session& session_;
   ShowReport show_report_;
+  store::ProgressFunction progress_;
   bool unpacked_ = false;  // whether this run's change set came from ZEB_Import.7z
 };
 

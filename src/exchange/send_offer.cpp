@@ -1,20 +1,10 @@
 #include "exchange/send_offer.h"
 
 #include <QDir>
-#include <QSettings>
 
 #include "exchange/change_set_export.h"
 
 namespace tolvane::exchange {
-
-QString AdministratorEmail(const QString& program_folder) {
-  const QSettings settings(
-      QDir(program_folder).filePath(QString::fromLatin1(kExchangeSettingsFileName)),
-      QSettings::IniFormat);
-  const QString address = settings.value(QStringLiteral("AdministratorEmail")).toString().trimmed();
-  // Handed to the mail program as an argument: it must not pass for an option.
-  return address.startsWith(u'-') ? QString() : address;
-}
 
 SendOffer MakeSendOffer(const QString& exchange_folder, const QString& user, const QDateTime& now,
                         const QString& recipient, int major_version, int revision) {

@@ -6,13 +6,6 @@
 
 namespace tolvane::exchange {
 
-// The file in the program folder that holds the database administrator's e-mail address
-// (key AdministratorEmail). It is kept apart from ZEB.INI, whose lines other sites' tools read.
-inline constexpr char kExchangeSettingsFileName[] = "exchange.ini";
-
-// The administrator's address from the program folder's exchange.ini, or empty text.
-QString AdministratorEmail(const QString& program_folder);
-
 // What the send offer asks, hands over and shows; the window layer does the showing.
 struct SendOffer {
   QString question;

@@ -95,6 +95,34 @@ store::Prompter::ChangedChoice QtPrompter::AskReloadOverwriteCancel(const QStrin
   return ChangedChoice::kCancel;
 }
 
+bool QtPrompter::Progress(const QString& step, qint64 done, qint64 total) {
+  if (!progress_) {
+    progress_ = std::make_unique<QProgressDialog>(parent_);
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(500);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setMinimumWidth(360);
+    since_shown_.start();
+  }
+  // The bar moves in thousandths, so that a count of bytes fits it. Events are let through
+  // a few times a second, often enough for Cancel and not so often that they slow the work.
+  const int maximum = total > 0 ? 1000 : 0;
+  const int value = total > 0 ? static_cast<int>(std::min<qint64>(done, total) * 1000 / total) : 0;
+  if (progress_->labelText() != step || progress_->maximum() != maximum) {
+    progress_->setLabelText(step);
+    progress_->setRange(0, maximum);
+  } else if (value == progress_->value() && since_shown_.elapsed() < 100) {
+    return !progress_->wasCanceled();
+  }
+  since_shown_.restart();
+  progress_->setValue(value);
+  QApplication::processEvents();
+  return !progress_->wasCanceled();
+}
+
+void QtPrompter::EndProgress() { progress_.reset(); }
+
 void QtPrompter::SetBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QWidget>
+#include <memory>
 
 #include "store/prompter.h"
 
@@ -26,10 +29,15 @@ class QtPrompter : public store::Prompter {
   SaveChoice AskSaveDiscardStay(const QString& text, const QString& title = {}) override;
   ChangedChoice AskReloadOverwriteCancel(const QString& text, const QString& title = {}) override;
   void SetBusy(bool busy) override;
+  // A modal progress bar with Cancel, shown once the work has taken half a second.
+  bool Progress(const QString& step, qint64 done, qint64 total) override;
+  void EndProgress() override;
 
  private:
   QPointer<QWidget> parent_;
   bool busy_ = false;
+  std::unique_ptr<QProgressDialog> progress_;
+  QElapsedTimer since_shown_;
 };
 
 }  // namespace tolvane::shell

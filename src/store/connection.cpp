@@ -262,6 +262,10 @@ bool Connection::IsOpen() const {
 
 QSqlDatabase Connection::Database() const { return QSqlDatabase::database(qt_name_, false); }
 
+QString Connection::EmbeddedFile() const {
+  return IsOpen() && IsEmbeddedDriver(Database()) ? location_ : QString();
+}
+
 bool Connection::Busy() const { return store::Busy(errors_); }
 
 QString Connection::ErrorText() const {

@@ -54,6 +54,8 @@ class Connection {
   // The file or data source behind the connection, for messages.
   const QString& location() const { return location_; }
   Dialect dialect() const { return dialect_; }
+  // The SQLite file the connection has open, or nothing for a server or a data source.
+  QString EmbeddedFile() const;
   // Opened for reading alone: shows and searches work, every write fails and says why.
   bool read_only() const { return read_only_; }
   // The connection to the server was lost while the last transaction was being committed,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace tolvane::store {
 
@@ -42,6 +43,34 @@ class Prompter {
     return AskOkCancel(text, title) ? ChangedChoice::kReload : ChangedChoice::kCancel;
   }
   virtual void SetBusy(bool busy) = 0;
+  // How far a long piece of work has come: `done` of `total` (0 when the end cannot be
+  // told) in its `step` ("Packing ZEB_Import.7z"). The desktop shows a progress bar with
+  // Cancel, the command-line tool a progress line at a terminal. False once the person asked
+  // to stop: the work then ends without having changed anything.
+  virtual bool Progress(const QString& /*step*/, qint64 /*done*/, qint64 /*total*/) { return true; }
+  // The work that showed progress has ended.
+  virtual void EndProgress() {}
+};
+
+// What a long piece of work calls as it goes (see Prompter::Progress); it may be empty.
+using ProgressFunction = std::function<bool(const QString& step, qint64 done, qint64 total)>;
+
+// Ends the progress shown on `prompter` when the scope ends, and hands the work a function
+// that reports to it.
+class ProgressScope {
+ public:
+  explicit ProgressScope(Prompter& prompter) : prompter_(prompter) {}
+  ~ProgressScope() { prompter_.EndProgress(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+  ProgressFunction Function() const {
+    return [prompter = &prompter_](const QString& step, qint64 done, qint64 total) {
+      return prompter->Progress(step, done, total);
+    };
+  }
+
+ private:
+  Prompter& prompter_;
 };
 
 // Shows the busy pointer for the lifetime of the scope.

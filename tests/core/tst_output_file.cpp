@@ -7,8 +7,8 @@
 #include "core/output_file.h"
 #include "core/settings.h"
 #include "exchange/change_set_export.h"
+#include "exchange/exchange_settings.h"
 #include "exchange/import_command.h"
-#include "exchange/send_offer.h"
 #include "store/server_setting.h"
 #include "store/store_files.h"
 

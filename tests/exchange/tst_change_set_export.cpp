@@ -281,6 +281,43 @@ class TestChangeSetExport : public QObject {
     QVERIFY(!QFile::exists(folder + "/ZEB_Import_Work.mdb"));
   }
 
+  // Cancel while the tables are written or while packing: one message, the previous files
+  // stand, no working file is left.
+  void CancelLeavesThePreviousFiles_data() {
+    QTest::addColumn<QString>("step");
+    QTest::newRow("writing") << "Writing ZEB_Import.mdb";
+    QTest::newRow("packing") << "Packing ZEB_Import.mdb";
+  }
+
+  void CancelLeavesThePreviousFiles() {
+    QFETCH(QString, step);
+    TestSite site;
+    Seed(site.main());
+    const QString folder = site.session().folders().exchange;
+    QVERIFY(ChangeSetExport(site.session()).Run(20090101).ok);
+    const QByteArray old_store = Contents(folder + "/ZEB_Import.mdb");
+    const QByteArray old_archive = Contents(folder + "/ZEB_Import.7z");
+    QStringList steps;
+    ChangeSetExport exporter(site.session());
+    exporter.set_progress([&](const QString& now, qint64, qint64) {
+      if (steps.value(steps.size() - 1) != now) steps << now;
+      return now != step;
+    });
+    const ExportResult result = exporter.Run(20090115);
+    QVERIFY(!result.ok && result.cancelled);
+    QCOMPARE(steps.last(), step);
+    QCOMPARE(Texts(result),
+             QStringList{QStringLiteral("The export was cancelled (only changes from 2009-01-15); "
+                                        "the previous export files ZEB_Import.mdb and "
+                                        "ZEB_Import.7z in %1 are unchanged")
+                             .arg(folder)});
+    QCOMPARE(Kinds(result), QList<Kind>{Kind::kInformation});
+    QCOMPARE(Contents(folder + "/ZEB_Import.mdb"), old_store);
+    QCOMPARE(Contents(folder + "/ZEB_Import.7z"), old_archive);
+    QCOMPARE(QDir(folder).entryList({"ZEB_*"}, QDir::Files),
+             (QStringList{"ZEB_Import.7z", "ZEB_Import.mdb"}));
+  }
+
   // Names held twice (letter case aside) by a main store from before it kept them unique
   // all travel: the exchange store guards no name.
   void DoubledNamesTravelBoth() {

@@ -150,6 +150,35 @@ class TestImportCommand : public QObject {
     QVERIFY(!QFile::exists(BackupOf(sites.b)));
   }
 
+  // Cancel on the progress bar, while unpacking or halfway through the import, stops it with
+  // one message: the store is as it was and the archive stays to be imported later.
+  void CancelStopsTheImportAndChangesNothing_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("message");
+    const QString cancelled =
+        QStringLiteral("The import was cancelled: the main database is unchanged.");
+    QTest::newRow("unpacking") << "Unpacking ZEB_Import.7z"
+                               << cancelled +
+                                      QStringLiteral(
+                                          " The previous ZEB_Import.mdb and the archive were kept; "
+                                          "nothing was imported.");
+    QTest::newRow("importing") << "Importing: new records under others" << cancelled;
+  }
+
+  void CancelStopsTheImportAndChangesNothing() {
+    QFETCH(QString, step);
+    QFETCH(QString, message);
+    Pair sites;
+    sites.Send();
+    const QByteArray before = MainState(sites.b);
+    sites.b.prompter().CancelProgressAt(step);
+    QVERIFY(!sites.ImportIntoB(false, false));
+    QCOMPARE(sites.b.prompter().texts(), QStringList{message});
+    QCOMPARE(sites.b.prompter().progress_steps().last(), step);
+    QCOMPARE(MainState(sites.b), before);
+    QVERIFY(QFile::exists(ArchiveOf(sites.b)));
+  }
+
   // The closing texts of an empty change set, and the question that comes before it.
   void AnEmptyChangeSetAsksFirst() {
     Pair sites;

@@ -2,6 +2,12 @@
 
 namespace tolvane::test {
 
+bool ScriptedPrompter::Progress(const QString& step, qint64, qint64) {
+  if (progress_steps_.isEmpty() || progress_steps_.last() != step) progress_steps_ << step;
+  cancelled_ = cancelled_ || (!cancel_at_.isEmpty() && step == cancel_at_);
+  return !cancelled_;
+}
+
 void ScriptedPrompter::Message(const QString& text, const QString& title) {
   Notify(Kind::kInformation, text, title);
 }

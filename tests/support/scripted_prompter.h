@@ -19,6 +19,11 @@ class ScriptedPrompter : public store::Prompter {
   SaveChoice AskSaveDiscardStay(const QString& text, const QString& title = {}) override;
   ChangedChoice AskReloadOverwriteCancel(const QString& text, const QString& title = {}) override;
   void SetBusy(bool busy) override { busy_ = busy; }
+  // Notes each step of progress once, in order, and answers Cancel from the first report of
+  // the step set by CancelProgressAt on.
+  bool Progress(const QString& step, qint64 done, qint64 total) override;
+  void CancelProgressAt(const QString& step) { cancel_at_ = step; }
+  const QStringList& progress_steps() const { return progress_steps_; }
 
   // Answers for the next questions, in order; a question with no answer left gets false.
   void Answer(std::initializer_list<bool> answers) { answers_ << answers; }
@@ -50,6 +55,9 @@ class ScriptedPrompter : public store::Prompter {
   QList<SaveChoice> save_choices_;
   QList<ChangedChoice> changed_choices_;
   bool busy_ = false;
+  QStringList progress_steps_;
+  QString cancel_at_;
+  bool cancelled_ = false;
 };
 
 }  // namespace tolvane::test

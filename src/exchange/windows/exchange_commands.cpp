@@ -11,6 +11,7 @@
 #include "exchange/change_guid_repair.h"
 #include "exchange/change_set_export.h"
 #include "exchange/deletion_list.h"
+#include "exchange/exchange_settings.h"
 #include "exchange/import_command.h"
 #include "exchange/send_offer.h"
 #include "exchange/windows/frm_get_export_date.h"
@@ -68,11 +69,16 @@ void ExchangeCommands::ExportFrom(qint32 cutoff) {
     ExportResult result;
     {
       store::BusyScope busy(prompter);
-      result = ChangeSetExport(window_.session()).Run(cutoff);
+      const store::ProgressScope progress(prompter);
+      ChangeSetExport exporter(window_.session());
+      exporter.set_progress(progress.Function());
+      result = exporter.Run(cutoff);
     }
     for (const ExportMessage& message : result.AllMessages()) {
       prompter.Notify(message.kind, message.text);
     }
+    // Stopped halfway, the previous files stand: there is nothing new to send.
+    if (result.cancelled) return;
   }
   OfferToSend();
 }
