@@ -34,15 +34,15 @@ namespace {
 
 // The statements the load runs, in its order; sqlite3 runs exactly these.
 const QStringList kLoadStatements = {
-    "Select * From Country Order by Country",
-    "Select * From Crop Order by CropName",
+    "Select Country From Country Order by Country",
+    "Select CropID, CropName From Crop Order by CropName",
     "Select Distinct Type From CropSynonym Order by Type",
     "Select Distinct Region From Country Order by Region",
     "Select Distinct Type From Pathogen Order by Type",
-    "Select * From Pathogen Order by Pathogen",
+    "Select Pathogen From Pathogen Order by Pathogen",
     "Select Distinct Type From PathogenSynonym Order by Type",
     "Select Distinct Type From Link Order by Type",
-    "Select * From Link Order by Link",
+    "Select Link, Description From Link Order by Link",
     "Select Distinct Importance From PathogenCrop Order by Importance",
 };
 

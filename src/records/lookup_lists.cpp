@@ -22,7 +22,8 @@ QString PresentTextOf(const QVariant& value) {
   return text;
 }
 
-// The names of one column, read by position: the lists can hold every crop of a large store.
+// The names of one column, read by position: the lists can hold every crop of a large store,
+// so the statements read only the columns a list shows.
 // `crops`, when given, receives every crop's ID and name, whatever the exclusion.
 Names ReadNameColumn(store::Connection& main, const QString& sql, QStringView column,
                      const QString& exclusion, std::vector<CropNameEntry>* crops = nullptr) {
@@ -47,25 +48,26 @@ Names ReadNameColumn(store::Connection& main, const QString& sql, QStringView co
 
 CropNames ReadCropNamesAndIds(store::Connection& main, const QString& exclusion) {
   CropNames crop_names;
-  Names names = ReadNameColumn(main, QStringLiteral("Select * From Crop Order by CropName"),
-                               col::kCropName, exclusion, &crop_names.crops);
+  Names names =
+      ReadNameColumn(main, QStringLiteral("Select CropID, CropName From Crop Order by CropName"),
+                     col::kCropName, exclusion, &crop_names.crops);
   crop_names.items = std::move(names.items);
   crop_names.ok = names.ok;
   return crop_names;
 }
 
 Names ReadCropNames(store::Connection& main, const QString& exclusion) {
-  return ReadNameColumn(main, QStringLiteral("Select * From Crop Order by CropName"),
+  return ReadNameColumn(main, QStringLiteral("Select CropName From Crop Order by CropName"),
                         col::kCropName, exclusion);
 }
 
 Names ReadCountryNames(store::Connection& main, const QString& exclusion) {
-  return ReadNameColumn(main, QStringLiteral("Select * From Country Order by Country"),
+  return ReadNameColumn(main, QStringLiteral("Select Country From Country Order by Country"),
                         col::kCountry, exclusion);
 }
 
 Names ReadPathogenNames(store::Connection& main, const QString& exclusion) {
-  return ReadNameColumn(main, QStringLiteral("Select * From Pathogen Order by Pathogen"),
+  return ReadNameColumn(main, QStringLiteral("Select Pathogen From Pathogen Order by Pathogen"),
                         col::kPathogen, exclusion);
 }
 
@@ -114,7 +116,7 @@ Names ReadValues(store::Connection& main, ValueList list) {
 
 ReferenceRows ReadReferenceRows(store::Connection& main) {
   ReferenceRows references;
-  store::Query query(main, QStringLiteral("Select * From Link Order by Link"));
+  store::Query query(main, QStringLiteral("Select Link, Description From Link Order by Link"));
   if (!query.Exec()) return references;
   const int link_index = query.ColumnIndex(col::kLink);
   const int description_index = query.ColumnIndex(col::kDescription);
