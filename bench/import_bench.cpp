@@ -385,17 +385,20 @@ QString InsertNew(const tolvane::store::Table& table) {
       values << KeptText(value, column);
     }
   }
-  // A record is new when it is neither here nor deleted here.
-  const QString fresh =
+  // A record is new when it is neither here nor deleted here. The list of new records is
+  // read first and each finds its row in the change set by GUID.
+  const QString from =
       id_table != nullptr
-          ? QStringLiteral("JOIN temp.n_%1 n ON e.%2 = n.guid AND n.local_id IS NULL")
+          ? QStringLiteral(
+                "temp.n_%1 n CROSS JOIN x.%1 e ON e.%2 = n.guid WHERE n.local_id IS NULL")
                 .arg(table.name, table.guid_column)
           : QStringLiteral(
-                "WHERE NOT EXISTS (SELECT 1 FROM main.%1 m WHERE m.%2 = e.%2) AND NOT EXISTS "
-                "(SELECT 1 FROM main.ReplacedGUID r WHERE r.OldGUID = e.%2 AND r.Type = '%3')")
+                "x.%1 e WHERE NOT EXISTS (SELECT 1 FROM main.%1 m WHERE m.%2 = e.%2) AND NOT "
+                "EXISTS (SELECT 1 FROM main.ReplacedGUID r WHERE r.OldGUID = e.%2 AND r.Type = "
+                "'%3')")
                 .arg(SqlName(table.name), table.guid_column, table.name);
-  return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM x.%1 e %4;\n")
-      .arg(SqlName(table.name), names.join(u','), values.join(u','), fresh);
+  return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4;\n")
+      .arg(SqlName(table.name), names.join(u','), values.join(u','), from);
 }
 
 // The floor's merge, run by sqlite3 on the receiving store with the change set attached as x:
@@ -408,13 +411,17 @@ QString FloorMergeScript(const QString& exchange) {
   QString script = QStringLiteral("PRAGMA cache_size = -262144;\nATTACH %1 AS x;\nBEGIN;\n")
                        .arg(tolvane::bench::SqlQuoted(exchange));
   // Every record's ID after the import: this site's and the new ones in the order in which
-  // they were made, this site's first among equals; without new ones, every ID stays.
+  // they were made, this site's first among equals; without new ones, every ID stays. The
+  // lists' columns compare as the store's do (GUIDs without regard to case, IDs as numbers),
+  // so that lookups in them can use their indexes.
   const auto number = [&](const QString& list, const QString& table, const QString& id,
                           const QString& guid, const QString& date, const QString& time,
                           const QString& sending, const QString& fresh) {
     script += QStringLiteral(
-                  "CREATE TEMP TABLE %1 AS SELECT ROW_NUMBER() OVER (ORDER BY d, t, side, id) "
-                  "AS new_id, guid, local_id, sending_id FROM (SELECT COALESCE(m.%5, 0) AS d, "
+                  "CREATE TEMP TABLE %1 (new_id INTEGER, guid TEXT COLLATE NOCASE, local_id "
+                  "INTEGER, sending_id INTEGER);\n"
+                  "INSERT INTO temp.%1 SELECT ROW_NUMBER() OVER (ORDER BY d, t, side, id), guid, "
+                  "local_id, sending_id FROM (SELECT COALESCE(m.%5, 0) AS d, "
                   "COALESCE(m.%6, 0) AS t, 0 AS side, m.%3 AS id, m.%4 AS guid, m.%3 AS "
                   "local_id, %7 AS sending_id FROM main.%2 m UNION ALL SELECT COALESCE(e.%5, 0), "
                   "COALESCE(e.%6, 0), 1, e.%3, e.%4, NULL, e.%3 FROM x.%2 e WHERE NOT EXISTS "
@@ -443,7 +450,9 @@ QString FloorMergeScript(const QString& exchange) {
   // The field edits that win: per field the latest incoming change record by date, time and
   // change GUID, unless this site has it already or holds a later edit of its own.
   script += QStringLiteral(
-      "CREATE TEMP TABLE r AS SELECT tbl, guid, field FROM (SELECT Table_ AS tbl, ChangeOfGUID "
+      "CREATE TEMP TABLE r (tbl TEXT COLLATE NOCASE, guid TEXT COLLATE NOCASE, field TEXT "
+      "COLLATE NOCASE);\n"
+      "INSERT INTO temp.r SELECT tbl, guid, field FROM (SELECT Table_ AS tbl, ChangeOfGUID "
       "AS guid, Field AS field, ChangeDate AS d, ChangeTime AS t, ChangeGUID AS g, "
       "ROW_NUMBER() OVER (PARTITION BY Table_, ChangeOfGUID, Field ORDER BY ChangeDate DESC, "
       "ChangeTime DESC, ChangeGUID COLLATE BINARY DESC) AS rank FROM x.Change) w WHERE rank = 1 "
@@ -489,12 +498,13 @@ QString FloorMergeScript(const QString& exchange) {
                      "e.ChangeOfGUID), 0)")
                      .arg(name);
   }
-  script += QStringLiteral(
-                "INSERT INTO main.Change SELECT n.new_id, e.ChangeGUID, e.Table_, e.Field, "
-                "COALESCE(TRIM(e.From_, ' '), ''), COALESCE(TRIM(e.To_, ' '), ''), "
-                "e.ChangeOfGUID, %1 ELSE 0 END, e.ChangeUser, e.ChangeDate, e.ChangeTime FROM "
-                "x.Change e JOIN temp.nc n ON e.ChangeGUID = n.guid AND n.local_id IS NULL;\n")
-                .arg(record_id);
+  script +=
+      QStringLiteral(
+          "INSERT INTO main.Change SELECT n.new_id, e.ChangeGUID, e.Table_, e.Field, "
+          "COALESCE(TRIM(e.From_, ' '), ''), COALESCE(TRIM(e.To_, ' '), ''), "
+          "e.ChangeOfGUID, %1 ELSE 0 END, e.ChangeUser, e.ChangeDate, e.ChangeTime FROM "
+          "temp.nc n CROSS JOIN x.Change e ON e.ChangeGUID = n.guid WHERE n.local_id IS NULL;\n")
+          .arg(record_id);
 
   // The winning edits take the record's present value at the other site; then every record
   // both sites hold takes the later of the two Changed stamps.
