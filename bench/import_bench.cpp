@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "bench_support.h"
@@ -847,7 +848,7 @@ int RunBench(tolvane::bench::ToolLauncher& launcher, const QString& site_given,
 
 int main(int argc, char* argv[]) {
   tolvane::bench::ToolLauncher launcher;
-  launcher.Start();
+  if (argc > 1 && std::string_view(argv[1]) == "run") launcher.Start();
   QCoreApplication app(argc, argv);
   const QStringList arguments = QCoreApplication::arguments().mid(1);
   if (arguments.size() == 3 && arguments[0] == u"generate") {
