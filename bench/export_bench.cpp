@@ -3,21 +3,19 @@
 //   tolvane-bench-export generate <site> <rows>   makes a site whose change set has <rows>
 //   tolvane-bench-export run <site>               times both sides and prints the ratio
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <random>
+#include <string_view>
 
 #include "bench_support.h"
 #include "core/session.h"
+#include "exchange/archive_7z.h"
 #include "exchange/change_set_export.h"
 #include "exchange/export_steps.h"
 #include "store/helpers.h"
@@ -29,6 +27,7 @@ namespace {
 using tolvane::store::Kind;
 
 constexpr qint32 kCutoff = 20090101;
+constexpr int kArchiveLevel = tolvane::exchange::kDefaultArchiveLevel;
 
 // Share of the change set per table, in thousandths.
 const std::vector<std::pair<QString, int>> kShares = {{"Change", 200},
@@ -123,7 +122,8 @@ int Generate(const QString& site, qint64 rows) {
 // The floor: sqlite3 copying every row of the period with one INSERT ... SELECT per table
 // into an empty exchange store. Run in a child forked before the benchmark grows.
 QString FloorScript(const QString& target) {
-  QString script = QStringLiteral("ATTACH '%1' AS x;\nBEGIN;\n").arg(target);
+  QString script =
+      QStringLiteral("ATTACH %1 AS x;\nBEGIN;\n").arg(tolvane::bench::SqlQuoted(target));
   for (const auto& step : tolvane::exchange::ExportSteps()) {
     QStringList names;
     for (const auto& column : step.columns) names << tolvane::store::SqlName(column.name);
@@ -136,11 +136,14 @@ QString FloorScript(const QString& target) {
   return script + QStringLiteral("COMMIT;\n");
 }
 
-int RunBench(const QString& site) {
+int RunBench(tolvane::bench::ToolLauncher& launcher, const QString& site_given) {
+  // sqlite3 is given whole paths: the copy's script names the exchange store.
+  const QString site = QDir(site_given).absolutePath();
   tolvane::bench::IsolateDataSources(site);
   const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
-  if (sqlite3.isEmpty()) {
-    QTextStream(stderr) << "sqlite3 is not on the PATH\n";
+  const QString sevenzip = QStandardPaths::findExecutable("7zz");
+  if (sqlite3.isEmpty() || sevenzip.isEmpty()) {
+    QTextStream(stderr) << "sqlite3 and 7zz (package 7zip) must be on the PATH\n";
     return 1;
   }
   const QString empty = site + "/empty-exchange.mdb";
@@ -152,15 +155,13 @@ int RunBench(const QString& site) {
   }
   const QString script = FloorScript(floor);
   // The floor runs twice (the first warms the cache); the second is timed.
-  double floor_ms = 0;
+  tolvane::bench::ToolRun copy;
   for (int round = 0; round < 2; ++round) {
     QFile::remove(floor);
     QFile::copy(empty, floor);
-    if (!tolvane::bench::RunSqlite3(sqlite3, site + "/Database/Tolvane.mdb", script, floor_ms)) {
-      return 1;
-    }
+    copy = launcher.Run({sqlite3, "-batch", "-bail", site + "/Database/Tolvane.mdb", script});
+    if (!copy.ok) return 1;
   }
-  const double floor_peak = tolvane::bench::PeakMb(RUSAGE_CHILDREN);
   const double before = tolvane::bench::PeakMb(RUSAGE_SELF);
 
   tolvane::bench::StderrPrompter prompter;
@@ -190,6 +191,14 @@ int RunBench(const QString& site) {
   if (!packed.ok) return 1;
   const double with_pack_ms = pack_timer.nsecsElapsed() / 1e6;
   const double ours_peak = tolvane::bench::PeakMb(RUSAGE_SELF);
+  // The floor packs the file ours packed, at the same level, on one thread as ours does.
+  const QString archive = site + "/floor-pack.7z";
+  QFile::remove(archive);
+  const tolvane::bench::ToolRun pack =
+      launcher.Run({sevenzip, "a", "-t7z", "-m0=lzma2", QStringLiteral("-mx=%1").arg(kArchiveLevel),
+                    "-mmt=1", archive, change_set.ExchangeFile()});
+  if (!pack.ok) return 1;
+  const double floor_ms = copy.ms + pack.ms;
 
   // The rows of the tables that travel, the parents' lookup rows aside.
   qint64 rows = 0;
@@ -202,22 +211,34 @@ int RunBench(const QString& site) {
              .arg(QFileInfo(change_set.ExchangeFile()).size() / 1048576.0, 0, 'f', 1);
   out << QStringLiteral("ours        %1 ms  export with compaction, no packing\n")
              .arg(ours_ms, 0, 'f', 1);
-  out << QStringLiteral("ours+pack   %1 ms  the same and the 7z archive\n")
-             .arg(with_pack_ms, 0, 'f', 1);
-  out << QStringLiteral("sqlite3     %1 ms  ATTACH + INSERT ... SELECT per table\n")
-             .arg(floor_ms, 0, 'f', 1);
-  out << QStringLiteral("ratio       %1x ours / sqlite3 (aim: under 3x)\n")
-             .arg(ours_ms / floor_ms, 0, 'f', 2);
-  out << QStringLiteral("peak memory ours %1 MB (before the export %2 MB); sqlite3 %3 MB\n")
+  out << QStringLiteral("ours+pack   %1 ms  the same and the 7z archive (LZMA2 level %2)\n")
+             .arg(with_pack_ms, 0, 'f', 1)
+             .arg(kArchiveLevel);
+  out << QStringLiteral(
+             "floor       %1 ms  = sqlite3 ATTACH + INSERT ... SELECT per table %2 ms + 7zz a "
+             "-mx=%3 -mmt=1 of our file %4 ms (%5 MB)\n")
+             .arg(floor_ms, 0, 'f', 1)
+             .arg(copy.ms, 0, 'f', 1)
+             .arg(kArchiveLevel)
+             .arg(pack.ms, 0, 'f', 1)
+             .arg(QFileInfo(archive).size() / 1048576.0, 0, 'f', 1);
+  out << QStringLiteral("ratio       %1x ours+pack / floor, %2x ours / sqlite3 copy\n")
+             .arg(with_pack_ms / floor_ms, 0, 'f', 2)
+             .arg(ours_ms / copy.ms, 0, 'f', 2);
+  out << QStringLiteral(
+             "peak memory ours %1 MB (before the export %2 MB); floor: sqlite3 %3 MB, 7zz %4 MB\n")
              .arg(ours_peak, 0, 'f', 1)
              .arg(before, 0, 'f', 1)
-             .arg(floor_peak, 0, 'f', 1);
+             .arg(copy.peak_mb, 0, 'f', 1)
+             .arg(pack.peak_mb, 0, 'f', 1);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  tolvane::bench::ToolLauncher launcher;
+  if (argc > 1 && std::string_view(argv[1]) == "run") launcher.Start();
   QCoreApplication app(argc, argv);
   const QStringList arguments = QCoreApplication::arguments().mid(1);
   if (arguments.size() == 3 && arguments[0] == u"generate") {
@@ -225,7 +246,7 @@ int main(int argc, char* argv[]) {
     const qint64 rows = arguments[2].toLongLong(&ok);
     if (ok && rows > 0) return Generate(arguments[1], rows);
   }
-  if (arguments.size() == 2 && arguments[0] == u"run") return RunBench(arguments[1]);
+  if (arguments.size() == 2 && arguments[0] == u"run") return RunBench(launcher, arguments[1]);
   QTextStream(stderr) << "Usage: tolvane-bench-export generate SITE ROWS | run SITE\n";
   return 2;
 }
