@@ -78,15 +78,17 @@ QString Located(const QString& message, qint64 x, const QString& guid, qint64 se
                        .arg(local);
 }
 
-// A large import touches more pages than the store's usual page cache holds, and spilling
-// them to the file halfway through the transaction costs more than the rest of the import.
-// For its length the cache may grow to 256 MB (SQLite takes only what it uses).
+// A large import touches more pages than the store's usual page cache holds. For its length
+// the cache may grow to 32 MB (SQLite takes only what it uses); beyond that, pages spill to
+// the write-ahead log halfway through the transaction, which costs little, while a cache
+// as large as the import made its memory grow with the change set (256 MB gave a 100,000-record
+// import a peak of 400 MB, and no gain in time).
 class LargerPageCache {
  public:
   explicit LargerPageCache(Connection& main) : main_(main) {
     if (main_.Database().driverName() != u"QSQLITE") return;
     before_ = main_.Scalar(QStringLiteral("PRAGMA cache_size"));
-    main_.Run(QStringLiteral("PRAGMA cache_size = -262144"));
+    main_.Run(QStringLiteral("PRAGMA cache_size = -32768"));
   }
   ~LargerPageCache() {
     if (before_.isValid())
@@ -406,6 +408,8 @@ bool ChangeSetImport::ImportChanges() {
   for (size_t index = 0; index < plan_.replays().size(); ++index) {
     if (!Replay(index)) return failed(index);
   }
+  // The change set's values are done with; the site's serve the stamps still.
+  there_.clear();
   return FlushReplays() || plan_.replays().empty() || failed(plan_.replays().size() - 1);
 }
 

@@ -1,5 +1,7 @@
 #include "store/row_batch.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 
 #include "store/schema.h"
@@ -82,17 +84,31 @@ bool ReadByKeys(Connection& connection, const QString& table, const QString& key
                 QHash<QString, QVariantList>& rows) {
   QStringList names = {SqlName(key)};
   for (const QString& column : columns) names << SqlName(column);
-  RowBatch select(connection,
-                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (")
-                      .arg(names.join(QStringLiteral(", ")), SqlName(table), SqlName(key)),
-                  QStringLiteral("?"), 1, QStringLiteral(")"));
-  select.read_ = [&](const Statement& row) {
+  const auto keep = [&](const Statement& row) {
     const QString found = row.ValueAt(0).toString().trimmed().toLower();
     if (rows.contains(found)) return;
     QVariantList values;
     for (int c = 1; c <= columns.size(); ++c) values << row.ValueAt(c);
     rows.insert(found, values);
   };
+  if (!connection.EmbeddedFile().isEmpty()) {
+    // The embedded store reads every key in one statement: the keys travel as one JSON array.
+    QJsonArray list;
+    for (const QString& value : keys) list.append(value);
+    Statement select(
+        connection, QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT value FROM json_each(?))")
+                        .arg(names.join(QStringLiteral(", ")), SqlName(table), SqlName(key)));
+    if (!select.Run({QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))})) {
+      return false;
+    }
+    while (select.Next()) keep(select);
+    return connection.Errors().empty();
+  }
+  RowBatch select(connection,
+                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (")
+                      .arg(names.join(QStringLiteral(", ")), SqlName(table), SqlName(key)),
+                  QStringLiteral("?"), 1, QStringLiteral(")"));
+  select.read_ = keep;
   for (const QString& value : keys) {
     if (!select.Add({value})) return false;
   }
