@@ -70,6 +70,11 @@ bool HasColumns(store::Connection& connection, const store::Table& table,
   return true;
 }
 
+bool HoldsNoFreePage(const QSqlDatabase& db) {
+  QSqlQuery free(QStringLiteral("PRAGMA freelist_count"), db);
+  return free.next() && free.value(0).toLongLong() == 0;
+}
+
 }  // namespace
 
 QString CompactExchangeDatabase(const QString& source_file, const QString& destination_file) {
@@ -85,6 +90,14 @@ QString CompactExchangeDatabase(const QString& source_file, const QString& desti
     };
     if (!db.open()) {
       add_error(db.lastError());
+    } else if (HoldsNoFreePage(db) && !QFileInfo::exists(destination_file)) {
+      // A store written in one go and never deleted from is compact as it is, and taking its
+      // place spares copying it whole.
+      db.close();
+      std::error_code error;
+      std::filesystem::rename(QFile::encodeName(source_file).toStdString(),
+                              QFile::encodeName(destination_file).toStdString(), error);
+      if (error) result += QStringLiteral("|") + QString::fromStdString(error.message()) + u'\t';
     } else {
       QSqlQuery vacuum(db);
       if (!vacuum.prepare(QStringLiteral("VACUUM INTO ?"))) {
@@ -440,11 +453,11 @@ bool ChangeSetExport::FillGUID(store::Connection& work) {
   };
   main.ClearErrors();
   work.ClearErrors();
-  // The searches ask, row by row, whether an earlier one wrote the parent already; the index
-  // answers that and goes again before the file is closed, so the exchange store holds only
-  // what a peer's would.
-  const QString index = QStringLiteral("ID_GUID_lookup_by_table");
-  if (!work.Run(QStringLiteral("CREATE INDEX %1 ON ID_GUID_lookup (Table_, ID)").arg(index))) {
+  // The searches ask, row by row, whether an earlier one wrote the parent already: a table of
+  // its own beside the store answers that, so the exchange store holds only what a peer's
+  // would and needs no compaction afterwards.
+  if (!work.Run(QStringLiteral("CREATE TEMP TABLE lookup_known (Table_ TEXT NOT NULL, ID INTEGER "
+                               "NOT NULL, PRIMARY KEY (Table_, ID)) WITHOUT ROWID"))) {
     return fail();
   }
   qint64 written = 0;
@@ -463,13 +476,20 @@ bool ChangeSetExport::FillGUID(store::Connection& work) {
             .arg(search.reference, child->name, parent->name, reference, parent->id_column);
     if (search.skip_known) {
       sql += QStringLiteral(
-                 " AND NOT EXISTS(SELECT * FROM ID_GUID_lookup WHERE Table_ = ? AND %1 = "
-                 "ID_GUID_lookup.ID)")
+                 " AND NOT EXISTS(SELECT * FROM temp.lookup_known WHERE Table_ = ? AND %1 = "
+                 "lookup_known.ID)")
                  .arg(reference);
     }
-    if (!FillLookups(work, search, *parent, sql, written)) return fail();
+    const QVariant last =
+        work.Scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM ID_GUID_lookup"));
+    if (!last.isValid() || !FillLookups(work, search, *parent, sql, written) ||
+        !work.Run(QStringLiteral("INSERT OR IGNORE INTO temp.lookup_known SELECT Table_, ID FROM "
+                                 "ID_GUID_lookup WHERE rowid > ?"),
+                  {last})) {
+      return fail();
+    }
   }
-  if (!work.Run(QStringLiteral("DROP INDEX ") + index)) return fail();
+  if (!work.Run(QStringLiteral("DROP TABLE temp.lookup_known"))) return fail();
   result_.rows[QStringLiteral("ID_GUID_lookup")] += written;
   return true;
 }

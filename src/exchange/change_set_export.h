@@ -23,8 +23,9 @@ inline constexpr char kCompactedFileName[] = "ZEB_Import_New.mdb";
 inline constexpr char kNewArchiveFileName[] = "ZEB_Import_New.7z";
 inline constexpr char kKeptArchiveFileName[] = "ZEB_Import_Old.7z";
 
-// Compacts one store file into a new one that must not exist yet. Empty text when it
-// worked, else every engine error as number "|" description TAB.
+// Compacts one store file into a new one that must not exist yet; a store without free pages
+// is compact already and is moved there. Empty text when it worked, else every engine error
+// as number "|" description TAB.
 QString CompactExchangeDatabase(const QString& source_file, const QString& destination_file);
 
 // One message of an export, of the kind it is shown as.
