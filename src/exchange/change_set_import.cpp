@@ -1,6 +1,7 @@
 #include "exchange/change_set_import.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QTime>
 #include <QUuid>
 
@@ -79,16 +80,21 @@ QString Located(const QString& message, qint64 x, const QString& guid, qint64 se
 }
 
 // A large import touches more pages than the store's usual page cache holds. For its length
-// the cache may grow to 32 MB (SQLite takes only what it uses); beyond that, pages spill to
-// the write-ahead log halfway through the transaction, which costs little, while a cache
-// as large as the import made its memory grow with the change set (256 MB gave a 100,000-record
-// import a peak of 400 MB, and no gain in time).
+// the cache may hold a quarter of the store, at least 32 MB and at most 256 MB (SQLite takes
+// only what it uses). Beyond that, pages spill to the write-ahead log halfway through the
+// transaction: cheap while the store is small (a 100,000-record import into a 115 MB store
+// took no longer with 32 MB than with 256 MB, and peaked 140 MB lower), ruinous when the
+// indexes of a large store no longer fit (a 1,000,000-record import with 32 MB wrote over 10 GB).
 class LargerPageCache {
  public:
   explicit LargerPageCache(Connection& main) : main_(main) {
     if (main_.Database().driverName() != u"QSQLITE") return;
     before_ = main_.Scalar(QStringLiteral("PRAGMA cache_size"));
-    main_.Run(QStringLiteral("PRAGMA cache_size = -32768"));
+    constexpr qint64 kMinimumKiB = 32 << 10;
+    constexpr qint64 kMaximumKiB = 256 << 10;
+    const qint64 store_kib = QFileInfo(main_.EmbeddedFile()).size() >> 10;
+    main_.Run(QStringLiteral("PRAGMA cache_size = -%1")
+                  .arg(std::clamp(store_kib / 4, kMinimumKiB, kMaximumKiB)));
   }
   ~LargerPageCache() {
     if (before_.isValid())

@@ -190,7 +190,6 @@ class ImportPlan {
   bool ReadIncomingRows(store::Connection& exchange, TablePlan& plan);
   bool ReadLocalRows(store::Connection& main, TablePlan& plan,
                      const QHash<QString, qint64>& lookup_ids, std::vector<MergeEntry>& local);
-  bool CheckNames(store::Connection& main, TablePlan& plan);
   // New rows the tabs would not take, and the rows under them.
   void RefuseRows(TablePlan& plan);
   bool ReadLocalChildren(store::Connection& main, TablePlan& plan);
