@@ -6,7 +6,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +14,7 @@
 #include "exchange/exchange_settings.h"
 #include "exchange/export_date.h"
 #include "store/helpers.h"
+#include "store/row_batch.h"
 #include "store/schema.h"
 #include "store/store_files.h"
 
@@ -398,10 +398,10 @@ bool ChangeSetExport::StreamTable(store::Connection& work, const ExportStep& ste
   if (step.stamped) rows.Bind(cutoff);
   if (!rows.Exec()) return false;
 
-  QStringList sql_names;
+  QStringList names;
   std::vector<int> positions;
   for (const ExportColumn& column : step.columns) {
-    sql_names << store::SqlName(table.Find(column.name)->name);
+    names << table.Find(column.name)->name;
     positions.push_back(rows.ColumnIndex(column.name));
     if (positions.back() < 0) {
       main.AddError(store::StoreError::Own(
@@ -409,20 +409,15 @@ bool ChangeSetExport::StreamTable(store::Connection& work, const ExportStep& ste
       return false;
     }
   }
-  QSqlQuery insert(work.Database());
-  const QString placeholders = QStringLiteral("?,").repeated(sql_names.size()).chopped(1);
-  if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(store::SqlName(table.name), sql_names.join(u','), placeholders))) {
-    work.AddSqlError(insert.lastError());
-    return false;
-  }
+  store::RowBatch insert = store::RowBatch::Insert(work, table.name, names);
   qint64 written = 0;
+  QVariantList row;
   while (rows.Next()) {
+    row.clear();
     for (std::size_t i = 0; i < step.columns.size(); ++i) {
       const QVariant value = rows.ValueAt(positions[i]);
       if (step.columns[i].mark == Mark::kQ) {
-        insert.bindValue(static_cast<int>(i),
-                         value.isNull() ? QStringLiteral("") : store::TrimBlanks(value.toString()));
+        row << (value.isNull() ? QStringLiteral("") : store::TrimBlanks(value.toString()));
         continue;
       }
       qint64 number = 0;
@@ -430,15 +425,12 @@ bool ChangeSetExport::StreamTable(store::Connection& work, const ExportStep& ste
         main.AddError(store::StoreError::Own(NotANumber(step.columns[i].name, table.name, value)));
         return false;
       }
-      insert.bindValue(static_cast<int>(i), number);
+      row << number;
     }
-    if (!insert.exec()) {
-      work.AddSqlError(insert.lastError());
-      return false;
-    }
+    if (!insert.Add(row)) return false;
     ++written;
   }
-  if (!main.Errors().empty()) return false;
+  if (!insert.Flush() || !main.Errors().empty()) return false;
   result_.rows[table.name] += written;
   return true;
 }
